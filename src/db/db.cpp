@@ -1,0 +1,245 @@
+#include "db/db.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace vantrel::db {
+
+Error sqlite_error(sqlite3* db, int rc, std::string_view context) {
+  std::string msg;
+  if (!context.empty()) {
+    msg.append(context);
+    msg += ": ";
+  }
+  // The connection's message is the detailed one when it belongs to this rc.
+  const char* text = nullptr;
+  if (db && sqlite3_errcode(db) == rc) text = sqlite3_errmsg(db);
+  if (!text) text = sqlite3_errstr(rc);
+  msg += text ? text : "unknown error";
+  return Error::db(std::move(msg));
+}
+
+// ---- Stmt -------------------------------------------------------------------
+
+Stmt& Stmt::operator=(Stmt&& o) noexcept {
+  if (this != &o) {
+    if (st_) sqlite3_finalize(st_);
+    conn_ = o.conn_;
+    st_ = std::exchange(o.st_, nullptr);
+  }
+  return *this;
+}
+
+Stmt::~Stmt() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+Status Stmt::check(int rc) {
+  if (rc == SQLITE_OK) return {};
+  return sqlite_error(conn_ ? conn_->raw() : nullptr, rc);
+}
+
+Status Stmt::bind(int idx, std::nullptr_t) { return check(sqlite3_bind_null(st_, idx)); }
+Status Stmt::bind(int idx, int64_t v) { return check(sqlite3_bind_int64(st_, idx, v)); }
+Status Stmt::bind(int idx, double v) { return check(sqlite3_bind_double(st_, idx, v)); }
+Status Stmt::bind(int idx, std::string_view v) {
+  return check(sqlite3_bind_text64(st_, idx, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+Status Stmt::bind(int idx, const Value& v) {
+  struct Visit {
+    Stmt* s;
+    int i;
+    Status operator()(std::monostate) { return s->bind(i, nullptr); }
+    Status operator()(int64_t x) { return s->bind(i, x); }
+    Status operator()(double x) { return s->bind(i, x); }
+    Status operator()(const std::string& x) { return s->bind(i, std::string_view(x)); }
+    Status operator()(const Blob& b) {
+      return s->check(sqlite3_bind_blob64(s->st_, i, b.bytes.data(), b.bytes.size(), SQLITE_TRANSIENT));
+    }
+  };
+  return std::visit(Visit{this, idx}, v);
+}
+
+Status Stmt::reset() {
+  sqlite3_reset(st_);
+  return check(sqlite3_clear_bindings(st_));
+}
+
+Result<bool> Stmt::step() {
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Error e = sqlite_error(conn_ ? conn_->raw() : nullptr, rc);
+  sqlite3_reset(st_);
+  return e;
+}
+
+Status Stmt::run() {
+  while (true) {
+    VT_TRY_ASSIGN(bool row, step());
+    if (!row) return {};
+  }
+}
+
+int Stmt::column_count() const { return sqlite3_column_count(st_); }
+std::string Stmt::column_name(int i) const {
+  const char* n = sqlite3_column_name(st_, i);
+  return n ? n : "";
+}
+bool Stmt::is_null(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+int64_t Stmt::col_int(int i) const { return sqlite3_column_int64(st_, i); }
+double Stmt::col_double(int i) const { return sqlite3_column_double(st_, i); }
+std::string Stmt::col_text(int i) const {
+  const unsigned char* t = sqlite3_column_text(st_, i);
+  int n = sqlite3_column_bytes(st_, i);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+}
+std::optional<int64_t> Stmt::col_opt_int(int i) const {
+  if (is_null(i)) return std::nullopt;
+  return col_int(i);
+}
+std::optional<std::string> Stmt::col_opt_text(int i) const {
+  if (is_null(i)) return std::nullopt;
+  return col_text(i);
+}
+Value Stmt::col_value(int i) const {
+  switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER: return col_int(i);
+    case SQLITE_FLOAT: return col_double(i);
+    case SQLITE_TEXT: return col_text(i);
+    case SQLITE_BLOB: {
+      auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(st_, i));
+      int n = sqlite3_column_bytes(st_, i);
+      return Blob{std::vector<unsigned char>(p, p + n)};
+    }
+    default: return std::monostate{};
+  }
+}
+
+// ---- Tx / Savepoint ---------------------------------------------------------
+
+Tx::~Tx() { rollback(); }
+
+Status Tx::commit() {
+  if (!conn_) return Error::db("transaction already ended");
+  Status s = conn_->exec("COMMIT");
+  if (s) conn_ = nullptr;  // on failure the destructor rolls back
+  return s;
+}
+
+void Tx::rollback() {
+  if (!conn_) return;
+  if (conn_->in_transaction()) (void)conn_->exec("ROLLBACK");
+  conn_ = nullptr;
+}
+
+Savepoint::~Savepoint() { rollback(); }
+
+Status Savepoint::release() {
+  if (!conn_) return Error::db("savepoint already ended");
+  Status s = conn_->exec("RELEASE \"" + name_ + "\"");
+  if (s) conn_ = nullptr;
+  return s;
+}
+
+void Savepoint::rollback() {
+  if (!conn_) return;
+  if (conn_->in_transaction()) {
+    (void)conn_->exec("ROLLBACK TO \"" + name_ + "\"");
+    (void)conn_->exec("RELEASE \"" + name_ + "\"");
+  }
+  conn_ = nullptr;
+}
+
+// ---- Conn -------------------------------------------------------------------
+
+Conn::~Conn() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Result<Stmt> Conn::prepare_raw(std::string_view sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) {
+    Error e = sqlite_error(db_, rc);
+    if (st) sqlite3_finalize(st);
+    return e;
+  }
+  if (!st) return Error::db("empty statement");
+  return Stmt(this, st);
+}
+
+Status Conn::exec(std::string_view sql) {
+  std::string text(sql);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+  if (rc == SQLITE_OK) return {};
+  std::string msg = err ? err : (sqlite3_errstr(rc) ? sqlite3_errstr(rc) : "unknown error");
+  sqlite3_free(err);
+  return Error::db(std::move(msg));
+}
+
+Result<Tx> Conn::begin() {
+  VT_TRY(exec("BEGIN DEFERRED"));
+  return Tx(this);
+}
+
+Result<Savepoint> Conn::savepoint(std::string_view name) {
+  std::string n(name);
+  for (char ch : n) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+    if (!ok) return Error::db("invalid savepoint name");
+  }
+  if (n.empty()) return Error::db("invalid savepoint name");
+  VT_TRY(exec("SAVEPOINT \"" + n + "\""));
+  return Savepoint(this, std::move(n));
+}
+
+bool Conn::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+int64_t Conn::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+int64_t Conn::changes() const { return sqlite3_changes64(db_); }
+Error Conn::last_error() const { return sqlite_error(db_, sqlite3_errcode(db_)); }
+
+Result<std::vector<std::string>> Conn::table_columns(std::string_view table) {
+  // table_info as a table-valued function takes the table name as a bound value.
+  VT_TRY_ASSIGN(Stmt st, prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid", table));
+  std::vector<std::string> cols;
+  VT_TRY(st.each([&](Stmt& r) {
+    if (!r.is_null(0)) cols.push_back(r.col_text(0));
+  }));
+  return cols;
+}
+
+// ---- Guard / Db -------------------------------------------------------------
+
+Guard::Guard(Db* db, std::unique_lock<std::mutex> lk, Conn* c)
+    : db_(db), lk_(std::move(lk)), conn_(c), uncaught_(std::uncaught_exceptions()) {}
+
+Guard::Guard(Guard&& o) noexcept
+    : db_(std::exchange(o.db_, nullptr)), lk_(std::move(o.lk_)), conn_(o.conn_), uncaught_(o.uncaught_) {}
+
+Guard::~Guard() {
+  if (!db_ || !lk_.owns_lock()) return;
+  if (std::uncaught_exceptions() > uncaught_) {
+    // A fault while holding the lock: the connection's state is unknown.
+    db_->poisoned_ = true;
+  } else if (conn_->in_transaction()) {
+    // A transaction left open would make the next holder's BEGIN fail.
+    std::fprintf(stderr, "quorvik_lib::db: transaction left open at unlock, rolled back\n");
+    (void)conn_->exec("ROLLBACK");
+  }
+}
+
+Db::Db(std::filesystem::path path, sqlite3* raw) : path_(std::move(path)), conn_(new Conn(raw)) {}
+
+Db::~Db() = default;
+
+Result<Guard> Db::lock() {
+  std::unique_lock<std::mutex> lk(mu_);
+  if (poisoned_) return Error::db("DB-Mutex poisoned");
+  return Guard(this, std::move(lk), conn_.get());
+}
+
+}  // namespace vantrel::db
