@@ -1,0 +1,55 @@
+#pragma once
+// Guessing a map's category from its file name: by a category name or keyword
+// before " - " (the hint), else by keywords anywhere before the last " - "
+// when one category clearly dominates. Answers are category names as stored.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "naming/categories.hpp"
+
+namespace vantrel::naming {
+
+// The keyword table with its normalised and lower-cased forms worked out once,
+// for callers that test many file names against the same categories.
+class CategoryIndex {
+ public:
+  explicit CategoryIndex(const categories::KeywordTable& table);
+
+  struct Keyword {
+    std::string normalised;
+    std::string key;       // " <normalised> "
+    bool searchable;       // not empty and not a left-out team-size/generic word
+  };
+  struct Entry {
+    std::string name;        // as stored
+    std::string lower_name;  // full lower-casing
+    std::size_t name_chars;
+    std::vector<Keyword> keywords;
+  };
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table);
+std::optional<std::string> category_hint_for(std::string_view file_name, const CategoryIndex& index);
+std::optional<std::string> category_by_keywords(std::string_view file_name, const categories::KeywordTable& table);
+std::optional<std::string> category_by_keywords(std::string_view file_name, const CategoryIndex& index);
+
+// Steps.
+std::optional<std::string> category_by_name_prefix(std::string_view text, const CategoryIndex& index);
+std::optional<std::string> category_by_keyword_prefix(std::string_view text, const CategoryIndex& index);
+std::string split_glued_words(std::string_view word);
+
+}  // namespace vantrel::naming
+
+namespace vantrel::categories {
+
+// The hint, else the keyword search, else nothing.
+std::optional<std::string> detect_category(std::string_view file_name, const KeywordTable& table);
+std::optional<std::string> detect_category(std::string_view file_name, const naming::CategoryIndex& index);
+
+}  // namespace vantrel::categories

@@ -1,0 +1,81 @@
+#pragma once
+// The map file-name grammar: 'MODE - Name v1.2 [Tag] - Creator.pugc'. The
+// parser reads any name into its five parts and never fails; the builder
+// writes parts back. The steps are public because the category hint and the
+// name signature reuse them.
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "naming/categories.hpp"
+
+namespace vantrel::naming {
+
+// Absent differs from empty for the builder.
+struct FileNameParts {
+  std::optional<std::string> mode;     // in the file's own spelling
+  std::optional<std::string> name;
+  std::optional<std::string> version;  // without "v"
+  std::optional<std::string> creator;
+  std::optional<std::string> tag;      // trimmed text of a trailing [ ]
+  bool operator==(const FileNameParts&) const = default;
+};
+
+extern const std::array<std::string_view, 19> BUILTIN_MODE_WORDS;
+
+// Mode words are matched case-insensitively before " - "; the longest wins,
+// among equally long ones the later.
+FileNameParts parse_file_name(std::string_view file_name, const std::vector<std::string>& mode_words);
+FileNameParts parse_file_name_builtin(std::string_view file_name);
+
+// Mode words prepared once for many names (lower-cased keys). Holds copies.
+class ModeWords {
+ public:
+  explicit ModeWords(const std::vector<std::string>& words);
+  explicit ModeWords(std::span<const std::string_view> words);
+  static const ModeWords& builtin();
+  // (characters, index) of each key "<lower word> - ".
+  struct Key {
+    std::string key;
+    std::size_t chars;
+  };
+  const std::vector<Key>& keys() const { return keys_; }
+
+ private:
+  std::vector<Key> keys_;
+};
+FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words);
+
+// Per category: its name, then its keywords as stored, leaving out the team
+// sizes of other categories. Nothing deduplicated.
+std::vector<std::string> mode_words_from_categories(const categories::KeywordTable& table);
+
+// Parser steps.
+std::string_view strip_pugc_extension(std::string_view name);
+std::string_view strip_copy_counter(std::string_view text);
+// (prefix, core): two ASCII digits then a space or A–Z; the prefix takes the
+// digits and the white space after them.
+std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text);
+std::string tidy_raw_name(std::string_view text);
+std::string remove_date_groups(std::string_view text);
+bool is_date_stamp(std::string_view inner);
+// The value of a version token ('v1.2' → '1.2'), or nothing.
+std::optional<std::string_view> parse_version_token(std::string_view word);
+bool is_plausible_creator(std::string_view text);
+std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name);
+std::pair<std::string, std::optional<std::string>> split_trailing_version(std::string_view name);
+std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_view name);
+// The one word that, without leading and trailing dots, is a "v" version token
+// with a dot in its value; its index among the white-space separated words.
+std::optional<std::size_t> find_dotted_version_word(const std::vector<std::string_view>& words);
+
+// Canonical name; "unknown.pugc" when nothing is given. No cleaning here.
+std::string build_file_name(const FileNameParts& parts);
+// Not empty, ASCII digit first, then only ASCII digits and dots.
+bool is_version_label(std::string_view label);
+
+}  // namespace vantrel::naming
