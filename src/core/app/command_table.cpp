@@ -1,0 +1,61 @@
+// The command table: every command the interface can call, sorted by name.
+//
+// Adding a command of a subsystem <sub>:
+//   1. Write its thin handler in src/<sub>/commands.cpp, declared in
+//      src/<sub>/commands.hpp (namespace vantrel::<sub>::commands), in one of
+//      the forms of core/app/command.hpp, usually
+//        Result<nlohmann::json> name(AppState& state, const Args& args);
+//      It extracts the arguments in declared order (args.get<T>("key")),
+//      calls a function of <sub> that knows nothing of JSON, and shapes the
+//      result. Errors are returned, never thrown.
+//   2. Include that header below and add one line to `kTable` at its sorted
+//      place: {"name", <sub>::commands::name, kTask}. Use kBlocking for work on
+//      files, hashing, archives, pictures or long database work (it then runs
+//      on the blocking pool), kSync only for the six inline commands.
+//   The build fails when the table is out of order or a name repeats.
+#include <algorithm>
+#include <array>
+
+#include "core/app/command.hpp"
+#include "core/app/core_commands.hpp"
+
+namespace vantrel::app {
+namespace {
+
+namespace cc = core_commands;
+
+constexpr std::array kTable = {
+    Command{"backup_file_name", cc::backup_file_name, kSync},
+    Command{"gallery_available", cc::gallery_available, kSync},
+    Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
+    Command{"get_setup_done", cc::get_setup_done, kTask},
+    Command{"get_startup_problem", cc::get_startup_problem, kSync},
+    Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
+    Command{"restart_app", cc::restart_app, kSync},
+    Command{"set_fill_infos_not_found", cc::set_fill_infos_not_found, kTask},
+    Command{"set_language", cc::set_language, kSync},
+    Command{"set_setup_done", cc::set_setup_done, kTask},
+    Command{"set_whats_new_seen", cc::set_whats_new_seen, kTask},
+    Command{"take_restored_ui", cc::take_restored_ui, kSync},
+};
+
+constexpr bool sorted_and_unique() {
+  for (size_t i = 1; i < kTable.size(); ++i) {
+    if (!(kTable[i - 1].name < kTable[i].name)) return false;
+  }
+  return true;
+}
+static_assert(sorted_and_unique(), "command table must be sorted by name with no name twice");
+
+}  // namespace
+
+std::span<const Command> command_table() { return kTable; }
+
+const Command* find_command(std::string_view name) {
+  auto it = std::lower_bound(kTable.begin(), kTable.end(), name,
+                             [](const Command& c, std::string_view n) { return c.name < n; });
+  if (it == kTable.end() || it->name != name) return nullptr;
+  return &*it;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,83 @@
+#pragma once
+// The two records the setup step registers: the start-up state (always) and
+// the application state (only when the catalog opened). Both live until the
+// process ends; commands reach them through the bridge, never by a global.
+//
+// The catalog is only forward-declared here so that this foundation header
+// does not pull in src/db.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace vantrel::db {
+class Db;
+}
+
+namespace vantrel {
+
+enum class StartupProblemKind { TooNew, Failed, MoveFailed };
+
+// "tooNew", "failed", "moveFailed": the `kind` the interface receives.
+inline const char* startup_problem_kind_name(StartupProblemKind kind) {
+  switch (kind) {
+    case StartupProblemKind::TooNew: return "tooNew";
+    case StartupProblemKind::MoveFailed: return "moveFailed";
+    case StartupProblemKind::Failed: break;
+  }
+  return "failed";
+}
+
+// Why the program cannot work with its data.
+struct StartupProblem {
+  StartupProblemKind kind = StartupProblemKind::Failed;
+  std::string db_path;  // the path the problem concerns, as text
+  std::string detail;   // the error's display text
+};
+
+struct StartupState {
+  // What `reveal_database` shows: the problem's path, or the catalog file.
+  std::filesystem::path reveal_path;
+  std::optional<StartupProblem> problem;
+};
+
+// Hashes of inbox files by path; entries of files no longer listed are
+// dropped after each listing. Owned by the inbox listing.
+struct InboxHashCache {
+  std::mutex mutex;
+  std::map<std::string, std::string> by_path;
+};
+
+// The Steam screenshots of the last listing, by the id the listing gave the
+// interface. Filled by `list_steam_screenshots`, read by `get_steam_preview`.
+struct SteamShots {
+  std::mutex mutex;
+  std::map<std::string, std::filesystem::path> by_id;
+};
+
+// The application state every command with `state` takes. Not copyable; it is
+// held by the bridge's registry (or a test) for as long as commands run, so a
+// blocking section may keep a reference to it.
+struct AppState {
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  std::filesystem::path downloads_dir;  // the inbox's default folder
+  std::filesystem::path data_dir;       // the folder of "catalog.db"
+
+  // One connection behind its own lock; each operation locks for itself.
+  std::shared_ptr<db::Db> db;
+
+  InboxHashCache inbox_hash_cache;
+  SteamShots steam_shots;
+
+  // Work locks without data. Order: a work lock first, then the connection
+  // lock per operation; never the other way round.
+  std::mutex library_lock;  // work on the library's files and rows
+  std::mutex picture_lock;  // changes to a map's pictures
+};
+
+}  // namespace vantrel
