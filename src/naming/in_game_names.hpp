@@ -38,11 +38,11 @@ struct NameRequest {
 // when the request's level includes them.
 struct StemNameInput {
   std::string_view current_file_name;
-  const std::optional<std::string>& display_name;
-  const std::optional<std::string>* category;
-  const std::optional<std::string>* version;
-  const std::optional<std::string>* creator;
-  const std::optional<std::string>& variant_label;
+  std::optional<std::string_view> display_name;
+  std::optional<std::string_view> category;
+  std::optional<std::string_view> version;
+  std::optional<std::string_view> creator;
+  std::optional<std::string_view> variant_label;
   const std::vector<std::string>& aliases;
 };
 // The catalog's stem-name rule.

@@ -1,0 +1,190 @@
+#include "naming/category_hint.hpp"
+
+#include <algorithm>
+
+#include "naming/file_name.hpp"
+#include "naming/scan.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::naming {
+
+namespace {
+
+constexpr std::string_view kDash = " - ";
+
+bool left_out_of_search(std::string_view normalised) {
+  return normalised == "2v2" || normalised == "3v3" || normalised == "4v4" || normalised == "5v5" ||
+         normalised == "rush";
+}
+
+struct Bases {
+  std::string_view base;
+  std::string_view stripped;
+};
+
+Bases bases_of(std::string_view file_name) {
+  const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
+  return {base, strip_number_prefix(base).second};
+}
+
+std::string_view before_last_dash(std::string_view s) {
+  const std::size_t p = s.rfind(kDash);
+  return p == std::string_view::npos ? s : s.substr(0, p);
+}
+
+std::string key_of(std::string_view s) {
+  std::string k = " ";
+  k += categories::normalize(s);
+  k += ' ';
+  return k;
+}
+
+}  // namespace
+
+CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
+  entries_.reserve(table.size());
+  for (const auto& c : table) {
+    Entry e;
+    e.name = c.name;
+    e.lower_name = text::to_lower(c.name);
+    e.name_chars = text::char_count(e.lower_name);
+    e.lower_name.append(kDash);  // the prefix key
+    e.keywords.reserve(c.keywords.size());
+    for (const auto& k : c.keywords) {
+      Keyword kw;
+      kw.normalised = categories::normalize(k);
+      kw.key = " " + kw.normalised + " ";
+      kw.searchable = !kw.normalised.empty() && !left_out_of_search(kw.normalised);
+      e.keywords.push_back(std::move(kw));
+    }
+    entries_.push_back(std::move(e));
+  }
+}
+
+std::optional<std::string> category_by_name_prefix(std::string_view text_in, const CategoryIndex& index) {
+  std::string lower;
+  text::to_lower_into(text_in, lower);
+  const CategoryIndex::Entry* winner = nullptr;
+  for (const auto& e : index.entries())
+    if (lower.starts_with(e.lower_name) && (!winner || e.name_chars >= winner->name_chars)) winner = &e;
+  if (!winner) return std::nullopt;
+  return winner->name;
+}
+
+std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, const CategoryIndex& index) {
+  const std::size_t dash = text_in.find(kDash);
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string head = categories::normalize(text_in.substr(0, dash));
+  if (head.empty()) return std::nullopt;
+  const CategoryIndex::Entry* candidate = nullptr;
+  for (const auto& e : index.entries()) {
+    const bool has = std::any_of(e.keywords.begin(), e.keywords.end(),
+                                 [&](const CategoryIndex::Keyword& k) { return k.normalised == head; });
+    if (!has) continue;
+    if (candidate) return std::nullopt;  // ambiguous
+    candidate = &e;
+  }
+  if (!candidate) return std::nullopt;
+  return candidate->name;
+}
+
+std::optional<std::string> category_hint_for(std::string_view file_name, const CategoryIndex& index) {
+  if (index.entries().empty()) return std::nullopt;
+  const Bases b = bases_of(file_name);
+  if (auto r = category_by_name_prefix(b.base, index)) return r;
+  if (auto r = category_by_name_prefix(b.stripped, index)) return r;
+  if (auto r = category_by_keyword_prefix(b.base, index)) return r;
+  return category_by_keyword_prefix(b.stripped, index);
+}
+
+std::string split_glued_words(std::string_view word) {
+  std::string out;
+  out.reserve(word.size() + 4);
+  std::size_t pos = 0;
+  char32_t prev = 0;
+  while (pos < word.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::decode(word, pos);
+    if (at > 0) {
+      bool space = scan::is_ascii_upper(c) && scan::is_ascii_lower(prev);
+      if (!space && (c == 'v' || c == 'V') && scan::is_letter(prev) && pos < word.size() &&
+          scan::is_ascii_digit(static_cast<unsigned char>(word[pos])))
+        space = true;
+      if (space) out.push_back(' ');
+    }
+    out.append(word.substr(at, pos - at));
+    prev = c;
+  }
+  return out;
+}
+
+std::optional<std::string> category_by_keywords(std::string_view file_name, const CategoryIndex& index) {
+  if (index.entries().empty()) return std::nullopt;
+  const Bases b = bases_of(file_name);
+  const std::string tidy = tidy_raw_name(b.stripped);
+  std::string spread;
+  spread.reserve(tidy.size() + 8);
+  for (auto w : scan::split_white(tidy)) {
+    if (!spread.empty()) spread.push_back(' ');
+    spread += split_glued_words(w);
+  }
+  const std::string keys[3] = {key_of(before_last_dash(b.stripped)), key_of(before_last_dash(b.base)),
+                               key_of(before_last_dash(spread))};
+
+  struct Match {
+    std::size_t entry;
+    const CategoryIndex::Keyword* kw;
+  };
+  std::vector<Match> matches;
+  const auto& entries = index.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    for (const auto& kw : entries[i].keywords) {
+      if (!kw.searchable) continue;
+      if (std::any_of(std::begin(keys), std::end(keys),
+                      [&](const std::string& k) { return k.find(kw.key) != std::string::npos; }))
+        matches.push_back({i, &kw});
+    }
+  if (matches.empty()) return std::nullopt;
+
+  auto covered = [&](const Match& m) {
+    for (const auto& o : matches)
+      if (o.entry != m.entry && o.kw->normalised.size() > m.kw->normalised.size() &&
+          o.kw->key.find(m.kw->key) != std::string::npos)
+        return true;
+    return false;
+  };
+  std::optional<std::size_t> dominant;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const std::size_t entry = matches[i].entry;
+    if (dominant == entry) continue;
+    if (!covered(matches[i])) {
+      if (dominant) return std::nullopt;  // two dominant candidates
+      dominant = entry;
+    }
+  }
+  if (!dominant) return std::nullopt;
+  return entries[*dominant].name;
+}
+
+std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table) {
+  return category_hint_for(file_name, CategoryIndex(table));
+}
+
+std::optional<std::string> category_by_keywords(std::string_view file_name, const categories::KeywordTable& table) {
+  return category_by_keywords(file_name, CategoryIndex(table));
+}
+
+}  // namespace vantrel::naming
+
+namespace vantrel::categories {
+
+std::optional<std::string> detect_category(std::string_view file_name, const naming::CategoryIndex& index) {
+  if (auto r = naming::category_hint_for(file_name, index)) return r;
+  return naming::category_by_keywords(file_name, index);
+}
+
+std::optional<std::string> detect_category(std::string_view file_name, const KeywordTable& table) {
+  return detect_category(file_name, naming::CategoryIndex(table));
+}
+
+}  // namespace vantrel::categories

@@ -1,0 +1,668 @@
+#include "naming/file_name.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "naming/scan.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::naming {
+
+namespace scan {
+
+void split_white(std::string_view s, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t pos = 0, word = std::string_view::npos;
+  while (pos < s.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::decode(s, pos);
+    if (text::is_white_space(c)) {
+      if (word != std::string_view::npos) out.push_back(s.substr(word, at - word));
+      word = std::string_view::npos;
+    } else if (word == std::string_view::npos) {
+      word = at;
+    }
+  }
+  if (word != std::string_view::npos) out.push_back(s.substr(word));
+}
+
+std::string join(const std::vector<std::string_view>& words, std::string_view sep) {
+  std::string out;
+  std::size_t n = 0;
+  for (auto w : words) n += w.size() + sep.size();
+  out.reserve(n);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i) out.append(sep);
+    out.append(words[i]);
+  }
+  return out;
+}
+
+Cut last_white(std::string_view s) {
+  Cut cut{std::string_view::npos, 0};
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t at = pos;
+    if (text::is_white_space(text::decode(s, pos))) cut = {at, pos - at};
+  }
+  return cut;
+}
+
+char32_t last_char(std::string_view s, std::size_t* start) {
+  if (s.empty()) return 0;
+  std::size_t b = s.size() - 1;
+  for (int k = 0; k < 3 && b > 0 && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80; ++k) --b;
+  std::size_t p = b;
+  char32_t c = text::decode(s, p);
+  if (p != s.size()) {
+    b = s.size() - 1;
+    c = text::kReplacement;
+  }
+  if (start) *start = b;
+  return c;
+}
+
+}  // namespace scan
+
+using scan::is_ascii_digit;
+using scan::is_ascii_lower;
+using scan::is_ascii_upper;
+using scan::is_letter;
+
+const std::array<std::string_view, 19> BUILTIN_MODE_WORDS = {
+    "AIM MAP", "BOMB",  "CONQUEST", "FFA",   "FUN",  "GUNGAME",       "TDM", "TRAINING", "BR",   "ONLYUP",
+    "LOGIC",   "GUNMODE", "1NTC",   "OTHER", "RACE", "ZOMBIE", "HIDE AND SEEK", "1V1", "RUSH"};
+
+namespace {
+
+constexpr std::string_view kDash = " - ";
+
+
+std::size_t find_last(std::string_view s, std::string_view needle) { return s.rfind(needle); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- mode words
+
+ModeWords::ModeWords(const std::vector<std::string>& words) {
+  keys_.reserve(words.size());
+  for (const auto& w : words) {
+    Key k{text::to_lower(w), 0};
+    k.chars = text::char_count(k.key);
+    k.key.append(kDash);
+    keys_.push_back(std::move(k));
+  }
+}
+
+ModeWords::ModeWords(std::span<const std::string_view> words) {
+  keys_.reserve(words.size());
+  for (auto w : words) {
+    Key k{text::to_lower(w), 0};
+    k.chars = text::char_count(k.key);
+    k.key.append(kDash);
+    keys_.push_back(std::move(k));
+  }
+}
+
+const ModeWords& ModeWords::builtin() {
+  static const ModeWords words{std::span<const std::string_view>(BUILTIN_MODE_WORDS)};
+  return words;
+}
+
+std::vector<std::string> mode_words_from_categories(const categories::KeywordTable& table) {
+  std::vector<std::string> out;
+  for (const auto& c : table) {
+    out.push_back(c.name);
+    for (const auto& k : c.keywords)
+      if (!categories::is_other_team_size(k, c.name)) out.push_back(k);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- steps
+
+std::string_view strip_pugc_extension(std::string_view name) {
+  constexpr std::string_view ext = ".pugc";
+  if (name.size() >= ext.size() && scan::eq_ascii_ci(name.substr(name.size() - ext.size()), ext))
+    return name.substr(0, name.size() - ext.size());
+  return name;
+}
+
+std::string_view strip_copy_counter(std::string_view text) {
+  if (text.empty() || text.back() != ')') return text;
+  const std::size_t open = text.substr(0, text.size() - 1).rfind('(');
+  if (open == std::string_view::npos) return text;
+  const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
+  if (inner.empty() || inner.size() > 3) return text;
+  for (char c : inner)
+    if (c < '0' || c > '9') return text;
+  const std::string_view before = text::trim_end(text.substr(0, open));
+  if (before.empty()) return text;
+  return before;
+}
+
+std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text) {
+  if (text.size() >= 3 && is_ascii_digit(text[0]) && is_ascii_digit(text[1]) &&
+      (text[2] == ' ' || is_ascii_upper(text[2]))) {
+    const std::string_view after = text::trim_start(text.substr(2));
+    const std::size_t prefix_len = text.size() - after.size();
+    return {text.substr(0, prefix_len), after};
+  }
+  return {std::string_view{}, text};
+}
+
+std::optional<std::string_view> parse_version_token(std::string_view word) {
+  std::size_t i = 0;
+  if (i < word.size() && (word[i] == 'v' || word[i] == 'V')) ++i;
+  if (i < word.size() && word[i] == '.' && i + 1 < word.size()) ++i;
+  if (i >= word.size() || !is_ascii_digit(word[i])) return std::nullopt;
+  for (std::size_t j = i; j < word.size(); ++j)
+    if (!is_ascii_digit(word[j]) && word[j] != '.') return std::nullopt;
+  return word.substr(i);
+}
+
+bool is_plausible_creator(std::string_view text) {
+  const std::string_view t = text::trim(text);
+  if (t.empty() || t.find('(') != std::string_view::npos) return false;
+  for (auto w : scan::split_white(t)) {
+    const bool candidate = w[0] == 'v' || w[0] == 'V' || w.find('.') != std::string_view::npos;
+    if (candidate && parse_version_token(w)) return false;
+  }
+  return true;
+}
+
+std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name) {
+  const std::string_view t = text::trim_end(name);
+  if (!t.empty() && t.back() == ']') {
+    const std::size_t open = t.substr(0, t.size() - 1).rfind('[');
+    if (open != std::string_view::npos) {
+      const std::string_view tag = text::trim(t.substr(open + 1, t.size() - open - 2));
+      const std::string_view before = text::trim_end(t.substr(0, open));
+      if (!tag.empty() && !before.empty() && tag.find(']') == std::string_view::npos)
+        return {std::string(before), std::string(tag)};
+    }
+  }
+  return {std::string(name), std::nullopt};
+}
+
+std::pair<std::string, std::optional<std::string>> split_trailing_version(std::string_view name) {
+  const std::string_view t = text::trim(name);
+  if (t.empty()) return {std::string(), std::nullopt};
+  const scan::Cut cut = scan::last_white(t);
+  const std::string_view last = cut.pos == std::string_view::npos ? t : t.substr(cut.pos + cut.len);
+  std::string_view rest = cut.pos == std::string_view::npos ? std::string_view{} : text::trim(t.substr(0, cut.pos));
+  const auto value = parse_version_token(last);
+  if (!value || rest.empty()) return {std::string(t), std::nullopt};
+  if (last[0] != 'v' && last[0] != 'V') {
+    const scan::Cut rc = scan::last_white(rest);
+    const std::string_view before = rc.pos == std::string_view::npos ? rest : rest.substr(rc.pos + rc.len);
+    const bool has_dot = last.find('.') != std::string_view::npos;
+    const bool year = last.size() == 4 && (last.starts_with("19") || last.starts_with("20"));
+    if (scan::eq_ascii_ci(before, "cs") || (!has_dot && (scan::eq_ascii_ci(before, "vs") || year)))
+      return {std::string(t), std::nullopt};
+  }
+  const scan::Cut rc = scan::last_white(rest);
+  if (rc.pos != std::string_view::npos) {
+    const std::string_view w = rest.substr(rc.pos + rc.len);
+    if (w == "v" || w == "V") rest = text::trim_end(rest.substr(0, rc.pos));
+  }
+  return {std::string(rest), std::string(*value)};
+}
+
+std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_view name) {
+  const auto words = scan::split_white(name);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!scan::eq_ascii_ci(words[i], "by")) continue;
+    if (i == 0 || i + 1 == words.size()) break;
+    // Trim characters that are neither alphanumeric nor "_" at both ends.
+    const std::string_view w = words[i + 1];
+    auto keep = [](char32_t c) { return c == '_' || is_letter(c) || text::is_numeric(c); };
+    std::size_t pos = 0, begin = std::string_view::npos, end = 0;
+    while (pos < w.size()) {
+      const std::size_t at = pos;
+      if (keep(text::decode(w, pos))) {
+        if (begin == std::string_view::npos) begin = at;
+        end = pos;
+      }
+    }
+    if (begin == std::string_view::npos) break;
+    std::vector<std::string_view> rest;
+    for (std::size_t j = 0; j < words.size(); ++j)
+      if (j != i && j != i + 1) rest.push_back(words[j]);
+    return {scan::join(rest), std::string(w.substr(begin, end - begin))};
+  }
+  return {std::string(name), std::nullopt};
+}
+
+std::optional<std::size_t> find_dotted_version_word(const std::vector<std::string_view>& words) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string_view w = words[i];
+    while (!w.empty() && w.front() == '.') w.remove_prefix(1);
+    while (!w.empty() && w.back() == '.') w.remove_suffix(1);
+    if (w.empty() || (w[0] != 'v' && w[0] != 'V')) continue;
+    const auto v = parse_version_token(w);
+    if (!v || v->find('.') == std::string_view::npos) continue;
+    if (found) return std::nullopt;
+    found = i;
+  }
+  return found;
+}
+
+// ---------------------------------------------------------------- date stamps
+
+namespace {
+
+struct Token {
+  std::string_view text;
+  std::size_t start;
+  bool digits;
+};
+
+bool in_list(std::string_view w, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+constexpr std::string_view kMonths[] = {
+    "jan", "january", "januar", "jänner", "feb", "february", "februar", "mar", "march", "mär",
+    "märz", "maerz", "apr", "april", "may", "mai", "jun", "june", "juni", "jul",
+    "july", "juli", "aug", "august", "sep", "sept", "september", "oct", "october", "okt",
+    "oktober", "nov", "november", "dec", "december", "dez", "dezember"};
+
+bool is_month(std::string_view lower) {
+  return std::find(std::begin(kMonths), std::end(kMonths), lower) != std::end(kMonths);
+}
+
+// Decimal value of ASCII digits; nothing when it does not fit 32 bits.
+std::optional<std::uint32_t> number_of(std::string_view d) {
+  std::uint64_t v = 0;
+  for (char c : d) {
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+bool in_range(std::string_view d, std::uint32_t lo, std::uint32_t hi) {
+  const auto v = number_of(d);
+  return v && *v >= lo && *v <= hi;
+}
+
+bool numeric_stamp(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || rest[i] == '-' || rest[i] == '.' || rest[i] == '/') {
+      if (i == from) return false;
+      parts.push_back(rest.substr(from, i - from));
+      from = i + 1;
+    }
+  }
+  if (parts.size() == 2) {
+    const auto a = parts[0], b = parts[1];
+    if (a.size() <= 2 && in_range(a, 1, 12) && b.size() == 4) return true;
+    if (a.size() == 4 && b.size() <= 2 && in_range(b, 1, 12)) return true;
+    return false;
+  }
+  if (parts.size() == 3) {
+    const auto a = parts[0], b = parts[1], c = parts[2];
+    if (a.size() <= 2 && (c.size() == 2 || c.size() == 4) && in_range(a, 1, 31) && b.size() <= 2 &&
+        in_range(b, 1, 31) && (in_range(b, 0, 12) || in_range(a, 0, 12)))
+      return true;
+    if (a.size() == 4 && b.size() <= 2 && in_range(b, 1, 12) && c.size() <= 2 && in_range(c, 1, 31)) return true;
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_date_stamp(std::string_view inner) {
+  const std::string_view t = text::trim(inner);
+  if (t.empty()) return false;
+  std::vector<Token> tokens;
+  {
+    std::size_t pos = 0, start = 0;
+    int kind = 0;  // 0 none, 1 digits, 2 letters
+    auto flush = [&](std::size_t at) {
+      if (kind) tokens.push_back({t.substr(start, at - start), start, kind == 1});
+      kind = 0;
+    };
+    while (pos < t.size()) {
+      const std::size_t at = pos;
+      const char32_t c = text::decode(t, pos);
+      const int k = is_ascii_digit(c) ? 1 : is_letter(c) ? 2 : 0;
+      if (k != kind) {
+        flush(at);
+        if (k) {
+          kind = k;
+          start = at;
+        }
+      }
+    }
+    flush(t.size());
+  }
+  std::size_t first = 0;
+  while (first < tokens.size() && !tokens[first].digits &&
+         in_list(text::to_lower(tokens[first].text), {"upd", "upt", "last", "stand", "update", "updated"}))
+    ++first;
+  if (first >= tokens.size()) return false;
+  std::string_view rest = text::trim(t.substr(tokens[first].start));
+  if (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+
+  if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return is_ascii_digit(c) || c == '-' || c == '.' || c == '/';
+      }))
+    return numeric_stamp(rest);
+
+  // Word form.
+  enum Kind { Num, Month, Other };
+  struct Item {
+    Kind kind;
+    std::string_view digits;
+  };
+  std::vector<Item> items;
+  for (std::size_t i = first; i < tokens.size(); ++i) {
+    const Token& tk = tokens[i];
+    if (tk.digits) {
+      items.push_back({Num, tk.text});
+      continue;
+    }
+    const std::string lower = text::to_lower(tk.text);
+    if (is_month(lower)) {
+      items.push_back({Month, {}});
+    } else if (in_list(lower, {"st", "nd", "rd", "th"}) && !items.empty() && items.back().kind == Num &&
+               i > first && tokens[i - 1].digits) {
+      continue;
+    } else {
+      items.push_back({Other, {}});
+    }
+  }
+  auto day = [](const Item& it) { return it.kind == Num && it.digits.size() <= 2 && in_range(it.digits, 1, 31); };
+  if (items.size() == 2) {
+    const auto &a = items[0], &b = items[1];
+    if (day(a) && b.kind == Month) return true;
+    if (a.kind == Month && b.kind == Num && b.digits.size() == 4) return true;
+    if (a.kind == Month && day(b)) return true;
+    return false;
+  }
+  if (items.size() == 3) {
+    const auto &a = items[0], &b = items[1], &c = items[2];
+    const bool last_ok = c.kind == Num && (c.digits.size() == 2 || c.digits.size() == 4);
+    if (!last_ok) return false;
+    if (a.kind == Num && b.kind == Month && day(a)) return true;
+    if (a.kind == Month && b.kind == Num && day(b)) return true;
+    return false;
+  }
+  return false;
+}
+
+std::string remove_date_groups(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      start = i;
+    } else if (text[i] == ')' && start != std::string_view::npos) {
+      if (is_date_stamp(text.substr(start + 1, i - start - 1))) {
+        out.append(text.substr(copied, start - copied));
+        out.push_back(' ');
+        copied = i + 1;
+      }
+      start = std::string_view::npos;
+    }
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// ---------------------------------------------------------------- tidy name
+
+namespace {
+
+bool is_cjk(char32_t c) {
+  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF);
+}
+bool is_ascii_alnum(char32_t c) { return is_ascii_digit(c) || scan::is_ascii_letter(c); }
+
+std::string space_cjk(std::string_view s) {
+  bool any = false;
+  for (unsigned char c : s)
+    if (c >= 0xE3) {
+      any = true;
+      break;
+    }
+  if (!any) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  std::size_t pos = 0;
+  char32_t prev = 0;
+  while (pos < s.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::decode(s, pos);
+    if (at > 0 && ((is_cjk(prev) && is_ascii_alnum(c)) || (is_ascii_alnum(prev) && is_cjk(c)))) out.push_back(' ');
+    out.append(s.substr(at, pos - at));
+    prev = c;
+  }
+  return out;
+}
+
+// Splits at the last white-space character: (head, tail).
+std::pair<std::string_view, std::string_view> head_tail(std::string_view s) {
+  const scan::Cut cut = scan::last_white(s);
+  if (cut.pos == std::string_view::npos) return {std::string_view{}, s};
+  return {s.substr(0, cut.pos), s.substr(cut.pos + cut.len)};
+}
+
+std::string glue_number(std::string s) {
+  const auto [head, tail] = head_tail(s);
+  if (tail.empty() || !(is_ascii_digit(tail.back()) || tail.back() == '.')) return s;
+  std::size_t b = tail.size();
+  while (b > 0 && (is_ascii_digit(tail[b - 1]) || tail[b - 1] == '.')) --b;
+  const std::string_view word = tail.substr(0, b), run = tail.substr(b);
+  std::string_view core = run;
+  while (!core.empty() && core.back() == '.') core.remove_suffix(1);
+  if (word.empty() || !is_letter(scan::last_char(word)) || core.empty() ||
+      core.find('.') == std::string_view::npos || !is_ascii_digit(core[0]))
+    return s;
+  std::string out;
+  out.reserve(s.size() + 2);
+  out.append(head).append(" ").append(word).append(" ").append(run);
+  return out;
+}
+
+std::string glue_v_version(std::string s) {
+  const auto [head, tail] = head_tail(s);
+  const std::size_t v = tail.find_last_of("vV");
+  if (v == std::string_view::npos || v == 0) return s;
+  const std::string_view word = tail.substr(0, v), vpart = tail.substr(v);
+  // At least two letters directly before the "v".
+  int letters = 0;
+  std::size_t end = word.size();
+  while (end > 0 && letters < 2) {
+    std::size_t start = 0;
+    const char32_t c = scan::last_char(word.substr(0, end), &start);
+    if (!is_letter(c)) break;
+    ++letters;
+    end = start;
+  }
+  if (letters < 2 || vpart.size() < 2 || !is_ascii_digit(vpart[1]) || vpart.back() == '.') return s;
+  for (std::size_t i = 1; i < vpart.size(); ++i)
+    if (!is_ascii_digit(vpart[i]) && vpart[i] != '.') return s;
+  std::string out;
+  out.reserve(s.size() + 2);
+  out.append(head).append(" ").append(word).append(" ").append(vpart);
+  return out;
+}
+
+// Copy of `core` without parenthesised text (nesting counted; unmatched ")" dropped).
+std::string without_parens(std::string_view core) {
+  std::string out;
+  out.reserve(core.size());
+  int depth = 0;
+  for (char c : core) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (depth == 0) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string change_one_word(std::string_view remainder, std::string_view prefix, std::string_view core) {
+  const std::size_t us = core.find('_');
+  if (us == 2 || us == 3) {
+    const bool lower_before = std::all_of(core.begin(), core.begin() + static_cast<std::ptrdiff_t>(us),
+                                          [](char c) { return is_ascii_lower(static_cast<unsigned char>(c)); });
+    if (lower_before && us + 1 < core.size() && core.find('_', us + 1) == std::string_view::npos)
+      return std::string(remainder);
+  }
+  std::string out(prefix);
+  out.reserve(prefix.size() + core.size() + 8);
+  if (us != std::string_view::npos) {
+    for (char c : core) out.push_back(c == '_' ? ' ' : c);
+    return out;
+  }
+  for (std::size_t i = 0; i < core.size(); ++i) {
+    if (i > 0 && is_ascii_upper(static_cast<unsigned char>(core[i])) &&
+        is_ascii_lower(static_cast<unsigned char>(core[i - 1])))
+      out.push_back(' ');
+    out.push_back(core[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string tidy_raw_name(std::string_view raw) {
+  // 1. Leading white space and dashes.
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    std::size_t next = pos;
+    const char32_t c = text::decode(raw, next);
+    if (c != '-' && !text::is_white_space(c)) break;
+    pos = next;
+  }
+  const std::string_view remainder = raw.substr(pos);
+  // 2. Names with the " - " structure pass.
+  if (remainder.find(kDash) != std::string_view::npos) return std::string(remainder);
+  // 3.–5.
+  const auto [prefix, core] = strip_number_prefix(remainder);
+  std::string s;
+  if (text::contains_white_space(text::trim(without_parens(core))))
+    s = std::string(remainder);
+  else
+    s = change_one_word(remainder, prefix, core);
+  // 6.–9.
+  s = remove_date_groups(s);
+  s = space_cjk(s);
+  s = glue_number(std::move(s));
+  s = glue_v_version(std::move(s));
+  // 10.–11.
+  auto words = scan::split_white(s);
+  if (const auto i = find_dotted_version_word(words)) {
+    std::string_view w = words[*i];
+    while (!w.empty() && w.front() == '.') w.remove_prefix(1);
+    while (!w.empty() && w.back() == '.') w.remove_suffix(1);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(*i));
+    words.push_back(w);
+  }
+  return scan::join(words);
+}
+
+// ---------------------------------------------------------------- parser
+
+FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words) {
+  FileNameParts parts;
+  const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
+  const std::string tidy = tidy_raw_name(base);
+
+  // Mode: the longest mode word before " - ", the later among equals.
+  std::string lower;
+  text::to_lower_into(tidy, lower);
+  const ModeWords::Key* winner = nullptr;
+  for (const auto& k : mode_words.keys())
+    if (lower.starts_with(k.key) && (!winner || k.chars >= winner->chars)) winner = &k;
+  std::string_view rest = tidy;
+  if (winner) {
+    const std::size_t mode_end = text::byte_offset_of_char(tidy, winner->chars);
+    const std::size_t rest_begin = text::byte_offset_of_char(tidy, winner->chars + 3);
+    parts.mode = std::string(tidy.substr(0, mode_end));
+    rest = text::trim(std::string_view(tidy).substr(rest_begin));
+  }
+
+  std::string name;
+  const std::size_t dash = find_last(rest, kDash);
+  if (dash != std::string_view::npos && is_plausible_creator(rest.substr(dash + 3))) {
+    parts.creator = std::string(text::trim(rest.substr(dash + 3)));
+    name = std::string(text::trim(rest.substr(0, dash)));
+  } else {
+    name = std::string(text::trim(rest));
+  }
+
+  auto [untagged, tag] = split_trailing_tag(name);
+  parts.tag = std::move(tag);
+  auto [unversioned, version] = split_trailing_version(untagged);
+  parts.version = std::move(version);
+  name = std::move(unversioned);
+  if (!parts.creator) {
+    auto [without, creator] = split_by_creator(name);
+    if (creator) {
+      name = std::move(without);
+      parts.creator = std::move(creator);
+    }
+  }
+  if (!name.empty()) parts.name = std::move(name);
+  return parts;
+}
+
+FileNameParts parse_file_name(std::string_view file_name, const std::vector<std::string>& mode_words) {
+  return parse_file_name(file_name, ModeWords(mode_words));
+}
+
+FileNameParts parse_file_name_builtin(std::string_view file_name) {
+  return parse_file_name(file_name, ModeWords::builtin());
+}
+
+// ---------------------------------------------------------------- builder
+
+std::string build_file_name(const FileNameParts& parts) {
+  std::string middle;
+  if (parts.name && parts.version) {
+    middle.append(*parts.name).append(" v").append(*parts.version);
+  } else if (parts.name) {
+    middle = *parts.name;
+  } else if (parts.version) {
+    middle.append("v").append(*parts.version);
+  }
+  if (parts.tag) {
+    middle.append(" [").append(*parts.tag).append("]");
+    middle = std::string(text::trim_start(middle));
+  }
+  std::string out;
+  bool any = false;
+  auto piece = [&](std::string_view p) {
+    if (any) out.append(kDash);
+    out.append(p);
+    any = true;
+  };
+  if (parts.mode) piece(*parts.mode);
+  if (!middle.empty()) piece(middle);
+  if (parts.creator) piece(*parts.creator);
+  if (!any) return "unknown.pugc";
+  out.append(".pugc");
+  return out;
+}
+
+bool is_version_label(std::string_view label) {
+  if (label.empty() || !is_ascii_digit(label[0])) return false;
+  return std::all_of(label.begin(), label.end(), [](char c) { return is_ascii_digit(c) || c == '.'; });
+}
+
+}  // namespace vantrel::naming

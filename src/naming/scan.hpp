@@ -1,0 +1,57 @@
+#pragma once
+// Small scanning helpers shared by the naming sources (not a public API).
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.hpp"
+
+namespace vantrel::naming::scan {
+
+inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_upper(char32_t c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_ascii_lower(char32_t c) { return c >= 'a' && c <= 'z'; }
+inline bool is_ascii_letter(char32_t c) { return is_ascii_upper(c) || is_ascii_lower(c); }
+// A letter of the naming rules: ASCII, or at or above U+00AA and alphabetic.
+inline bool is_letter(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c);
+  return c >= 0xAA && text::is_alphabetic(c);
+}
+
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline bool starts_with_ascii_ci(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
+  return true;
+}
+inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && starts_with_ascii_ci(a, b);
+}
+
+// Words between runs of white space.
+void split_white(std::string_view s, std::vector<std::string_view>& out);
+inline std::vector<std::string_view> split_white(std::string_view s) {
+  std::vector<std::string_view> out;
+  split_white(s, out);
+  return out;
+}
+std::string join(const std::vector<std::string_view>& words, std::string_view sep = " ");
+
+// Byte position of the last white-space character and its length, or npos.
+struct Cut {
+  std::size_t pos;
+  std::size_t len;
+};
+Cut last_white(std::string_view s);
+
+// The first code point of `s` (U+FFFD for ill-formed), or 0 when empty.
+inline char32_t first_char(std::string_view s) {
+  if (s.empty()) return 0;
+  std::size_t p = 0;
+  return text::decode(s, p);
+}
+// The last code point of well-formed or ill-formed `s`, and where it starts.
+char32_t last_char(std::string_view s, std::size_t* start = nullptr);
+
+}  // namespace vantrel::naming::scan

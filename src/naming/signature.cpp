@@ -1,0 +1,129 @@
+#include "naming/signature.hpp"
+
+#include <algorithm>
+
+#include "naming/scan.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::naming {
+
+namespace {
+
+constexpr std::string_view kStopWords[] = {"an",  "by",  "of",   "on",   "and",   "das",    "der",
+                                           "die", "for", "map",  "new",  "the",   "und",    "von",
+                                           "maps", "mode", "test", "final", "update", "updated", "version"};
+constexpr std::string_view kVariantWords[] = {"fix",    "edit",   "fixed",   "fixes",   "remix",
+                                              "edited", "custom", "rebuild", "variant", "variante"};
+
+void to_set(WordSet& s) {
+  std::sort(s.begin(), s.end());
+  s.erase(std::unique(s.begin(), s.end()), s.end());
+}
+
+bool blank(const std::optional<std::string>& s) { return !s || text::trim(*s).empty(); }
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view input) {
+  std::vector<std::string> out;
+  const std::string n = categories::normalize(input);
+  std::size_t from = 0;
+  while (from < n.size()) {
+    std::size_t sp = n.find(' ', from);
+    if (sp == std::string::npos) sp = n.size();
+    out.emplace_back(n, from, sp - from);
+    from = sp + 1;
+  }
+  return out;
+}
+
+SignatureWords signature_words(const FileNameParts& parts) {
+  SignatureWords w;
+  if (parts.name) {
+    const std::string_view core = strip_number_prefix(text::trim(*parts.name)).second;
+    w.name_words = split_words(remove_date_groups(core));
+  }
+  if (parts.creator) w.creator_words = split_words(remove_date_groups(*parts.creator));
+  return w;
+}
+
+bool is_significant_word(std::string_view word) {
+  if (text::char_count(word) < 2) return false;
+  return std::find(std::begin(kStopWords), std::end(kStopWords), word) == std::end(kStopWords);
+}
+
+bool is_variant_word(std::string_view word) {
+  return std::find(std::begin(kVariantWords), std::end(kVariantWords), word) != std::end(kVariantWords);
+}
+
+bool is_version_like_word(std::string_view word) {
+  std::string_view digits = word;
+  if (!digits.empty() && digits[0] == 'v') digits.remove_prefix(1);
+  if (digits.empty()) return false;
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+NameSignature word_sets(const std::vector<std::string>& name_words, const std::vector<std::string>& creator_words) {
+  NameSignature sig;
+  for (const auto& w : creator_words)
+    if (is_significant_word(w)) sig.side_words.push_back(w);
+  for (std::size_t i = 1; i < name_words.size(); ++i)
+    if (name_words[i - 1] == "by" && is_significant_word(name_words[i])) sig.side_words.push_back(name_words[i]);
+  to_set(sig.side_words);
+  for (const auto& w : name_words)
+    if (is_significant_word(w) && !is_version_like_word(w) &&
+        !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w))
+      sig.base_words.push_back(w);
+  to_set(sig.base_words);
+  return sig;
+}
+
+NameSignature name_signature(std::string_view file_name) {
+  const FileNameParts parts = parse_file_name_builtin(file_name);
+  SignatureWords w = signature_words(parts);
+  if (parts.tag)
+    for (auto& t : split_words(*parts.tag)) w.name_words.push_back(std::move(t));
+  return word_sets(w.name_words, w.creator_words);
+}
+
+bool sets_equal(const WordSet& a, const WordSet& b) {
+  if (a.size() != b.size()) return false;
+  return std::all_of(a.begin(), a.end(), [&](const std::string& w) { return std::find(b.begin(), b.end(), w) != b.end(); });
+}
+
+bool same_map_words(const NameSignature& x, const NameSignature& y) {
+  if (x.base_words.empty() || !sets_equal(x.base_words, y.base_words)) return false;
+  for (const auto& w : x.side_words)
+    if (std::find(y.side_words.begin(), y.side_words.end(), w) != y.side_words.end()) return true;
+  return false;
+}
+
+std::vector<std::string> drop_variant_words(const std::vector<std::string>& words) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const auto& w : words)
+    if (!is_variant_word(w)) out.push_back(w);
+  return out;
+}
+
+std::string capitalize_first(std::string_view word) {
+  if (word.empty()) return {};
+  std::size_t pos = 0;
+  const char32_t c = text::decode(word, pos);
+  std::string out = text::upper_char(c);
+  out.append(text::to_valid_utf8(word.substr(pos)));
+  return out;
+}
+
+Completeness completeness_score(const ScoreFields& m) {
+  int score = 0;
+  for (const auto* f : {&m.creator, &m.version, &m.thumbnail_path, &m.notes, &m.source_url, &m.summary, &m.description})
+    if (!blank(*f)) ++score;
+  if (m.rating) ++score;
+  if (m.tag_count > 0) ++score;
+  if (m.playlist_count > 0) ++score;
+  if (m.variant_count > 0) ++score;
+  return {score, m.installed, m.id};
+}
+
+}  // namespace vantrel::naming

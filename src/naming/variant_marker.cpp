@@ -1,0 +1,66 @@
+#include "naming/variant_marker.hpp"
+
+#include "platform/text.hpp"
+
+namespace vantrel::names {
+
+std::optional<VariantMarker> variant_marker(std::string_view file_name) {
+  const naming::FileNameParts parts = naming::parse_file_name_builtin(file_name);
+  const naming::SignatureWords words = naming::signature_words(parts);
+
+  const std::string* found = nullptr;
+  for (const auto* list : {&words.name_words, &words.creator_words}) {
+    for (const auto& w : *list)
+      if (naming::is_variant_word(w)) {
+        found = &w;
+        break;
+      }
+    if (found) break;
+  }
+
+  VariantMarker m;
+  if (parts.tag) {
+    m.label = *parts.tag;
+    const std::string lower = text::to_lower(*parts.tag);
+    m.fix = lower.size() > 2 && lower.starts_with("fix");
+  } else if (found) {
+    if (found->starts_with("fix")) {
+      m.label = "Fix";
+      m.fix = true;
+    } else {
+      m.label = naming::capitalize_first(*found);
+    }
+  } else {
+    return std::nullopt;
+  }
+  naming::NameSignature sig =
+      naming::word_sets(naming::drop_variant_words(words.name_words), naming::drop_variant_words(words.creator_words));
+  m.base_words = std::move(sig.base_words);
+  m.side_words = std::move(sig.side_words);
+  return m;
+}
+
+}  // namespace vantrel::names
+
+namespace vantrel::naming {
+
+VariantBaseCandidates::VariantBaseCandidates(std::span<const CandidateSource> maps,
+                                             std::span<const std::optional<names::VariantMarker>> markers,
+                                             const std::unordered_set<std::int64_t>& dismissed)
+    : maps_(maps), markers_(markers.size() == maps.size() ? markers : decltype(markers){}), dismissed_(dismissed) {}
+
+std::optional<VariantBaseCandidate> VariantBaseCandidates::next() {
+  while (pos_ < maps_.size()) {
+    const std::size_t i = pos_++;
+    const CandidateSource& m = maps_[i];
+    if (m.has_variant_label || m.trashed) continue;
+    const bool has_marker = markers_.empty() ? names::variant_marker(m.stem_file_name).has_value()
+                                             : markers_[i].has_value();
+    if (has_marker && !dismissed_.contains(m.fields.id)) continue;
+    const Completeness c = completeness_score(m.fields);
+    return VariantBaseCandidate{m.file_hash, name_signature(m.stem_file_name), c.score, c.installed, c.id};
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantrel::naming
