@@ -1,0 +1,480 @@
+#include "library/scan.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/db.hpp"
+#include "db/map_writes.hpp"
+#include "db/filename_ops.hpp"
+#include "db/versions.hpp"
+#include "library/fs.hpp"
+#include "library/hash.hpp"
+#include "library/log.hpp"
+#include "library/placement.hpp"
+#include "maps/versions.hpp"
+#include "naming/file_name.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::scanner {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kTarget = "quorvik_lib::scanner";
+
+struct Meta {
+  int64_t size = 0;
+  std::optional<int64_t> mtime_ms;
+};
+
+// Size and last-write time (following links); none when it cannot be read.
+std::optional<Meta> read_meta(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  Meta m;
+  m.size = static_cast<int64_t>(st.st_size);
+  if (st.st_mtim.tv_sec >= 0)
+    m.mtime_ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return m;
+}
+
+// A listed entry that is a map file: readable metadata, a file, the extension.
+struct MapFile {
+  std::string name;
+  fs::path path;
+  std::optional<Meta> meta;
+};
+
+bool is_map_file_entry(const fs::path& folder, const std::string& name, MapFile& out) {
+  if (!has_map_extension(name)) return false;
+  fs::path p = folder / name;
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.name = name;
+  out.path = std::move(p);
+  out.meta = read_meta(out.path);
+  return true;
+}
+
+// Map files of a folder in listing order; with `log_non_utf8` a map file whose
+// name is not UTF-8 is logged, else passed over silently.
+std::optional<std::vector<MapFile>> list_map_files(const fs::path& folder, bool log_non_utf8) {
+  auto names = libfs::try_list_names(folder);
+  if (!names) return std::nullopt;
+  std::vector<MapFile> out;
+  for (const auto& name : *names) {
+    MapFile f;
+    if (!is_map_file_entry(folder, name, f)) continue;
+    if (!text::is_valid_utf8(name)) {
+      if (log_non_utf8) liblog::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
+      continue;
+    }
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+bool same_facts(const db::ScanRow& row, const std::optional<Meta>& meta) {
+  std::optional<int64_t> size = meta ? std::optional<int64_t>(meta->size) : std::nullopt;
+  std::optional<int64_t> mtime = meta ? meta->mtime_ms : std::nullopt;
+  return row.file_hash && row.file_size == size && row.file_mtime == mtime;
+}
+
+// Hashes the files whose hash the scan will need, on several threads: files
+// without a row of their own and files whose size or time changed.
+std::unordered_map<std::string, Result<std::string>> hash_needed(const std::vector<const MapFile*>& files) {
+  std::vector<std::optional<Result<std::string>>> results(files.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    while (true) {
+      std::size_t i = next.fetch_add(1);
+      if (i >= files.size()) return;
+      results[i] = hash::hash_file(files[i]->path);
+    }
+  };
+  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 8));
+  n = std::min<unsigned>(n, static_cast<unsigned>(files.size()));
+  std::vector<std::thread> threads;
+  for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  std::unordered_map<std::string, Result<std::string>> out;
+  for (std::size_t i = 0; i < files.size(); ++i) out.emplace(files[i]->path.string(), std::move(*results[i]));
+  return out;
+}
+
+// The host of a URL in lower case ("https://www.example.org:8080/x" gives
+// "www.example.org"); none without one.
+std::optional<std::string> url_host(std::string_view url) {
+  auto scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  if (!rest.empty() && rest.front() == '[') {
+    auto close = rest.find(']');
+    rest = close == std::string_view::npos ? std::string_view{} : rest.substr(0, close + 1);
+  } else {
+    rest = rest.substr(0, rest.find(':'));
+  }
+  if (rest.empty()) return std::nullopt;
+  std::string host(rest);
+  for (char& ch : host)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return host;
+}
+
+// Where a browser says the file came from (its origin, else its referrer).
+Status store_download_source(db::Conn& c, int64_t map_id, const fs::path& file) {
+  platform::DownloadOrigin origin = platform::read_download_origin(file);
+  for (const auto* url : {&origin.url, &origin.referrer}) {
+    if (!*url) continue;
+    auto host = url_host(**url);
+    if (!host) continue;
+    return db::set_download_source(c, map_id, db::DownloadSource{*host, **url, std::nullopt});
+  }
+  return {};
+}
+
+class Scan {
+ public:
+  Scan(db::Db& db, const fs::path& ugc) : db_(db), ugc_(ugc) {}
+
+  Status run_passes(uint64_t& count);
+
+ private:
+  Result<std::string> hash_of(const MapFile& f) {
+    auto it = hashes_.find(f.path.string());
+    if (it != hashes_.end()) {
+      Result<std::string> r = std::move(it->second);
+      hashes_.erase(it);
+      return r;
+    }
+    return hash::hash_file(f.path);
+  }
+
+  Result<std::optional<db::ScanRow>> row_of(std::string_view name) {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    return db::file_row_by_filename(g.conn(), name);
+  }
+
+  Status refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
+                            std::optional<std::string> hash);
+  Status root_file(const MapFile& f, uint64_t& count);
+  Status standby_file(const MapFile& f, const std::unordered_set<std::string>& root_names,
+                      const std::unordered_set<std::string>& archive_names);
+
+  db::Db& db_;
+  fs::path ugc_;
+  std::vector<std::string> mode_words_;
+  std::unordered_map<std::string, Result<std::string>> hashes_;
+};
+
+Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
+                                std::optional<std::string> hash) {
+  std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
+  std::optional<int64_t> mtime = f.meta ? f.meta->mtime_ms : std::nullopt;
+  if (!hash) {
+    if (row && same_facts(*row, f.meta)) {
+      hash = row->file_hash;
+    } else {
+      auto h = hash_of(f);
+      if (h)
+        hash = std::move(h).value();
+      else
+        liblog::warn(kTarget, "Prüfsumme für {} fehlgeschlagen: {}", f.path.string(), h.error().display());
+    }
+  }
+  VT_TRY_ASSIGN(auto g, db_.lock());
+  db::Conn& c = g.conn();
+  // A row whose facts did not change is not written: its `updated_at` stays.
+  bool unchanged = row && row->id == map_id && row->file_size == size && row->file_mtime == mtime &&
+                   row->file_hash == hash && row->original_filename;
+  if (!unchanged) VT_TRY(db::set_file_stats(c, map_id, db::FileStats{size, mtime, hash, f.name}));
+  if (!hash) return {};
+  VT_TRY_ASSIGN(versions::Label label, versions::label_for_map_file(c, map_id, f.name, *hash, mtime));
+  db::CurrentFileInfo info;
+  info.file_size = size;
+  info.file_mtime = mtime;
+  info.version_label = std::move(label.first);
+  info.label_source = label.second;
+  info.file_hash = std::move(hash);
+  VT_TRY(db::sync_current_version(c, map_id, info));
+  return {};
+}
+
+Status Scan::root_file(const MapFile& f, uint64_t& count) {
+  VT_TRY_ASSIGN(std::optional<db::ScanRow> row, row_of(f.name));
+  naming::FileNameParts parts;
+  std::optional<std::string> hash;
+  int64_t map_id = 0;
+  if (!row) {
+    parts = naming::parse_file_name(f.name, mode_words_);
+    auto h = hash_of(f);
+    if (!h) {
+      liblog::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
+      return {};
+    }
+    hash = std::move(h).value();
+    VT_TRY_ASSIGN(std::optional<Renamed> renamed, find_renamed_map(db_, ugc_, f.path, *hash));
+    if (renamed) {
+      liblog::info(kTarget, "{}: umbenannte Map {} erkannt (gleiche Prüfsumme)", f.name, renamed->id);
+      VT_TRY_ASSIGN(auto g, db_.lock());
+      db::Conn& c = g.conn();
+      VT_TRY(db::set_map_filename(c, renamed->id, f.name, db::RenameSource::External));
+      // The name found is the truth about the number in front: after a crash
+      // between a move and its catalog write the stored prefix is stale.
+      std::optional<std::string> prefix = derive_prefix(f.name, renamed->filename, renamed->pubg_prefix);
+      VT_TRY(c.run("UPDATE maps SET pubg_prefix = ?1, updated_at = datetime('now') "
+                   "WHERE id = ?2 AND pubg_prefix IS NOT ?1",
+                   prefix, renamed->id));
+      if (renamed->status != db::MapStatus::Installed) VT_TRY(db::set_map_status(c, renamed->id, "installed"));
+    }
+  } else {
+    std::string_view rest = f.name;
+    if (row->pubg_prefix && !row->pubg_prefix->empty() && rest.substr(0, row->pubg_prefix->size()) == *row->pubg_prefix)
+      rest.remove_prefix(row->pubg_prefix->size());
+    parts = naming::parse_file_name(rest, mode_words_);
+  }
+
+  std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
+  {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    db::Conn& c = g.conn();
+    // An existing row is written only when the upsert would change it.
+    bool needs_upsert = !row || (!row->display_name && parts.name) || (!row->creator && parts.creator) ||
+                        (!row->version && parts.version) || (size && size != row->file_size);
+    if (needs_upsert) {
+      VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(c, f.name, parts.name, std::nullopt, parts.creator,
+                                                       parts.version, size));
+    } else {
+      map_id = row->id;
+    }
+    if (row && row->status == db::MapStatus::Trashed) VT_TRY(db::set_map_status(c, map_id, "installed"));
+    if (!row || row->standby)
+      VT_TRY(c.run("UPDATE maps SET standby = 0 WHERE id = ?1 AND standby = 1", map_id));
+  }
+  // A row found by its name is passed on only when it is this map's row.
+  std::optional<db::ScanRow> facts_row;
+  if (row && row->id == map_id) facts_row = row;
+  VT_TRY(refresh_file_facts(map_id, f, facts_row, hash));
+
+  // The download source, read once while the row has none.
+  bool has_host = row && row->id == map_id && row->download_host;
+  if (!has_host) {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    VT_TRY_ASSIGN(auto host, g.conn().query_opt_text("SELECT download_host FROM maps WHERE id = ?1", map_id));
+    if (!host) VT_TRY(store_download_source(g.conn(), map_id, f.path));
+  }
+  ++count;
+  return {};
+}
+
+Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string>& root_names,
+                          const std::unordered_set<std::string>& archive_names) {
+  if (root_names.count(f.name)) return {};
+  VT_TRY_ASSIGN(std::optional<db::ScanRow> row, row_of(f.name));
+  std::optional<std::string> hash;
+  int64_t map_id = 0;
+  if (!row) {
+    auto h = hash_of(f);
+    if (!h) {
+      liblog::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
+      return {};
+    }
+    hash = std::move(h).value();
+    VT_TRY_ASSIGN(std::optional<Renamed> renamed, find_renamed_map(db_, ugc_, f.path, *hash));
+    if (renamed) {
+      map_id = renamed->id;
+    } else {
+      naming::FileNameParts parts = naming::parse_file_name(f.name, mode_words_);
+      std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
+      VT_TRY_ASSIGN(auto g, db_.lock());
+      VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(g.conn(), f.name, parts.name, std::nullopt, parts.creator,
+                                                       parts.version, size));
+    }
+  } else {
+    if (row->status == db::MapStatus::Archived && archive_names.count(f.name)) return {};
+    map_id = row->id;
+  }
+  {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    db::Conn& c = g.conn();
+    bool placed = row && row->standby && !row->pubg_prefix && row->status == db::MapStatus::Installed;
+    if (!placed) {
+      VT_TRY(db::set_placement(c, map_id, f.name, true, std::nullopt));
+      VT_TRY(db::set_map_status(c, map_id, "installed"));
+    }
+  }
+  std::optional<db::ScanRow> facts_row;
+  if (row && row->id == map_id) facts_row = row;
+  return refresh_file_facts(map_id, f, facts_row, hash);
+}
+
+Status Scan::run_passes(uint64_t& count) {
+  {
+    VT_TRY_ASSIGN(auto kw, db_.category_keywords());
+    mode_words_ = naming::mode_words_from_categories(kw);
+  }
+
+  // Root pass. Files whose hash is needed are hashed up front, in parallel.
+  std::vector<MapFile> root = list_map_files(ugc_, true).value_or(std::vector<MapFile>{});
+  std::vector<MapFile> standby = list_map_files(ugc_ / placement::kStandby, false).value_or(std::vector<MapFile>{});
+  {
+    std::vector<const MapFile*> need;
+    {
+      VT_TRY_ASSIGN(auto g, db_.lock());
+      for (const auto* list : {&root, &standby})
+        for (const auto& f : *list) {
+          VT_TRY_ASSIGN(auto row, db::file_row_by_filename(g.conn(), f.name));
+          if (!row || !same_facts(*row, f.meta)) need.push_back(&f);
+        }
+    }
+    hashes_ = hash_needed(need);
+  }
+  std::unordered_set<std::string> root_names;
+  for (const auto& f : root) {
+    root_names.insert(f.name);
+    VT_TRY(root_file(f, count));
+  }
+
+  // Archive pass.
+  std::unordered_set<std::string> archive_names;
+  auto archive = list_map_files(ugc_ / placement::kArchive, false);
+  if (archive) {
+    for (const auto& f : *archive) {
+      archive_names.insert(f.name);
+      if (root_names.count(f.name)) continue;
+      VT_TRY_ASSIGN(auto row, row_of(f.name));
+      if (row && row->status == db::MapStatus::Archived) VT_TRY(refresh_file_facts(row->id, f, row, std::nullopt));
+    }
+  }
+
+  // Standby pass.
+  for (const auto& f : standby) VT_TRY(standby_file(f, root_names, archive_names));
+  hashes_.clear();
+
+  // Kept version files: only a stored name whose entry is really absent from
+  // a listing of `_Archive` that succeeded counts as gone. An `_Archive` that
+  // is missing or cannot be read says nothing about its files.
+  auto listing = libfs::try_list_names(ugc_ / placement::kArchive);
+  if (listing) {
+    std::unordered_set<std::string> present(listing->begin(), listing->end());
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    VT_TRY_ASSIGN(auto files, db::stored_version_files(g.conn()));
+    for (const auto& [version_id, stored] : files) {
+      if (present.count(stored)) continue;
+      liblog::info(kTarget, "Archivdatei {} fehlt — Version {} gilt als gelöscht", stored, version_id);
+      VT_TRY(db::clear_version_stored_filename(g.conn(), version_id));
+    }
+  }
+  return {};
+}
+
+// Links received collection items to the maps by hash. The item links come
+// with the collections feature; until then there is nothing to link.
+void link_collections(db::Db&) {}
+
+}  // namespace
+
+bool has_map_extension(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view ext = name.substr(dot + 1);
+  if (ext.size() != 4) return false;
+  const char* want = "pugc";
+  for (std::size_t i = 0; i < 4; ++i) {
+    char ch = ext[i];
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ch != want[i]) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> derive_prefix(std::string_view found, std::string_view old_filename,
+                                         const std::optional<std::string>& old_prefix) {
+  std::string_view base = old_filename;
+  if (old_prefix && !old_prefix->empty() && base.substr(0, old_prefix->size()) == *old_prefix)
+    base.remove_prefix(old_prefix->size());
+  if (found.size() <= base.size() + 1 || found.substr(found.size() - base.size()) != base) return std::nullopt;
+  std::string_view lead = found.substr(0, found.size() - base.size());
+  if (lead.size() < 3 || lead.back() != ' ') return std::nullopt;
+  for (std::size_t i = 0; i + 1 < lead.size(); ++i)
+    if (lead[i] < '0' || lead[i] > '9') return std::nullopt;
+  return std::string(lead);
+}
+
+Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc, const fs::path& file,
+                                                const std::string& hash) {
+  std::vector<db::HashCandidate> rows;
+  {
+    VT_TRY_ASSIGN(auto g, db.lock());
+    VT_TRY_ASSIGN(rows, db::maps_with_hash(g.conn(), hash));
+  }
+  std::erase_if(rows, [](const db::HashCandidate& r) { return r.status == db::MapStatus::Wishlist; });
+
+  auto at_status_place = [&](const db::HashCandidate& r) {
+    auto folder = placement::status_folder(ugc, r.status, r.standby);
+    if (!folder) return false;
+    struct stat st {};
+    return ::stat((*folder / r.filename).c_str(), &st) == 0;
+  };
+  auto pick = [&](const db::HashCandidate& r) -> Result<std::optional<Renamed>> {
+    VT_TRY_ASSIGN(auto g, db.lock());
+    VT_TRY_ASSIGN(auto prefix, g.conn().query_opt_text("SELECT pubg_prefix FROM maps WHERE id = ?1", r.id));
+    return std::optional<Renamed>(Renamed{r.id, r.status, r.filename, prefix});
+  };
+
+  const db::HashCandidate* first = nullptr;
+  for (const auto& r : rows) {
+    if (!platform::same_file(ugc / r.filename, file)) continue;
+    if (r.status != db::MapStatus::Installed && at_status_place(r)) continue;
+    if (!first) {
+      first = &r;
+    } else {
+      liblog::warn(kTarget, "{}: mehrere Einträge zeigen auf dieselbe Datei — nehme den aeltesten ({})", file.string(),
+                   first->id);
+      break;
+    }
+  }
+  if (first) return pick(*first);
+
+  std::vector<const db::HashCandidate*> missing;
+  for (const auto& r : rows) {
+    struct stat st {};
+    if (!at_status_place(r) && ::stat((ugc / r.filename).c_str(), &st) != 0) missing.push_back(&r);
+  }
+  if (missing.size() == 1) return pick(*missing.front());
+  if (missing.size() > 1)
+    liblog::warn(kTarget, "{}: {} Maps mit gleicher Prüfsumme fehlen — keine Zuordnung, neuer Eintrag", file.string(),
+                 missing.size());
+  return std::optional<Renamed>{};
+}
+
+Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
+  struct stat st {};
+  if (::stat(ugc.c_str(), &st) != 0) {
+    liblog::info(kTarget, "UGC folder {} does not exist — skipping scan (returning 0)", ugc.string());
+    link_collections(db);
+    return uint64_t{0};
+  }
+  if (!S_ISDIR(st.st_mode))
+    return Error::user("Der UGC-Ordner ist kein Ordner: " + ugc.string(), "The UGC folder is not a folder: " + ugc.string());
+
+  // The trash-folder migration ("_Papierkorb" into "_Trash") runs here, before
+  // the passes; it comes with the trash feature.
+
+  uint64_t count = 0;
+  Scan scan(db, ugc);
+  VT_TRY(scan.run_passes(count));
+  link_collections(db);
+  return count;
+}
+
+}  // namespace vantrel::scanner
