@@ -2,8 +2,18 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+#include "db/migrations.hpp"
+#include "db/schema.hpp"
+#include "db/settings.hpp"
 
 namespace vantrel::db {
 
@@ -227,7 +237,7 @@ Guard::~Guard() {
     db_->poisoned_ = true;
   } else if (conn_->in_transaction()) {
     // A transaction left open would make the next holder's BEGIN fail.
-    std::fprintf(stderr, "quorvik_lib::db: transaction left open at unlock, rolled back\n");
+    spdlog::warn("quorvik_lib::db: Transaktion beim Freigeben noch offen, zurückgerollt");
     (void)conn_->exec("ROLLBACK");
   }
 }
@@ -240,6 +250,162 @@ Result<Guard> Db::lock() {
   std::unique_lock<std::mutex> lk(mu_);
   if (poisoned_) return Error::db("DB-Mutex poisoned");
   return Guard(this, std::move(lk), conn_.get());
+}
+
+// ---- opening ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+Status fsync_path(const std::filesystem::path& p, bool dir) {
+  int fd = ::open(p.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return Error::io(errno, p.string());
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) return Error::io(err, p.string());
+  return {};
+}
+
+// A complete copy of the catalog beside it, made under a temporary name and
+// renamed into place only when complete, so an interrupted copy is made again.
+Status make_backup_copy(const std::filesystem::path& src, const std::filesystem::path& dst) {
+  std::filesystem::path tmp = dst;
+  tmp += ".part";
+  std::error_code ec;
+  std::filesystem::remove(tmp, ec);  // a leftover of an interrupted copy
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(src.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    Error e = sqlite_error(raw, rc, src.string());
+    sqlite3_close_v2(raw);
+    return e;
+  }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  Status s;
+  {
+    Conn c = Conn::adopt(raw);  // closes `raw`
+    s = c.run("VACUUM INTO ?1", text_of(tmp));
+  }
+  if (s) s = fsync_path(tmp, false);
+  if (s && ::rename(tmp.c_str(), dst.c_str()) != 0) s = Error::io(errno, dst.string());
+  if (s && dst.has_parent_path()) s = fsync_path(dst.parent_path(), true);
+  if (!s) std::filesystem::remove(tmp, ec);
+  return s;
+}
+
+}  // namespace
+
+std::string text_of(const std::filesystem::path& p) { return p.string(); }
+
+Conn Conn::adopt(sqlite3* raw) { return Conn(raw); }
+
+Result<sqlite3*> open_connection(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    Error e = sqlite_error(raw, rc, path.string());
+    sqlite3_close_v2(raw);
+    return e;
+  }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(raw, 1);
+  // Foreign keys first: the REFERENCES actions hold only with them on.
+  const char* setup =
+      "PRAGMA foreign_keys = ON;"
+      "PRAGMA trusted_schema = OFF;"
+      "PRAGMA journal_mode = WAL;";
+  char* err = nullptr;
+  rc = sqlite3_exec(raw, setup, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    Error e = Error::db(err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    sqlite3_close_v2(raw);
+    return e;
+  }
+  return raw;
+}
+
+Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (path.has_parent_path()) {
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return Error::io(ec.value(), path.parent_path().string());
+  }
+  bool existed = std::filesystem::exists(path, ec) && !ec;
+
+  if (existed) {
+    VT_TRY_ASSIGN(int32_t stored, schema_version(path));
+    if (stored > SCHEMA_VERSION) return Error::db_too_new(stored, SCHEMA_VERSION);
+    if (stored >= 1 && stored < SCHEMA_VERSION) {
+      std::filesystem::path bak = path;
+      bak += ".bak-v" + std::to_string(stored);
+      std::error_code bec;
+      if (!std::filesystem::exists(bak, bec)) {
+        VT_TRY(make_backup_copy(path, bak));
+        spdlog::info("quorvik_lib::db: DB-Sicherung vor Migration: {}", bak.string());
+      }
+    }
+  }
+
+  VT_TRY_ASSIGN(sqlite3* raw, open_connection(path));
+  std::unique_ptr<Db> db(new Db(path, raw));
+  {
+    auto g = db->lock();
+    if (!g) return Error::db("DB-Mutex poisoned beim Migrations-Run");
+    Conn& c = g->conn();
+    VT_TRY(c.exec(schema::kSchemaVersionTable));
+    int64_t current = 0;
+    if (auto v = max_schema_version(c); v && *v) current = **v;
+    VT_TRY(run_migrations(c, current));
+    auto after = max_schema_version(c);
+    if (!after || !*after || **after != SCHEMA_VERSION) {
+      std::string found = (after && *after) ? "Some(" + std::to_string(**after) + ")" : "None";
+      return Error::config("Schema-Version-Mismatch: code expects " + std::to_string(SCHEMA_VERSION) +
+                           ", db has " + found);
+    }
+    // Once: a stored "off" of the creator option from older versions is dropped.
+    auto reset = setting_value(c, kCreatorReset);
+    if (!reset) {
+      VT_TRY_ASSIGN(bool present, c.exists("SELECT 1 FROM settings WHERE key = ?1", kCreatorReset));
+      if (present) return std::move(reset).error();
+      VT_TRY_ASSIGN(auto tx, c.begin());
+      VT_TRY(c.run("DELETE FROM settings WHERE key = ?1 AND value = '0'", "pubg_name.creator"));
+      VT_TRY(c.run("INSERT INTO settings (key, value) VALUES (?1, '1')", kCreatorReset));
+      VT_TRY(tx.commit());
+    }
+  }
+  VT_TRY(db->init_history_base_marker());
+  VT_TRY(db->ensure_quick_collection());
+  VT_TRY(db->reset_legacy_pubg_selection());
+  if (!existed) VT_TRY(db->store_setup_done(false));
+  return db;
+}
+
+Status Db::init_history_base_marker() {
+  VT_TRY_ASSIGN(auto v, get_setting(kHistoryBase));
+  if (v) return {};
+  VT_TRY_ASSIGN(int64_t max_id, with([](Conn& c) {
+    return c.query_int("SELECT COALESCE(MAX(id), 0) FROM map_filename_history");
+  }));
+  return set_setting(kHistoryBase, std::to_string(max_id));
+}
+
+Status Db::reset_legacy_pubg_selection() {
+  return with([](Conn& c) -> Status {
+    VT_TRY_ASSIGN(int64_t n, c.query_int("SELECT COUNT(*) FROM playlists WHERE active = 1"));
+    VT_TRY_ASSIGN(int64_t empty, c.query_int(
+        "SELECT EXISTS (SELECT 1 FROM playlists p WHERE p.active = 1 AND NOT EXISTS ("
+        "SELECT 1 FROM playlist_maps pm JOIN maps m ON m.id = pm.map_id "
+        "WHERE pm.playlist_id = p.id AND m.status = 'installed'))"));
+    if (n < 2 && !empty) return {};
+    VT_TRY(c.run("UPDATE playlists SET active = 0 WHERE active = 1"));
+    spdlog::info("quorvik_lib::db: Auswahl „In PUBG“ zurückgesetzt (Altbestand: {} aktiv, leer: {})", n,
+                 empty ? "true" : "false");
+    return {};
+  });
 }
 
 }  // namespace vantrel::db

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "naming/categories.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -231,6 +232,11 @@ class Conn {
 
   sqlite3* raw() const { return db_; }
 
+  // Takes ownership of an open connection (closed with the Conn). For a
+  // second connection of the program's own (copies, read-only checks).
+  static Conn adopt(sqlite3* raw);
+  Conn(Conn&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+
  private:
   friend class Db;
   explicit Conn(sqlite3* db) : db_(db) {}
@@ -292,8 +298,8 @@ class Db {
   // `setup.done` as "1"/"0".
   Status store_setup_done(bool done);
 
-  // (category name, keywords) in category order.
-  Result<std::vector<std::pair<std::string, std::vector<std::string>>>> category_keywords();
+  // (category name, keywords) by sort order, then id.
+  Result<categories::KeywordTable> category_keywords();
 
   // Opening fix-ups (each locks for itself).
   Status init_history_base_marker();
@@ -312,6 +318,12 @@ class Db {
   bool poisoned_ = false;  // guarded by mu_
   std::unique_ptr<Conn> conn_;
 };
+
+// Opens a read-write connection (created when missing) with the catalog's
+// settings: foreign keys on, trusted_schema off, WAL, busy timeout.
+Result<sqlite3*> open_connection(const std::filesystem::path& path);
+// A path as UTF-8 text for binding.
+std::string text_of(const std::filesystem::path& p);
 
 // A Db error with SQLite's message for `rc` on `db` (either may be null).
 Error sqlite_error(sqlite3* db, int rc, std::string_view context = {});
