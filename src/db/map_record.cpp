@@ -1,0 +1,710 @@
+#include "db/map_record.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+#include "db/categories.hpp"
+#include "db/settings.hpp"
+#include "db/naming_options.hpp"
+#include "naming/category_hint.hpp"
+#include "naming/file_name.hpp"
+#include "naming/signature.hpp"
+#include "naming/variant_marker.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::db {
+
+const char* status_text(MapStatus s) {
+  switch (s) {
+    case MapStatus::Installed: return "installed";
+    case MapStatus::Archived: return "archived";
+    case MapStatus::Wishlist: return "wishlist";
+    case MapStatus::Trashed: return "trashed";
+  }
+  return "installed";
+}
+
+namespace {
+std::optional<MapStatus> status_of(std::string_view t) {
+  if (t == "installed") return MapStatus::Installed;
+  if (t == "archived") return MapStatus::Archived;
+  if (t == "wishlist") return MapStatus::Wishlist;
+  if (t == "trashed") return MapStatus::Trashed;
+  return std::nullopt;
+}
+}  // namespace
+
+Result<MapStatus> parse_status(std::string_view text) {
+  if (auto s = status_of(text)) return *s;
+  return Error::config("Unknown map status: " + std::string(text));
+}
+
+std::string_view MapRecord::filename_without_prefix() const {
+  std::string_view f = filename;
+  if (pubg_prefix && f.substr(0, pubg_prefix->size()) == *pubg_prefix) f.remove_prefix(pubg_prefix->size());
+  return f;
+}
+
+std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
+                                           const categories::KeywordTable& table) {
+  naming::CategoryIndex index(table);
+  if (auto c = naming::category_hint_for(filename, index)) return c;
+  if (category_hint) {
+    if (auto c = naming::category_hint_for(*category_hint + " - x", index)) return c;
+  }
+  return naming::category_by_keywords(filename, index);
+}
+
+namespace {
+
+std::optional<std::string> detect_with(std::string_view filename, const std::optional<std::string>& hint,
+                                       const naming::CategoryIndex& index) {
+  if (auto c = naming::category_hint_for(filename, index)) return c;
+  if (hint) {
+    if (auto c = naming::category_hint_for(*hint + " - x", index)) return c;
+  }
+  return naming::category_by_keywords(filename, index);
+}
+
+using OptView = std::optional<std::string_view>;
+OptView view(const std::optional<std::string>& s) { return s ? OptView(*s) : std::nullopt; }
+
+// The stem rule; category, version and creator absent when left out.
+std::string stem_impl(std::string_view current, OptView display_name, OptView category, OptView version,
+                      OptView creator, OptView variant_label, const std::vector<std::string>& category_texts) {
+  if (!display_name) return std::string(current);
+  std::string_view name = text::trim(*display_name);
+  auto [prefix, core] = naming::strip_number_prefix(name);
+  if (!prefix.empty()) name = text::trim_start(core);
+  if (name.empty()) return std::string(current);
+
+  naming::FileNameParts parts;
+  if (category && !category->empty()) {
+    bool carried = false;
+    std::string lower_name = text::to_lower(name);
+    std::string lower_cat = text::to_lower(*category) + " - ";
+    if (lower_name.compare(0, lower_cat.size(), lower_cat) == 0) carried = true;
+    if (!carried) {
+      auto dash = name.find(" - ");
+      if (dash != std::string_view::npos) {
+        std::string head = categories::normalize(name.substr(0, dash));
+        carried = std::find(category_texts.begin(), category_texts.end(), head) != category_texts.end();
+      }
+    }
+    if (!carried) parts.mode = std::string(*category);
+  }
+  parts.name = std::string(name);
+  if (version && naming::is_version_label(*version)) parts.version = std::string(*version);
+  if (creator) parts.creator = std::string(*creator);
+  if (variant_label) {
+    parts.tag = std::string(*variant_label);
+  } else {
+    parts.tag = naming::parse_file_name_builtin(current).tag;
+  }
+  return naming::clean_file_name_chars(naming::build_file_name(parts));
+}
+
+}  // namespace
+
+std::string stem_file_name(std::string_view current, const std::optional<std::string>& display_name,
+                           const std::optional<std::string>& category, const std::optional<std::string>& version,
+                           const std::optional<std::string>& creator, const std::optional<std::string>& variant_label,
+                           const std::vector<std::string>& category_texts) {
+  return stem_impl(current, view(display_name), view(category), view(version), view(creator), view(variant_label),
+                   category_texts);
+}
+
+namespace {
+
+constexpr std::string_view kMapQuery =
+    "SELECT id, filename, display_name, game_mode, creator, version, status, thumbnail_path, notes, rating, "
+    "tags, file_hash, file_size, showroom_id, last_synced_at, added_at, updated_at, source_url, description, "
+    "original_filename, category_source, download_host, variant_label, variant_fix, variant_of, "
+    "variant_base_version_id, variant_hint_dismissed, "
+    "(SELECT version_label FROM map_versions WHERE id = maps.variant_base_version_id), "
+    "(SELECT id FROM map_versions WHERE map_id = maps.variant_of AND is_current = 1), "
+    "category_hint, standby, pubg_prefix, trashed_at, trashed_from, summary, "
+    "(SELECT fit FROM screenshots WHERE map_id = maps.id AND path = maps.thumbnail_path "
+    "ORDER BY position, id LIMIT 1) "
+    "FROM maps ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE";
+
+Result<int64_t> need_int(Stmt& st, int i, const char* col) {
+  if (st.is_null(i)) return Error::db(std::string("NULL in required column ") + col);
+  return st.col_int(i);
+}
+Result<std::string> need_text(Stmt& st, int i, const char* col) {
+  if (st.is_null(i)) return Error::db(std::string("NULL in required column ") + col);
+  return st.col_text(i);
+}
+
+std::vector<std::string> parse_tags(const std::optional<std::string>& t) {
+  if (!t) return {};
+  auto r = categories::parse_keywords(*t);
+  if (!r) return {};
+  return std::move(r).value();
+}
+
+struct RowExtra {
+  bool dismissed = false;
+  std::optional<std::string> category_hint;
+};
+
+// One row of the library query → record plus what only the steps need.
+Result<MapRecord> map_from_row(Stmt& st, const naming::CategoryIndex& index, RowExtra& extra) {
+  MapRecord m;
+  VT_TRY_ASSIGN(m.id, need_int(st, 0, "id"));
+  VT_TRY_ASSIGN(m.filename, need_text(st, 1, "filename"));
+  m.display_name = st.col_opt_text(2);
+  auto stored_mode = st.col_opt_text(3);
+  m.creator = st.col_opt_text(4);
+  m.version = st.col_opt_text(5);
+  VT_TRY_ASSIGN(std::string status, need_text(st, 6, "status"));
+  m.status = status_of(status).value_or(MapStatus::Installed);
+  m.thumbnail_path = st.col_opt_text(7);
+  m.notes = st.col_opt_text(8);
+  if (auto r = st.col_opt_int(9)) {
+    if (*r < std::numeric_limits<int32_t>::min() || *r > std::numeric_limits<int32_t>::max())
+      return Error::db("rating out of range");
+    m.rating = static_cast<int32_t>(*r);
+  }
+  m.tags = parse_tags(st.col_opt_text(10));
+  m.file_hash = st.col_opt_text(11);
+  m.file_size = st.col_opt_int(12);
+  m.showroom_id = st.col_opt_text(13);
+  m.last_synced_at = st.col_opt_text(14);
+  VT_TRY_ASSIGN(m.added_at, need_text(st, 15, "added_at"));
+  VT_TRY_ASSIGN(m.updated_at, need_text(st, 16, "updated_at"));
+  m.source_url = st.col_opt_text(17);
+  m.description = st.col_opt_text(18);
+  m.original_filename = st.col_opt_text(19);
+  auto source = st.col_opt_text(20);
+  m.download_host = st.col_opt_text(21);
+  m.variant_label = st.col_opt_text(22);
+  VT_TRY_ASSIGN(int64_t vfix, need_int(st, 23, "variant_fix"));
+  m.variant_fix = vfix != 0;
+  m.variant_of = st.col_opt_int(24);
+  auto base_version = st.col_opt_int(25);
+  VT_TRY_ASSIGN(int64_t dismissed, need_int(st, 26, "variant_hint_dismissed"));
+  extra.dismissed = dismissed != 0;
+  m.variant_base_label = st.col_opt_text(27);
+  auto base_current = st.col_opt_int(28);
+  m.variant_outdated = base_version && base_current && *base_current != *base_version;
+  extra.category_hint = st.col_opt_text(29);
+  VT_TRY_ASSIGN(int64_t standby, need_int(st, 30, "standby"));
+  m.standby = standby != 0;
+  m.pubg_prefix = st.col_opt_text(31);
+  m.trashed_at = st.col_opt_text(32);
+  if (auto tf = st.col_opt_text(33)) m.trashed_from = status_of(*tf);
+  m.summary = st.col_opt_text(34);
+  if (auto fit = st.col_opt_text(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = fit;
+
+  m.detected_category = detect_with(m.filename, extra.category_hint, index);
+  if (source && *source == "manual") {
+    m.category_source = "manual";
+    m.game_mode = std::move(stored_mode);
+  } else {
+    m.category_source = "auto";
+    m.game_mode = m.detected_category;
+  }
+  return m;
+}
+
+// Aliases per category name, worked out once per distinct name.
+class AliasCache {
+ public:
+  explicit AliasCache(const categories::KeywordTable& table) : table_(table) {}
+  const std::vector<std::string>& get(const std::optional<std::string>& name) {
+    if (!name) return empty_;
+    auto it = cache_.find(*name);
+    if (it == cache_.end()) it = cache_.emplace(*name, categories::category_aliases(table_, *name)).first;
+    return it->second;
+  }
+
+ private:
+  const categories::KeywordTable& table_;
+  std::unordered_map<std::string, std::vector<std::string>> cache_;
+  std::vector<std::string> empty_;
+};
+
+Result<names::StoredNames> stored_version_names(Conn& c) {
+  names::StoredNames out;
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
+  std::string lower;
+  VT_TRY(st.each([&](Stmt& s) {
+    text::to_lower_into(s.col_text(0), lower);
+    out.insert(lower);
+  }));
+  return out;
+}
+
+names::StemNameBuilder stem_builder() {
+  return [](const names::StemNameInput& in) {
+    return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
+                     in.aliases);
+  };
+}
+
+// In-game names of `maps` with the given aliases per record.
+std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
+                                                          const std::vector<const std::vector<std::string>*>& aliases,
+                                                          const names::NamingOptions& options,
+                                                          const names::StoredNames& stored) {
+  std::vector<names::NameRequest> requests;
+  requests.reserve(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    names::NameRequest r;
+    r.aliases = *aliases[i];
+    r.current_file_name = std::string(m.filename_without_prefix());
+    r.id = m.id;
+    r.display_name = m.display_name;
+    r.category = m.game_mode;
+    r.creator = m.creator;
+    r.version = m.version;
+    r.variant_label = m.variant_label;
+    r.may_keep_contested = true;
+    requests.push_back(std::move(r));
+  }
+  return names::in_game_names(requests, options, stored, stem_builder());
+}
+
+void propose(MapRecord& m) {
+  switch (m.status) {
+    case MapStatus::Archived: m.proposed_filename = m.stem_filename; break;
+    case MapStatus::Trashed: m.proposed_filename = m.filename; break;
+    default:
+      m.proposed_filename = m.standby ? m.pubg_filename : m.pubg_prefix.value_or("") + m.pubg_filename;
+  }
+}
+
+// Which candidate is the better base: installed first, then the richer
+// record, then the lower id.
+bool better(const naming::VariantBaseCandidate& a, const naming::VariantBaseCandidate& b) {
+  if (a.installed != b.installed) return a.installed;
+  if (a.score != b.score) return a.score > b.score;
+  return a.id < b.id;
+}
+
+// Candidates sharing one word key, summarised so that a marker's matches are
+// settled without walking them: how many, the only one, whether all carry
+// one and the same hash, and the best by rank.
+struct Group {
+  std::size_t size = 0;
+  std::size_t first = 0;  // candidate index
+  std::size_t best = 0;
+  bool same_hash = false;
+  const std::string* hash = nullptr;
+};
+
+std::string join_words(const naming::WordSet& words) {
+  std::string k;
+  for (const auto& w : words) {
+    k += w;
+    k += '\x1f';
+  }
+  return k;
+}
+
+void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_t>& dismissed) {
+  // Counts: non-trashed variants per base id.
+  std::unordered_map<int64_t, uint64_t> counts;
+  for (const auto& m : maps)
+    if (m.status != MapStatus::Trashed && m.variant_of) ++counts[*m.variant_of];
+  for (auto& m : maps)
+    if (auto it = counts.find(m.id); it != counts.end()) m.variant_count = it->second;
+
+  std::vector<std::optional<names::VariantMarker>> markers(maps.size());
+  std::vector<naming::CandidateSource> sources(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    bool trashed = m.status == MapStatus::Trashed;
+    if (!m.variant_label && !trashed) markers[i] = names::variant_marker(m.stem_filename);
+    auto& s = sources[i];
+    s.fields.id = m.id;
+    s.fields.installed = m.status == MapStatus::Installed;
+    s.fields.creator = m.creator;
+    s.fields.version = m.version;
+    s.fields.thumbnail_path = m.thumbnail_path;
+    s.fields.notes = m.notes;
+    s.fields.source_url = m.source_url;
+    s.fields.summary = m.summary;
+    s.fields.description = m.description;
+    s.fields.rating = m.rating;
+    s.fields.tag_count = m.tags.size();
+    s.fields.playlist_count = m.playlist_ids.size();
+    s.fields.variant_count = m.variant_count;
+    s.file_hash = m.file_hash;
+    s.stem_file_name = m.stem_filename;
+    s.has_variant_label = m.variant_label.has_value();
+    s.trashed = trashed;
+  }
+
+  std::vector<naming::VariantBaseCandidate> cands;
+  auto walk = naming::variant_base_candidates(sources, markers, dismissed);
+  while (auto c = walk.next()) cands.push_back(std::move(*c));
+
+  // Index: equal base words, and equal base words with one shared side word.
+  std::unordered_map<std::string, Group> by_base, by_side;
+  auto add = [&](Group& g, std::size_t ci) {
+    const auto& c = cands[ci];
+    if (g.size == 0) {
+      g.first = g.best = ci;
+      g.same_hash = c.file_hash.has_value();
+      g.hash = c.file_hash ? &*c.file_hash : nullptr;
+    } else {
+      if (better(c, cands[g.best])) g.best = ci;
+      if (g.same_hash && !(c.file_hash && *c.file_hash == *g.hash)) g.same_hash = false;
+    }
+    ++g.size;
+  };
+  for (std::size_t ci = 0; ci < cands.size(); ++ci) {
+    const auto& sig = cands[ci].signature;
+    if (sig.base_words.empty()) continue;
+    std::string base = join_words(sig.base_words);
+    add(by_base[base], ci);
+    for (const auto& w : sig.side_words) add(by_side[base + '\x1e' + w], ci);
+  }
+
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    if (!markers[i] || dismissed.count(maps[i].id)) continue;
+    const auto& mk = *markers[i];
+    std::optional<int64_t> of;
+    if (!mk.base_words.empty()) {
+      std::string base = join_words(mk.base_words);
+      std::vector<const Group*> groups;
+      if (mk.side_words.empty()) {
+        if (auto it = by_base.find(base); it != by_base.end()) groups.push_back(&it->second);
+      } else {
+        for (const auto& w : mk.side_words)
+          if (auto it = by_side.find(base + '\x1e' + w); it != by_side.end()) groups.push_back(&it->second);
+      }
+      if (!groups.empty()) {
+        // One distinct match when every group holds the same single candidate.
+        bool single = true;
+        for (const Group* g : groups)
+          if (g->size != 1 || cands[g->first].id != cands[groups[0]->first].id) single = false;
+        if (single) {
+          of = cands[groups[0]->first].id;
+        } else {
+          bool same = true;
+          for (const Group* g : groups)
+            if (!g->same_hash || *g->hash != *groups[0]->hash) same = false;
+          if (same) {
+            std::size_t best = groups[0]->best;
+            for (const Group* g : groups)
+              if (better(cands[g->best], cands[best])) best = g->best;
+            of = cands[best].id;
+          }
+        }
+      }
+    }
+    maps[i].variant_suggestion = VariantSuggestion{of, mk.label, mk.fix};
+  }
+}
+
+struct LoadContext {
+  categories::KeywordTable table;
+  names::NamingOptions options;
+  names::StoredNames stored;
+};
+
+}  // namespace
+
+Result<std::vector<MapRecord>> load_maps(Conn& c) {
+  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
+  naming::CategoryIndex index(table);
+
+  std::vector<MapRecord> maps;
+  std::unordered_set<int64_t> dismissed;
+  {
+    VT_TRY_ASSIGN(Stmt st, c.prepare(kMapQuery));
+    RowExtra extra;
+    VT_TRY(st.each([&](Stmt& s) -> Status {
+      VT_TRY_ASSIGN(MapRecord m, map_from_row(s, index, extra));
+      if (extra.dismissed) dismissed.insert(m.id);
+      maps.push_back(std::move(m));
+      return {};
+    }));
+  }
+
+  std::unordered_map<int64_t, std::size_t> by_id;
+  by_id.reserve(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) by_id.emplace(maps[i].id, i);
+
+  // Playlists, in list order.
+  VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
+  for (const auto& p : playlists) {
+    for (int64_t mid : p.map_ids) {
+      auto it = by_id.find(mid);
+      if (it == by_id.end()) continue;
+      maps[it->second].playlist_ids.push_back(p.id);
+      if (p.is_favorites) maps[it->second].favorite = true;
+    }
+  }
+
+  // Variants take their base's category as mapped from the base's own row.
+  std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    if (m.manual_category() || !m.variant_of) continue;
+    if (auto it = by_id.find(*m.variant_of); it != by_id.end()) inherit.emplace_back(i, maps[it->second].game_mode);
+  }
+  for (auto& [i, mode] : inherit) {
+    maps[i].game_mode = mode;
+    maps[i].detected_category = std::move(mode);
+  }
+
+  AliasCache aliases(table);
+  std::vector<const std::vector<std::string>*> texts(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    MapRecord& m = maps[i];
+    texts[i] = &aliases.get(m.game_mode);
+    m.stem_filename = stem_file_name(m.filename_without_prefix(), m.display_name, m.game_mode, m.version, m.creator,
+                                     m.variant_label, *texts[i]);
+  }
+
+  variant_steps(maps, dismissed);
+
+  VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
+  VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
+  auto names = in_game_names_of(maps, texts, options, stored);
+  for (auto& m : maps) {
+    if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = it->second;
+    propose(m);
+  }
+  return maps;
+}
+
+Result<std::vector<MapRecord>> list_maps(Db& db) {
+  return db.with([](Conn& c) { return load_maps(c); });
+}
+
+Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id) {
+  VT_TRY_ASSIGN(auto maps, load_maps(c));
+  for (auto& m : maps)
+    if (m.id == id) return std::optional<MapRecord>(std::move(m));
+  return std::optional<MapRecord>{};
+}
+
+Result<std::optional<MapRecord>> get_map(Db& db, int64_t id) {
+  return db.with([id](Conn& c) { return get_map(c, id); });
+}
+
+Result<std::vector<PlaylistInfo>> list_playlists(Conn& c) {
+  std::vector<PlaylistInfo> out;
+  std::unordered_map<int64_t, std::size_t> by_id;
+  {
+    VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id, name, position, active, is_favorites, theme_category_id, "
+                                     "collection_id FROM playlists ORDER BY position, id"));
+    VT_TRY(st.each([&](Stmt& s) {
+      PlaylistInfo p;
+      p.id = s.col_int(0);
+      p.name = s.col_text(1);
+      p.position = s.col_int(2);
+      p.active = s.col_int(3) != 0;
+      p.is_favorites = s.col_int(4) != 0;
+      p.theme_category_id = s.col_opt_int(5);
+      p.collection_id = s.col_opt_int(6);
+      by_id.emplace(p.id, out.size());
+      out.push_back(std::move(p));
+    }));
+  }
+  VT_TRY_ASSIGN(auto archived, archived_playlist_ids(c));
+  VT_TRY_ASSIGN(auto quick, playlist_id_from_setting(c));
+  for (auto& p : out) {
+    p.archived = archived.count(p.id) > 0;
+    p.is_quick = quick && *quick == p.id;
+  }
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT playlist_id, map_id FROM playlist_maps ORDER BY playlist_id, position, map_id"));
+  VT_TRY(st.each([&](Stmt& s) {
+    if (auto it = by_id.find(s.col_int(0)); it != by_id.end()) out[it->second].map_ids.push_back(s.col_int(1));
+  }));
+  return out;
+}
+
+Result<std::vector<PlaylistInfo>> list_playlists(Db& db) {
+  return db.with([](Conn& c) { return list_playlists(c); });
+}
+
+Result<PubgSelection> pubg_selection(Conn& c) {
+  VT_TRY_ASSIGN(auto cats, pubg_categories(c));
+  PubgSelection sel;
+  if (!cats.empty()) {
+    sel.kind = PubgSelection::Kind::Categories;
+    sel.categories = std::move(cats);
+    return sel;
+  }
+  VT_TRY_ASSIGN(auto lists, list_playlists(c));
+  for (const auto& p : lists) {
+    if (p.active) {
+      sel.kind = PubgSelection::Kind::Playlist;
+      sel.playlist_id = p.id;
+      return sel;
+    }
+  }
+  return sel;
+}
+
+Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps) {
+  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
+  VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
+  VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
+  AliasCache aliases(table);
+  std::vector<const std::vector<std::string>*> texts(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
+  return in_game_names_of(maps, texts, options, stored);
+}
+
+// ---- JSON ----
+
+void append_json_string(std::string& out, std::string_view s) {
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  bool valid = text::is_valid_utf8(s);
+  std::string fixed;
+  if (!valid) {
+    fixed = text::to_valid_utf8(s);
+    s = fixed;
+  }
+  for (char ch : s) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (u < 0x20) {
+          out += "\\u00";
+          out += hex[u >> 4];
+          out += hex[u & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+namespace {
+struct JsonObj {
+  std::string& out;
+  bool first = true;
+  void key(const char* k) {
+    out += first ? "{\"" : ",\"";
+    first = false;
+    out += k;
+    out += "\":";
+  }
+  void str(const char* k, std::string_view v) {
+    key(k);
+    append_json_string(out, v);
+  }
+  void opt_str(const char* k, const std::optional<std::string>& v) {
+    key(k);
+    if (v) append_json_string(out, *v);
+    else out += "null";
+  }
+  void boolean(const char* k, bool v) {
+    key(k);
+    out += v ? "true" : "false";
+  }
+  template <class I>
+  void opt_int(const char* k, const std::optional<I>& v) {
+    key(k);
+    if (v) out += std::to_string(*v);
+    else out += "null";
+  }
+  void end() { out += first ? "{}" : "}"; }
+};
+}  // namespace
+
+void append_map_json(std::string& out, const MapRecord& m) {
+  JsonObj o{out};
+  o.key("id");
+  out += std::to_string(m.id);
+  o.str("filename", m.filename);
+  o.opt_str("displayName", m.display_name);
+  o.opt_str("gameMode", m.game_mode);
+  o.str("categorySource", m.category_source);
+  o.opt_str("detectedCategory", m.detected_category);
+  o.str("proposedFilename", m.proposed_filename);
+  o.opt_str("downloadHost", m.download_host);
+  o.opt_str("creator", m.creator);
+  o.opt_str("version", m.version);
+  o.str("status", status_text(m.status));
+  o.opt_str("thumbnailPath", m.thumbnail_path);
+  o.opt_str("thumbnailFit", m.thumbnail_fit);
+  o.opt_str("notes", m.notes);
+  o.opt_int("rating", m.rating);
+  o.key("tags");
+  out += '[';
+  for (std::size_t i = 0; i < m.tags.size(); ++i) {
+    if (i) out += ',';
+    append_json_string(out, m.tags[i]);
+  }
+  out += ']';
+  o.opt_str("fileHash", m.file_hash);
+  o.opt_int("fileSize", m.file_size);
+  o.opt_str("showroomId", m.showroom_id);
+  o.opt_str("lastSyncedAt", m.last_synced_at);
+  o.opt_str("sourceUrl", m.source_url);
+  o.opt_str("summary", m.summary);
+  o.opt_str("description", m.description);
+  o.opt_str("originalFilename", m.original_filename);
+  o.str("stemFilename", m.stem_filename);
+  o.str("pubgFilename", m.pubg_filename);
+  o.opt_str("variantLabel", m.variant_label);
+  o.boolean("variantFix", m.variant_fix);
+  o.opt_int("variantOf", m.variant_of);
+  o.opt_str("variantBaseLabel", m.variant_base_label);
+  o.boolean("variantOutdated", m.variant_outdated);
+  o.key("variantCount");
+  out += std::to_string(m.variant_count);
+  o.key("variantSuggestion");
+  if (m.variant_suggestion) {
+    JsonObj s{out};
+    s.opt_int("of", m.variant_suggestion->of);
+    s.str("label", m.variant_suggestion->label);
+    s.boolean("fix", m.variant_suggestion->fix);
+    s.end();
+  } else {
+    out += "null";
+  }
+  o.boolean("standby", m.standby);
+  o.opt_str("pubgPrefix", m.pubg_prefix);
+  o.boolean("favorite", m.favorite);
+  o.key("playlistIds");
+  out += '[';
+  for (std::size_t i = 0; i < m.playlist_ids.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(m.playlist_ids[i]);
+  }
+  out += ']';
+  o.opt_str("trashedAt", m.trashed_at);
+  o.key("trashedFrom");
+  if (m.trashed_from) append_json_string(out, status_text(*m.trashed_from));
+  else out += "null";
+  o.str("addedAt", m.added_at);
+  o.str("updatedAt", m.updated_at);
+  o.end();
+}
+
+std::string maps_json(const std::vector<MapRecord>& maps) {
+  std::string out;
+  out.reserve(maps.size() * 900 + 2);
+  out += '[';
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    if (i) out += ',';
+    append_map_json(out, maps[i]);
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace vantrel::db

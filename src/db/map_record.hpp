@@ -1,0 +1,151 @@
+#pragma once
+// The map record and the library query: the one way the core reads maps.
+// Every call reads the tables again and derives every value anew; nothing is
+// cached. The query, its playlist, settings and category reads run under one
+// hold of the connection lock.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/result.hpp"
+#include "db/db.hpp"
+#include "naming/categories.hpp"
+#include "naming/in_game_names.hpp"
+
+namespace vantrel::db {
+
+enum class MapStatus { Installed, Archived, Wishlist, Trashed };
+
+// "installed", "archived", "wishlist", "trashed".
+const char* status_text(MapStatus s);
+// One of the four words; any other text is a Config error
+// "Unknown map status: {text}".
+Result<MapStatus> parse_status(std::string_view text);
+
+struct VariantSuggestion {
+  std::optional<int64_t> of;
+  std::string label;
+  bool fix = false;
+  bool operator==(const VariantSuggestion&) const = default;
+};
+
+// One map as the library query yields it; the field order is the order of
+// its JSON keys.
+struct MapRecord {
+  int64_t id = 0;
+  std::string filename;
+  std::optional<std::string> display_name;
+  std::optional<std::string> game_mode;
+  std::string category_source = "auto";  // "manual" or "auto"
+  std::optional<std::string> detected_category;
+  std::string proposed_filename;
+  std::optional<std::string> download_host;
+  std::optional<std::string> creator;
+  std::optional<std::string> version;
+  MapStatus status = MapStatus::Installed;
+  std::optional<std::string> thumbnail_path;
+  std::optional<std::string> thumbnail_fit;  // "fill", "whole" or none
+  std::optional<std::string> notes;
+  std::optional<int32_t> rating;
+  std::vector<std::string> tags;
+  std::optional<std::string> file_hash;
+  std::optional<int64_t> file_size;
+  std::optional<std::string> showroom_id;
+  std::optional<std::string> last_synced_at;
+  std::optional<std::string> source_url;
+  std::optional<std::string> summary;
+  std::optional<std::string> description;
+  std::optional<std::string> original_filename;
+  std::string stem_filename;
+  std::string pubg_filename;
+  std::optional<std::string> variant_label;
+  bool variant_fix = false;
+  std::optional<int64_t> variant_of;
+  std::optional<std::string> variant_base_label;
+  bool variant_outdated = false;
+  uint64_t variant_count = 0;
+  std::optional<VariantSuggestion> variant_suggestion;
+  bool standby = false;
+  std::optional<std::string> pubg_prefix;
+  bool favorite = false;
+  std::vector<int64_t> playlist_ids;
+  std::optional<std::string> trashed_at;
+  std::optional<MapStatus> trashed_from;
+  std::string added_at;
+  std::string updated_at;
+
+  bool manual_category() const { return category_source == "manual"; }
+  // `filename` without `pubg_prefix` when it begins with it (bytes exactly).
+  std::string_view filename_without_prefix() const;
+};
+
+// One playlist of the playlist list.
+struct PlaylistInfo {
+  int64_t id = 0;
+  std::string name;
+  int64_t position = 0;
+  bool active = false;
+  bool is_favorites = false;
+  bool is_quick = false;
+  std::vector<int64_t> map_ids;
+  std::optional<int64_t> theme_category_id;
+  std::optional<int64_t> collection_id;
+  bool archived = false;
+};
+
+// The game's current selection ("In PUBG").
+struct PubgSelection {
+  enum class Kind { Categories, Playlist, All };
+  Kind kind = Kind::All;
+  std::vector<std::string> categories;  // Kind::Categories
+  int64_t playlist_id = 0;              // Kind::Playlist
+};
+
+// Every record of every status, ordered by display name, then file name
+// (NOCASE). The caller holds the lock.
+Result<std::vector<MapRecord>> load_maps(Conn& c);
+// The same under the lock.
+Result<std::vector<MapRecord>> list_maps(Db& db);
+// The record with that id, derived exactly as in the list; none for an id
+// without map.
+Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id);
+Result<std::optional<MapRecord>> get_map(Db& db, int64_t id);
+
+// Every playlist in list order (position, then id) with its members in member
+// order, its archived and quick-collection marks. The caller holds the lock.
+Result<std::vector<PlaylistInfo>> list_playlists(Conn& c);
+Result<std::vector<PlaylistInfo>> list_playlists(Db& db);
+
+// Category selection when `pubg.categories` is not empty, else the first
+// active playlist, else all maps. The caller holds the lock.
+Result<PubgSelection> pubg_selection(Conn& c);
+
+// In-game file names of exactly the given records (which the caller may have
+// changed in memory): names collide only among them and with the stored
+// version file names. The caller holds the lock.
+Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps);
+
+// Detected category: the file name's leading part, then the stored hint
+// followed by " - x", then the keywords of the file name.
+std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
+                                           const categories::KeywordTable& table);
+
+// The full file name under the naming rules, without in-game prefix: the
+// display name (list number removed), category unless the name carries it
+// already, plain version, creator and variant part, composed and cleaned.
+// Without a usable display name: `current` unchanged.
+std::string stem_file_name(std::string_view current, const std::optional<std::string>& display_name,
+                           const std::optional<std::string>& category, const std::optional<std::string>& version,
+                           const std::optional<std::string>& creator, const std::optional<std::string>& variant_label,
+                           const std::vector<std::string>& category_texts);
+
+// The record as its JSON object (keys in field order), appended to `out`.
+void append_map_json(std::string& out, const MapRecord& m);
+// A JSON array of records.
+std::string maps_json(const std::vector<MapRecord>& maps);
+// A JSON string literal (quoted, escaped; ill-formed UTF-8 replaced).
+void append_json_string(std::string& out, std::string_view s);
+
+}  // namespace vantrel::db
