@@ -1,0 +1,49 @@
+#include "platform/fault_injection.hpp"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace vantrel::platform::testing {
+
+namespace {
+struct Armed {
+  Op op;
+  int err;
+  int skip;
+};
+std::mutex g_mutex;
+std::vector<Armed> g_armed;
+std::atomic<bool> g_any{false};
+}  // namespace
+
+void fail_next(Op op, int err, int skip) {
+  std::lock_guard lock(g_mutex);
+  g_armed.push_back({op, err, skip});
+  g_any.store(true, std::memory_order_release);
+}
+
+void clear_failures() {
+  std::lock_guard lock(g_mutex);
+  g_armed.clear();
+  g_any.store(false, std::memory_order_release);
+}
+
+int injected(Op op) {
+  if (!g_any.load(std::memory_order_acquire)) return 0;
+  std::lock_guard lock(g_mutex);
+  for (auto it = g_armed.begin(); it != g_armed.end(); ++it) {
+    if (it->op != op) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return 0;
+    }
+    int err = it->err;
+    g_armed.erase(it);
+    if (g_armed.empty()) g_any.store(false, std::memory_order_release);
+    return err;
+  }
+  return 0;
+}
+
+}  // namespace vantrel::platform::testing

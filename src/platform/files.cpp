@@ -1,0 +1,289 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "platform/sha256.hpp"
+#include "platform/sys.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::platform {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+OsError os_error(int err, std::string context) { return OsError{err, std::move(context)}; }
+OsError last_error(std::string context) { return os_error(errno, std::move(context)); }
+
+std::string two_paths(const char* op, const fs::path& a, const fs::path& b) {
+  return std::string(op) + " " + a.string() + " -> " + b.string();
+}
+
+fs::path parent_or_dot(const fs::path& p) {
+  fs::path parent = p.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// A fresh name beside the target, hidden and unlikely to collide; creation
+// uses O_EXCL anyway.
+fs::path temp_name_beside(const fs::path& target) {
+  static std::atomic<unsigned long> counter{0};
+  auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::string name = "." + target.filename().string() + ".vantrel-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter.fetch_add(1)) + "-" + std::to_string(now & 0xffffff) + ".tmp";
+  return parent_or_dot(target) / name;
+}
+
+// Creates a new temporary file beside `target`; fills `tmp`.
+OsResult<int> create_temp(const fs::path& target, mode_t mode, fs::path& tmp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    tmp = temp_name_beside(target);
+    int fd = sys::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return last_error("create " + tmp.string());
+  }
+  return os_error(EEXIST, "create temporary file beside " + target.string());
+}
+
+void copy_origin_attrs(int in, int out) {
+  for (const char* name : {kOriginUrlAttr, kReferrerUrlAttr}) {
+    char buf[8192];
+    ssize_t n = sys::fgetxattr(in, name, buf, sizeof buf);
+    // Missing, too long or unsupported: the copy simply has none.
+    if (n >= 0) (void)sys::fsetxattr(out, name, buf, static_cast<std::size_t>(n));
+  }
+}
+
+struct TempCopy {
+  fs::path tmp;
+  std::string source_hash;
+};
+
+// Copies `from` to a new temporary file beside `target`, fsynced and closed.
+// The temporary file is removed again on failure.
+OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bool keep_times) {
+  sys::Fd in(sys::open(from.c_str(), O_RDONLY));
+  if (!in.valid()) return last_error("open " + from.string());
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return last_error("stat " + from.string());
+  if (!S_ISREG(st.st_mode)) return os_error(EINVAL, "not a regular file: " + from.string());
+
+  TempCopy copy;
+  auto fd = create_temp(target, st.st_mode & 07777, copy.tmp);
+  if (!fd) return std::move(fd).error();
+  sys::Fd out(*fd);
+  auto fail = [&](std::string context) {
+    int err = errno;
+    out.close();
+    ::unlink(copy.tmp.c_str());
+    return os_error(err, std::move(context));
+  };
+
+  Sha256 digest;
+  std::vector<char> buf(kChunk);
+  for (;;) {
+    ssize_t n = sys::read(in.get(), buf.data(), buf.size());
+    if (n < 0) return fail("read " + from.string());
+    if (n == 0) break;
+    digest.update(buf.data(), static_cast<std::size_t>(n));
+    if (sys::write_all(out.get(), buf.data(), static_cast<std::size_t>(n)) != 0)
+      return fail("write " + copy.tmp.string());
+  }
+  copy_origin_attrs(in.get(), out.get());
+  if (keep_times) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(out.get(), times) != 0) return fail("set times of " + copy.tmp.string());
+  }
+  if (sys::fsync(out.get()) != 0) return fail("fsync " + copy.tmp.string());
+  if (out.close() != 0) return fail("close " + copy.tmp.string());
+  copy.source_hash = digest.hex();
+  return copy;
+}
+
+// Puts a finished temporary file in place without replacing and fsyncs the
+// folder; removes the temporary file when that fails.
+OsStatus place_temp(const fs::path& tmp, const fs::path& to) {
+  if (auto r = rename_noreplace(tmp, to); !r) {
+    ::unlink(tmp.c_str());
+    return r;
+  }
+  return fsync_dir(parent_or_dot(to));
+}
+
+OsStatus cross_device_move(const fs::path& from, const fs::path& to) {
+  if (exists_nofollow(to)) return os_error(EEXIST, two_paths("move", from, to));
+  auto copy = copy_to_temp(from, to, /*keep_times=*/true);
+  if (!copy) return std::move(copy).error();
+  auto written = sha256_file(copy->tmp);
+  if (!written || *written != copy->source_hash) {
+    ::unlink(copy->tmp.c_str());
+    if (!written) return std::move(written).error();
+    return os_error(EIO, "copy differs from its source: " + two_paths("move", from, to));
+  }
+  if (auto r = place_temp(copy->tmp, to); !r) return r;
+  if (sys::unlink(from.c_str()) != 0) {
+    // Keep exactly one file: take our verified copy back, the source stays.
+    OsError err = last_error("remove " + from.string() + " after copying it to " + to.string());
+    ::unlink(to.c_str());
+    return err;
+  }
+  (void)fsync_dir(parent_or_dot(from));
+  return {};
+}
+
+}  // namespace
+
+OsStatus rename_noreplace(const fs::path& from, const fs::path& to) {
+  if (sys::rename_noreplace(from.c_str(), to.c_str()) == 0) return {};
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return os_error(err, two_paths("rename", from, to));
+  // No RENAME_NOREPLACE here (some network and FUSE file systems): a hard
+  // link fails on an existing target just as well.
+  if (sys::link(from.c_str(), to.c_str()) == 0) {
+    if (sys::unlink(from.c_str()) == 0) return {};
+    OsError e = last_error("remove " + from.string() + " after linking it to " + to.string());
+    ::unlink(to.c_str());
+    return e;
+  }
+  err = errno;
+  if (err == EEXIST || err == EXDEV || err == ENOENT) return os_error(err, two_paths("rename", from, to));
+  // No hard links either (FAT and the like): check, then rename.
+  if (exists_nofollow(to)) return os_error(EEXIST, two_paths("rename", from, to));
+  if (sys::rename_replace(from.c_str(), to.c_str()) != 0) return last_error(two_paths("rename", from, to));
+  return {};
+}
+
+OsStatus move_noreplace(const fs::path& from, const fs::path& to) {
+  auto r = rename_noreplace(from, to);
+  if (r || r.error().code != EXDEV) return r;
+  return cross_device_move(from, to);
+}
+
+OsStatus copy_file_noreplace(const fs::path& from, const fs::path& to) {
+  if (exists_nofollow(to)) return os_error(EEXIST, two_paths("copy", from, to));
+  auto copy = copy_to_temp(from, to, /*keep_times=*/false);
+  if (!copy) return std::move(copy).error();
+  return place_temp(copy->tmp, to);
+}
+
+OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace) {
+  fs::path tmp;
+  auto fd = create_temp(path, 0666, tmp);
+  if (!fd) return std::move(fd).error();
+  sys::Fd out(*fd);
+  auto fail = [&](std::string context) {
+    int err = errno;
+    out.close();
+    ::unlink(tmp.c_str());
+    return os_error(err, std::move(context));
+  };
+  if (sys::write_all(out.get(), bytes.data(), bytes.size()) != 0) return fail("write " + tmp.string());
+  if (sys::fsync(out.get()) != 0) return fail("fsync " + tmp.string());
+  if (out.close() != 0) return fail("close " + tmp.string());
+  if (replace == Replace::No) return place_temp(tmp, path);
+  if (sys::rename_replace(tmp.c_str(), path.c_str()) != 0) {
+    OsError e = last_error(two_paths("rename", tmp, path));
+    ::unlink(tmp.c_str());
+    return e;
+  }
+  return fsync_dir(parent_or_dot(path));
+}
+
+OsStatus fsync_dir(const fs::path& dir) {
+  sys::Fd fd(sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return last_error("open folder " + dir.string());
+  if (sys::fsync(fd.get()) != 0 && errno != EINVAL) return last_error("fsync folder " + dir.string());
+  return {};
+}
+
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::optional<fs::path> join_child(const fs::path& folder, std::string_view name) {
+  if (!is_plain_name(name)) return std::nullopt;
+  return folder / fs::path(std::string(name));
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool is_regular_file_nofollow(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir_nofollow(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists_nofollow(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+OsResult<std::optional<std::string>> find_case_insensitive(const fs::path& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return last_error("list " + folder.string());
+  const std::string wanted = text::to_lower(name);
+  std::optional<std::string> best;
+  std::string lowered;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (entry == name) {
+      best = std::string(entry);
+      break;
+    }
+    if (!text::is_valid_utf8(entry)) continue;
+    text::to_lower_into(entry, lowered);
+    if (lowered == wanted && (!best || entry < *best)) best = std::string(entry);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+DownloadOrigin read_download_origin(const fs::path& p) {
+  DownloadOrigin origin;
+  sys::Fd fd(sys::open(p.c_str(), O_RDONLY));
+  if (!fd.valid()) return origin;
+  auto read_attr = [&](const char* attr) -> std::optional<std::string> {
+    ssize_t size = sys::fgetxattr(fd.get(), attr, nullptr, 0);
+    if (size < 0 || size > (1 << 16)) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    ssize_t n = sys::fgetxattr(fd.get(), attr, value.data(), value.size());
+    if (n < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+  };
+  origin.url = read_attr(kOriginUrlAttr);
+  origin.referrer = read_attr(kReferrerUrlAttr);
+  return origin;
+}
+
+OsStatus write_download_origin(const fs::path& p, const DownloadOrigin& origin) {
+  sys::Fd fd(sys::open(p.c_str(), O_RDONLY));
+  if (!fd.valid()) return last_error("open " + p.string());
+  for (auto [attr, value] : {std::pair{kOriginUrlAttr, &origin.url}, std::pair{kReferrerUrlAttr, &origin.referrer}}) {
+    if (!*value) continue;
+    if (sys::fsetxattr(fd.get(), attr, (*value)->data(), (*value)->size()) != 0)
+      return last_error(std::string("set ") + attr + " of " + p.string());
+  }
+  return {};
+}
+
+}  // namespace vantrel::platform

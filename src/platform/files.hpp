@@ -1,0 +1,79 @@
+#pragma once
+// The file layer every subsystem moves, copies and writes through.
+//
+// Errors: this layer lies below the core and cannot make the core's Error,
+// so it returns OsResult/OsStatus (an errno and a context text). Callers in
+// the core and above use core/io.hpp, which wraps these calls into
+// Result/Status (Error::io with the errno) and gives the user-facing
+// `child_path`. Only the checks that need no error text live here.
+//
+// Rules kept here: nothing we write replaces an existing file unless
+// replacing is the job; files are written under a temporary name beside the
+// target, fsynced, renamed into place and the folder fsynced; "regular file"
+// and "folder" never follow a symbolic link.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/os_error.hpp"
+
+namespace vantrel::platform {
+
+namespace fs = std::filesystem;
+
+// Moves a file without replacing an existing `to` (EEXIST then). Within one
+// file system it is one rename; across file systems (EXDEV) the file is
+// copied to a temporary name beside `to` (with its times, mode and origin
+// attributes), fsynced, compared by SHA-256, renamed into place without
+// replacing, and only then the source is removed. On failure the source is
+// where it was and no partial target is left.
+OsStatus move_noreplace(const fs::path& from, const fs::path& to);
+
+// rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link+unlink
+// on file systems without it. EXDEV is passed on.
+OsStatus rename_noreplace(const fs::path& from, const fs::path& to);
+
+// Copies a regular file to `to` (which must not exist) through a temporary
+// name, carrying the download-origin attributes.
+OsStatus copy_file_noreplace(const fs::path& from, const fs::path& to);
+
+enum class Replace { Yes, No };
+// Writes `bytes` under a temporary name beside `path`, fsyncs, renames into
+// place (replacing only with Replace::Yes) and fsyncs the folder.
+OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace = Replace::Yes);
+
+OsStatus fsync_dir(const fs::path& dir);
+
+// A name that may be joined to a folder: not empty, not "." or "..", without
+// "/" and NUL (so never absolute).
+bool is_plain_name(std::string_view name);
+// `folder / name` when `name` is plain, else nothing. std::filesystem's `/`
+// would silently drop the folder for an absolute name.
+std::optional<fs::path> join_child(const fs::path& folder, std::string_view name);
+
+// Same device and inode (following links); false when either cannot be read.
+bool same_file(const fs::path& a, const fs::path& b);
+// lstat: a symbolic link is neither.
+bool is_regular_file_nofollow(const fs::path& p);
+bool is_dir_nofollow(const fs::path& p);
+bool exists_nofollow(const fs::path& p);
+
+// The entry of `folder` whose full Unicode lower-casing equals that of
+// `name`: the exact name when present, else the first match in byte order;
+// nothing when none matches. Entries that are not valid UTF-8 never match.
+OsResult<std::optional<std::string>> find_case_insensitive(const fs::path& folder, std::string_view name);
+
+// Where a browser says a download came from (user.xdg.origin.url and
+// user.xdg.referrer.url); absent attributes are nothing.
+struct DownloadOrigin {
+  std::optional<std::string> url;
+  std::optional<std::string> referrer;
+};
+inline constexpr const char* kOriginUrlAttr = "user.xdg.origin.url";
+inline constexpr const char* kReferrerUrlAttr = "user.xdg.referrer.url";
+DownloadOrigin read_download_origin(const fs::path& p);
+// Sets the attributes that are given; fails where the file system has none.
+OsStatus write_download_origin(const fs::path& p, const DownloadOrigin& origin);
+
+}  // namespace vantrel::platform

@@ -1,0 +1,65 @@
+#include "platform/sha256.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sys.hpp"
+
+namespace vantrel::platform {
+
+void Sha256::Free::operator()(evp_md_ctx_st* ctx) const { EVP_MD_CTX_free(ctx); }
+
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+  // Without a digest context nothing the program hashes can be trusted.
+  if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1) {
+    std::fputs("SHA-256 is not available\n", stderr);
+    std::abort();
+  }
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::update(const void* data, std::size_t size) {
+  if (size > 0) EVP_DigestUpdate(ctx_.get(), data, size);
+}
+
+std::string Sha256::hex() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx_.get(), md, &len);
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out += digits[md[i] >> 4];
+    out += digits[md[i] & 0xf];
+  }
+  return out;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 d;
+  d.update(bytes);
+  return d.hex();
+}
+
+OsResult<std::string> sha256_file(const std::filesystem::path& path) {
+  sys::Fd fd(sys::open(path.c_str(), O_RDONLY));
+  if (!fd.valid()) return OsError{errno, "open " + path.string()};
+  Sha256 d;
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t n = sys::read(fd.get(), buf.data(), buf.size());
+    if (n < 0) return OsError{errno, "read " + path.string()};
+    if (n == 0) break;
+    d.update(buf.data(), static_cast<std::size_t>(n));
+  }
+  return d.hex();
+}
+
+}  // namespace vantrel::platform
