@@ -18,6 +18,7 @@
 
 #include "core/app/command.hpp"
 #include "core/app/core_commands.hpp"
+#include "maps/commands.hpp"
 
 namespace vantrel::app {
 namespace {
@@ -28,12 +29,16 @@ constexpr std::array kTable = {
     Command{"backup_file_name", cc::backup_file_name, kSync},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
+    Command{"get_local_map", maps::commands::get_local_map, kTask},
+    Command{"get_naming_options", maps::commands::get_naming_options, kTask},
     Command{"get_setup_done", cc::get_setup_done, kTask},
     Command{"get_startup_problem", cc::get_startup_problem, kSync},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
+    Command{"list_local_maps", maps::commands::list_local_maps, kTask},
     Command{"restart_app", cc::restart_app, kSync},
     Command{"set_fill_infos_not_found", cc::set_fill_infos_not_found, kTask},
     Command{"set_language", cc::set_language, kSync},
+    Command{"set_naming_options", maps::commands::set_naming_options, kTask},
     Command{"set_setup_done", cc::set_setup_done, kTask},
     Command{"set_whats_new_seen", cc::set_whats_new_seen, kTask},
     Command{"take_restored_ui", cc::take_restored_ui, kSync},
