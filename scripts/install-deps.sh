@@ -9,6 +9,7 @@ PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth chromium
   zip unzip ca-certificates
+  sqlite3 librsvg2-bin webp
 )
 # Node.js may come from another packaging that bundles npm (and conflicts with
 # Debian's npm package): ask for Debian's only when the commands are missing.

@@ -1,0 +1,81 @@
+// The one call function: every command of the core goes through here.
+import { carrierConfig, TOKEN_HEADER } from './config';
+
+export type CommandArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
+
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+}
+
+function isBytes(v: unknown): v is Uint8Array | ArrayBuffer {
+  return v instanceof Uint8Array || v instanceof ArrayBuffer;
+}
+
+/**
+ * Calls the command `name`. Fulfilled with the decoded JSON result (null for a
+ * command without one; an ArrayBuffer for a raw answer); rejected with the
+ * core's error text, always a string.
+ */
+export async function invokeCommand<T = unknown>(
+  name: string,
+  args: CommandArgs = {},
+  options: InvokeOptions = {},
+): Promise<T> {
+  const cfg = carrierConfig();
+  const headers: Record<string, string> = { ...(options.headers ?? {}) };
+  let body: BodyInit;
+  if (isBytes(args)) {
+    headers['Content-Type'] = 'application/octet-stream';
+    body = args instanceof Uint8Array ? new Blob([args as Uint8Array<ArrayBuffer>]) : new Blob([args]);
+  } else {
+    headers['Content-Type'] = 'application/json';
+    body = JSON.stringify(args ?? {});
+  }
+  if (cfg.token) headers[TOKEN_HEADER] = cfg.token;
+
+  let res: Response;
+  try {
+    res = await fetch(`${cfg.ipcBase}/${encodeURIComponent(name)}`, { method: 'POST', headers, body });
+  } catch (e) {
+    throw e instanceof Error ? e.message : String(e);
+  }
+
+  const type = res.headers.get('content-type') ?? '';
+  if (res.ok) {
+    if (type.includes('application/json')) {
+      const text = await res.text();
+      return (text === '' ? null : JSON.parse(text)) as T;
+    }
+    return (await res.arrayBuffer()) as T;
+  }
+  throw await errorText(res, type);
+}
+
+async function errorText(res: Response, type: string): Promise<string> {
+  let text = '';
+  try {
+    text = await res.text();
+  } catch {
+    // fall through to the status line
+  }
+  if (text !== '') {
+    try {
+      const v: unknown = JSON.parse(text);
+      if (typeof v === 'string') return v;
+      if (type.includes('application/json')) return JSON.stringify(v);
+    } catch {
+      // not JSON: show it as it came
+    }
+  }
+  return text !== '' ? text : `HTTP ${res.status}`;
+}
+
+/**
+ * Address under the asset protocol for a local file, so that a picture can be
+ * shown in the page. Which folders may be served is the core's decision.
+ */
+export function assetUrl(path: string, protocol = 'asset'): string {
+  const encoded = encodeURIComponent(path);
+  if (protocol === 'asset') return `${carrierConfig().assetBase}/${encoded}`;
+  return `${protocol}://localhost/${encoded}`;
+}

@@ -1,0 +1,75 @@
+// Places in the frame for screens and dialogs that other parts of the
+// interface provide. Until they exist the frame mounts these stand-ins, which
+// draw nothing (no modal either, so the shortcut keys stay usable) and never
+// call back. Each is replaced by the real component with the same props.
+import type { ShowRequest } from './frameLogic';
+
+export interface LibraryScreenProps {
+  onCountChange: (n: number) => void;
+  reloadKey: number;
+  onUgcChanged: () => void;
+  active: boolean;
+  onCleanup: () => void;
+  onFillInfos: () => void;
+  showRequest: ShowRequest | null;
+}
+export function LibraryScreen({ active }: LibraryScreenProps) {
+  return <section className="screen screen-library" hidden={!active} aria-hidden={!active} />;
+}
+
+export interface InboxScreenProps {
+  onCountChange: (n: number) => void;
+  onLibraryChanged: () => void;
+  active: boolean;
+}
+export function InboxScreen({ active }: InboxScreenProps) {
+  return <section className="screen screen-inbox" hidden={!active} aria-hidden={!active} />;
+}
+
+export interface SettingsDialogProps {
+  onClose: () => void;
+  onChanged: () => void;
+  onAbout: () => void;
+  onSetup: () => void;
+  onCleanup: () => void;
+}
+export function SettingsDialog(_props: SettingsDialogProps) {
+  return null;
+}
+
+export function SetupWizard(_props: { onClose: () => void }) {
+  return null;
+}
+
+export function CleanupWizard(_props: { onClose: () => void; onChanged: () => void }) {
+  return null;
+}
+
+export function FillInfosDialog(_props: { onClose: () => void; onChanged: () => void }) {
+  return null;
+}
+
+export interface AboutDialogProps {
+  version: string;
+  buildDate: string;
+  buildCommit: string;
+  links: { label: string; url: string }[];
+  downloadUrl: string;
+  onWhatsNew?: () => void;
+  onClose: () => void;
+}
+export function AboutDialog(_props: AboutDialogProps) {
+  return null;
+}
+
+export interface WhatsNewEntry {
+  title: string;
+  items: string[];
+}
+/** The release notes of a version in a language; none until the notes are written. */
+export function whatsNewEntry(_version: string, _lang: string): WhatsNewEntry | null {
+  return null;
+}
+export function WhatsNewDialog(_props: { version: string; entry: WhatsNewEntry; onClose: () => void }) {
+  return null;
+}
