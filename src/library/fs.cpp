@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/io.hpp"
 #include "platform/files.hpp"
 
 namespace vantrel::libfs {
@@ -51,9 +52,7 @@ Status create_folders(const fs::path& folder) {
 }
 
 Status move_noreplace(const fs::path& from, const fs::path& to) {
-  auto r = platform::move_noreplace(from, to);
-  if (!r) return Error::io(r.error().code, r.error().context);
-  return {};
+  return io::move_noreplace(from, to);
 }
 
 }  // namespace vantrel::libfs

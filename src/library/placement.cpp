@@ -13,7 +13,7 @@
 #include "db/map_writes.hpp"
 #include "db/versions.hpp"
 #include "library/fs.hpp"
-#include "library/log.hpp"
+#include "core/logging.hpp"
 #include "naming/file_name.hpp"
 #include "platform/text.hpp"
 
@@ -309,7 +309,7 @@ Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
       }
       Status back = libfs::move_noreplace(dest, source);
       if (!back)
-        liblog::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", dest.string(), source.string(),
+        log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", dest.string(), source.string(),
                    back.error().display());
       outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(written.error())});
     }
@@ -332,14 +332,52 @@ Result<AlignOutcome> resync(db::Db& db, const fs::path& ugc) {
   return align(db, ugc);
 }
 
+PlacementPreview preview(const Plan& p) {
+  PlacementPreview out;
+  std::vector<const PlanEntry*> numbered;
+  for (const auto& e : p.entries) {
+    if (e.standby)
+      ++out.parked;
+    else
+      ++out.in_pubg;
+    if (e.prefix) numbered.push_back(&e);
+  }
+  out.missing = p.missing;
+  out.archived_members = p.archived_members;
+  out.empty_pubg = p.empties_game();
+  // Byte order of prefix, then name; one plan's prefixes share a width, so
+  // this is number order. A total order on distinct entries.
+  std::sort(numbered.begin(), numbered.end(), [](const PlanEntry* a, const PlanEntry* b) {
+    if (*a->prefix != *b->prefix) return *a->prefix < *b->prefix;
+    return a->filename < b->filename;
+  });
+  for (const auto* e : numbered) out.numbered.push_back(e->filename);
+  if (!numbered.empty()) {
+    std::string last = text::to_lower(numbered.back()->filename);
+    for (const auto& e : p.entries)
+      if (!e.standby && !e.prefix && text::to_lower(e.filename) < last) ++out.ahead;
+  }
+  auto diffs = differences(p);
+  for (const auto& [e, m] : diffs) {
+    if (m->standby && !e->standby)
+      ++out.to_pubg;
+    else if (!m->standby && e->standby)
+      ++out.to_standby;
+    else if (!m->standby && !e->standby)
+      ++out.renumbered;
+  }
+  out.changes = diffs.size() + p.skipped.size();
+  return out;
+}
+
 void after_change(db::Db& db, const fs::path& ugc, bool was_aligned) {
   if (!was_aligned) {
-    liblog::info(kTarget, "Nicht angeglichen: der Stand passte schon vorher nicht zur Auswahl");
+    log::info(kTarget, "Nicht angeglichen: der Stand passte schon vorher nicht zur Auswahl");
     return;
   }
   auto r = resync(db, ugc);
   if (!r) {
-    liblog::warn(kTarget, "Angleichen fehlgeschlagen: {}", r.error().display());
+    log::warn(kTarget, "Angleichen fehlgeschlagen: {}", r.error().display());
     return;
   }
   if (!r->skipped.empty()) {
@@ -351,7 +389,7 @@ void after_change(db::Db& db, const fs::path& ugc, bool was_aligned) {
               s.reason + "\" }";
     }
     list += "]";
-    liblog::warn(kTarget, "Angleichen: {} Maps übersprungen ({})", r->skipped.size(), list);
+    log::warn(kTarget, "Angleichen: {} Maps übersprungen ({})", r->skipped.size(), list);
   }
 }
 

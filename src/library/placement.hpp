@@ -109,6 +109,22 @@ Result<AlignOutcome> resync(db::Db& db, const std::filesystem::path& ugc);
 // The refusal when no map would stay in the game (categories or playlist text).
 Error empty_game_error(bool categories);
 
+// What a plan would do to the folder, for the confirmation before a selection.
+struct PlacementPreview {
+  uint64_t in_pubg = 0;
+  uint64_t to_pubg = 0;
+  uint64_t to_standby = 0;
+  uint64_t renumbered = 0;
+  uint64_t changes = 0;
+  std::vector<std::string> missing;
+  std::vector<std::string> archived_members;
+  bool empty_pubg = false;
+  uint64_t parked = 0;
+  std::vector<std::string> numbered;  // target names of the numbered entries, in number order
+  uint64_t ahead = 0;  // unnumbered maps in the game that the game lists before the last numbered one
+};
+PlacementPreview preview(const Plan& plan);
+
 // The step after a successful change inside `with_resync`: re-sync when the
 // folder was aligned before, else only the info line.
 void after_change(db::Db& db, const std::filesystem::path& ugc, bool was_aligned);

@@ -9,13 +9,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "db/collection_links.hpp"
 #include "db/db.hpp"
 #include "db/map_writes.hpp"
 #include "db/filename_ops.hpp"
 #include "db/versions.hpp"
 #include "library/fs.hpp"
 #include "library/hash.hpp"
-#include "library/log.hpp"
+#include "core/logging.hpp"
 #include "library/placement.hpp"
 #include "maps/versions.hpp"
 #include "naming/file_name.hpp"
@@ -72,7 +73,7 @@ std::optional<std::vector<MapFile>> list_map_files(const fs::path& folder, bool 
     MapFile f;
     if (!is_map_file_entry(folder, name, f)) continue;
     if (!text::is_valid_utf8(name)) {
-      if (log_non_utf8) liblog::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
+      if (log_non_utf8) log::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
       continue;
     }
     out.push_back(std::move(f));
@@ -188,7 +189,7 @@ Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::opt
       if (h)
         hash = std::move(h).value();
       else
-        liblog::warn(kTarget, "Prüfsumme für {} fehlgeschlagen: {}", f.path.string(), h.error().display());
+        log::warn(kTarget, "Prüfsumme für {} fehlgeschlagen: {}", f.path.string(), h.error().display());
     }
   }
   VT_TRY_ASSIGN(auto g, db_.lock());
@@ -218,13 +219,13 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
     parts = naming::parse_file_name(f.name, mode_words_);
     auto h = hash_of(f);
     if (!h) {
-      liblog::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
+      log::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
       return {};
     }
     hash = std::move(h).value();
     VT_TRY_ASSIGN(std::optional<Renamed> renamed, find_renamed_map(db_, ugc_, f.path, *hash));
     if (renamed) {
-      liblog::info(kTarget, "{}: umbenannte Map {} erkannt (gleiche Prüfsumme)", f.name, renamed->id);
+      log::info(kTarget, "{}: umbenannte Map {} erkannt (gleiche Prüfsumme)", f.name, renamed->id);
       VT_TRY_ASSIGN(auto g, db_.lock());
       db::Conn& c = g.conn();
       VT_TRY(db::set_map_filename(c, renamed->id, f.name, db::RenameSource::External));
@@ -285,7 +286,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
   if (!row) {
     auto h = hash_of(f);
     if (!h) {
-      liblog::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
+      log::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
       return {};
     }
     hash = std::move(h).value();
@@ -370,16 +371,17 @@ Status Scan::run_passes(uint64_t& count) {
     VT_TRY_ASSIGN(auto files, db::stored_version_files(g.conn()));
     for (const auto& [version_id, stored] : files) {
       if (present.count(stored)) continue;
-      liblog::info(kTarget, "Archivdatei {} fehlt — Version {} gilt als gelöscht", stored, version_id);
+      log::info(kTarget, "Archivdatei {} fehlt — Version {} gilt als gelöscht", stored, version_id);
       VT_TRY(db::clear_version_stored_filename(g.conn(), version_id));
     }
   }
   return {};
 }
 
-// Links received collection items to the maps by hash. The item links come
-// with the collections feature; until then there is nothing to link.
-void link_collections(db::Db&) {}
+void link_collections(db::Db& db) {
+  auto r = db.with([](db::Conn& c) { return db::link_collection_items_by_hash(c); });
+  if (!r) log::warn(kTarget, "Sammlungen nicht verknüpft: {}", r.error().display());
+}
 
 }  // namespace
 
@@ -438,7 +440,7 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
     if (!first) {
       first = &r;
     } else {
-      liblog::warn(kTarget, "{}: mehrere Einträge zeigen auf dieselbe Datei — nehme den aeltesten ({})", file.string(),
+      log::warn(kTarget, "{}: mehrere Einträge zeigen auf dieselbe Datei — nehme den aeltesten ({})", file.string(),
                    first->id);
       break;
     }
@@ -452,7 +454,7 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
   }
   if (missing.size() == 1) return pick(*missing.front());
   if (missing.size() > 1)
-    liblog::warn(kTarget, "{}: {} Maps mit gleicher Prüfsumme fehlen — keine Zuordnung, neuer Eintrag", file.string(),
+    log::warn(kTarget, "{}: {} Maps mit gleicher Prüfsumme fehlen — keine Zuordnung, neuer Eintrag", file.string(),
                  missing.size());
   return std::optional<Renamed>{};
 }
@@ -460,7 +462,7 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
 Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
   struct stat st {};
   if (::stat(ugc.c_str(), &st) != 0) {
-    liblog::info(kTarget, "UGC folder {} does not exist — skipping scan (returning 0)", ugc.string());
+    log::info(kTarget, "UGC folder {} does not exist — skipping scan (returning 0)", ugc.string());
     link_collections(db);
     return uint64_t{0};
   }

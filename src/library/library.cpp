@@ -1,0 +1,78 @@
+#include "library/library.hpp"
+
+#include <sys/stat.h>
+
+#include "core/logging.hpp"
+#include "db/map_record.hpp"
+#include "library/fs.hpp"
+#include "library/placement.hpp"
+#include "library/scan.hpp"
+#include "platform/opener.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::library {
+namespace fs = std::filesystem;
+namespace {
+
+Error shell_refused(const platform::OsError& e) {
+  std::string detail = Error::io(e.code, e.context).display();
+  return Error::user("Dateimanager ließ sich nicht öffnen: " + detail, "The file manager could not be opened: " + detail);
+}
+
+}  // namespace
+
+Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screenshots) {
+  (void)screenshots;
+  VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
+  // Automatic purge of trash entries 30 days or older (setting
+  // `trash.auto_purge`): runs here, after a successful scan, once the trash
+  // feature provides it; it never changes the result.
+  return count;
+}
+
+Status reveal_map_file(db::Db& db, const fs::path& ugc, int64_t map_id) {
+  VT_TRY_ASSIGN(auto map, db::get_map(db, map_id));
+  if (!map) return Error::user("Diese Map gibt es nicht mehr.", "This map no longer exists.");
+  auto folder = placement::status_folder(ugc, map->status, map->standby);
+  // A wish-list map has no place: its name under the UGC folder is what is missing.
+  fs::path path = folder.value_or(ugc) / map->filename;
+  if (!libfs::is_file_following(path))
+    return Error::user("Datei fehlt: " + path.string(), "File missing: " + path.string());
+  auto r = platform::reveal_file(fs::absolute(path));
+  if (!r) return shell_refused(r.error());
+  return {};
+}
+
+Status reveal_database(const fs::path& catalog) {
+  struct stat st {};
+  platform::OsStatus r;
+  if (::stat(catalog.c_str(), &st) != 0) {
+    r = platform::open_folder(catalog.has_parent_path() ? catalog.parent_path() : catalog);
+  } else if (S_ISDIR(st.st_mode)) {
+    r = platform::open_folder(catalog);
+  } else {
+    r = platform::reveal_file(fs::absolute(catalog));
+  }
+  if (!r) return shell_refused(r.error());
+  return {};
+}
+
+Status open_ugc_folder(const fs::path& ugc) {
+  if (!libfs::is_dir_following(ugc))
+    return Error::user("UGC-Ordner nicht gefunden: " + ugc.string(), "UGC folder not found: " + ugc.string());
+  auto r = platform::open_folder(ugc);
+  if (!r) return shell_refused(r.error());
+  return {};
+}
+
+UgcStatus ugc_status(const fs::path& ugc) {
+  UgcStatus s;
+  s.path = text::to_valid_utf8(ugc.string());
+  s.exists = libfs::is_dir_following(ugc);
+  if (!s.exists) return s;
+  for (const auto& name : libfs::list_names(ugc))
+    if (scanner::has_map_extension(name) && libfs::is_file_following(ugc / name)) ++s.map_count;
+  return s;
+}
+
+}  // namespace vantrel::library
