@@ -18,27 +18,55 @@
 
 #include "core/app/command.hpp"
 #include "core/app/core_commands.hpp"
+#include "library/commands.hpp"
 #include "maps/commands.hpp"
 
 namespace vantrel::app {
 namespace {
 
 namespace cc = core_commands;
+namespace lib = library::commands;
 
 constexpr std::array kTable = {
+    Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},
+    Command{"clear_quick_collection", lib::clear_quick_collection, kBlocking},
+    Command{"create_playlist", lib::create_playlist, kTask},
+    Command{"delete_playlist", lib::delete_playlist, kBlocking},
+    Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
     Command{"get_local_map", maps::commands::get_local_map, kTask},
     Command{"get_naming_options", maps::commands::get_naming_options, kTask},
+    Command{"get_pubg_selection", lib::get_pubg_selection, kTask},
     Command{"get_setup_done", cc::get_setup_done, kTask},
     Command{"get_startup_problem", cc::get_startup_problem, kSync},
+    Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
+    Command{"list_playlists", lib::list_playlists, kTask},
+    Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
+    Command{"preview_categories", lib::preview_categories, kBlocking},
+    Command{"preview_placement", lib::preview_placement, kBlocking},
+    Command{"preview_selection", lib::preview_selection, kBlocking},
+    Command{"remove_from_playlist", lib::remove_from_playlist, kBlocking},
+    Command{"rename_playlist", lib::rename_playlist, kTask},
+    Command{"reorder_playlist_maps", lib::reorder_playlist_maps, kBlocking},
+    Command{"reorder_playlists", lib::reorder_playlists, kTask},
+    Command{"rescan_library", lib::rescan_library, kBlocking},
     Command{"restart_app", cc::restart_app, kSync},
+    Command{"reveal_database", lib::reveal_database, kTask},
+    Command{"reveal_map_file", lib::reveal_map_file, kTask},
+    Command{"save_quick_as_playlist", lib::save_quick_as_playlist, kTask},
+    Command{"select_categories", lib::select_categories, kBlocking},
+    Command{"select_playlist", lib::select_playlist, kBlocking},
+    Command{"set_favorite", lib::set_favorite, kBlocking},
     Command{"set_fill_infos_not_found", cc::set_fill_infos_not_found, kTask},
     Command{"set_language", cc::set_language, kSync},
     Command{"set_naming_options", maps::commands::set_naming_options, kTask},
+    Command{"set_playlist_archived", lib::set_playlist_archived, kTask},
+    Command{"set_playlist_theme", lib::set_playlist_theme, kTask},
+    Command{"set_quick_collection", lib::set_quick_collection, kBlocking},
     Command{"set_setup_done", cc::set_setup_done, kTask},
     Command{"set_whats_new_seen", cc::set_whats_new_seen, kTask},
     Command{"take_restored_ui", cc::take_restored_ui, kSync},
