@@ -1,0 +1,174 @@
+#include "shell/http_carrier.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include <httplib.h>
+
+namespace vantrel::shell {
+
+namespace {
+
+bool equal_secret(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The value of `key` in a raw query string, percent-decoded.
+std::optional<std::string> query_param(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view part = query.substr(0, amp);
+    size_t eq = part.find('=');
+    if (part.substr(0, eq) == key) return percent_decode(eq == std::string_view::npos ? "" : part.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string new_launch_token() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    std::fprintf(stderr, "no random bytes for the launch token\n");
+    std::abort();
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+struct HttpCarrier::Impl {
+  httplib::Server server;
+};
+
+HttpCarrier::HttpCarrier(Router& router, std::string token)
+    : impl_(std::make_unique<Impl>()), router_(router), token_(std::move(token)) {
+  auto& svr = impl_->server;
+  // Each request waits for its command's answer on its connection's thread;
+  // enough threads that slow commands do not hold up quick ones.
+  svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  svr.set_keep_alive_max_count(1000);
+  svr.set_payload_max_length(512ull * 1024 * 1024);
+
+  // Who is asking: checked before anything is read or done.
+  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.body.clear();
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  auto serve = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
+  svr.Get(".*", serve);
+  svr.Post(".*", serve);
+}
+
+bool HttpCarrier::allowed(const httplib::Request& req) const {
+  const std::string port = std::to_string(port_);
+  const std::string host = req.get_header_value("Host");
+  if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
+  if (req.has_header("Origin")) {
+    const std::string origin = req.get_header_value("Origin");
+    if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) return false;
+  }
+  if (req.has_header("Sec-Fetch-Site")) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (site != "same-origin" && site != "none") return false;
+  }
+  std::string_view target = req.target;
+  std::string_view raw_path = target.substr(0, target.find('?'));
+  // The interface's own files are the same for everyone, and a browser's
+  // first navigation cannot send a header: they need no token.
+  if (!raw_path.starts_with("/ipc/") && !raw_path.starts_with("/asset/")) return true;
+  std::optional<std::string> token;
+  if (req.has_header("X-Vantrel-Token")) {
+    token = req.get_header_value("X-Vantrel-Token");
+  } else if (raw_path.starts_with("/asset/") && raw_path.size() < target.size()) {
+    token = query_param(target.substr(raw_path.size() + 1), "token");
+  }
+  return token && equal_secret(*token, token_);
+}
+
+void HttpCarrier::route(const httplib::Request& req, httplib::Response& res) {
+  std::string_view target = req.target;
+  std::string_view raw_path = target.substr(0, target.find('?'));
+  Request r;
+  r.method = req.method;
+  if (raw_path.starts_with("/ipc/")) {
+    r.channel = Channel::Ipc;
+    r.path = std::string(raw_path.substr(4));
+  } else if (raw_path.starts_with("/asset/")) {
+    r.channel = Channel::Asset;
+    r.path = std::string(raw_path.substr(6));
+  } else {
+    r.channel = Channel::Page;
+    auto decoded = percent_decode(raw_path);
+    if (!decoded) {
+      res.status = 404;
+      return;
+    }
+    r.path = *decoded;
+  }
+  for (const auto& [k, v] : req.headers) {
+    std::string name = lower(k);
+    if (name == "x-vantrel-token") continue;
+    r.headers[name] = v;
+  }
+  r.body = req.body;
+
+  auto done = std::make_shared<std::promise<Response>>();
+  auto fut = done->get_future();
+  router_.handle(std::move(r), [done](Response out) { done->set_value(std::move(out)); });
+  Response out = fut.get();
+  res.status = out.status;
+  std::string content_type;
+  for (auto& [k, v] : out.headers) {
+    if (k == "content-type") {
+      content_type = v;
+    } else {
+      res.set_header(k.c_str(), v);
+    }
+  }
+  if (!content_type.empty()) {
+    res.set_content(std::move(out.body), content_type.c_str());
+  } else {
+    res.body = std::move(out.body);
+  }
+}
+
+HttpCarrier::~HttpCarrier() { stop(); }
+
+Result<uint16_t> HttpCarrier::bind(uint16_t port) {
+  int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                        : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return Error::shell("cannot listen on 127.0.0.1:" + std::to_string(port));
+  port_ = static_cast<uint16_t>(bound);
+  return port_;
+}
+
+void HttpCarrier::run() { impl_->server.listen_after_bind(); }
+
+void HttpCarrier::stop() {
+  if (impl_) impl_->server.stop();
+}
+
+std::string HttpCarrier::address() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/#token=" + token_;
+}
+
+}  // namespace vantrel::shell

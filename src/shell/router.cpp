@@ -1,0 +1,218 @@
+#include "shell/router.hpp"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/bridge.hpp"
+#include "shell/assets.hpp"
+
+namespace vantrel::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kScopeFolders[] = {"thumbnails", "screenshots", "collections"};
+
+Response empty(int status) {
+  Response r;
+  r.status = status;
+  return r;
+}
+
+Response from_answer(app::Answer a) {
+  Response r;
+  r.status = a.ok ? 200 : 400;
+  r.headers["content-type"] = a.ok ? a.content_type : "application/json";
+  r.body = std::move(a.body);
+  return r;
+}
+
+Response error_text(std::string text) {
+  Response r;
+  r.status = 400;
+  r.headers["content-type"] = "application/json";
+  r.body = nlohmann::json(std::move(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return r;
+}
+
+// The path with every symbolic link and "." / ".." resolved; the part that
+// does not exist yet is normalised lexically.
+fs::path resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(p, ec);
+  if (ec) return p.lexically_normal();
+  return r;
+}
+
+bool within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin(), f = folder.begin();
+  for (; f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+std::string mime_for_file(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".webp") return "image/webp";
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".bmp") return "image/bmp";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".json") return "application/json";
+  return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string content_security_policy(std::string_view ipc_origin, std::string_view asset_origin) {
+  std::string csp = "default-src 'self' ipc:";
+  if (!ipc_origin.empty()) (csp += ' ') += ipc_origin;
+  csp += "; img-src 'self' asset:";
+  if (!asset_origin.empty()) (csp += ' ') += asset_origin;
+  csp += " data: blob:; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
+  return csp;
+}
+
+std::optional<std::string> percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '%') {
+      out += s[i];
+      continue;
+    }
+    if (i + 2 >= s.size()) return std::nullopt;
+    int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+Router::Router(app::Bridge& bridge, RouterConfig config)
+    : bridge_(bridge),
+      config_(std::move(config)),
+      csp_(content_security_policy(config_.ipc_origin, config_.asset_origin)) {
+  for (const auto& base : config_.asset_bases) {
+    for (const char* sub : kScopeFolders) roots_.push_back(resolved(base / sub));
+  }
+}
+
+void Router::grant(const fs::path& path) {
+  fs::path r = resolved(path);
+  std::error_code ec;
+  bool dir = fs::is_directory(r, ec);
+  std::lock_guard lk(grants_mu_);
+  (dir ? granted_dirs_ : granted_files_).push_back(r);
+}
+
+bool Router::asset_allowed(const fs::path& path) const {
+  if (!path.is_absolute()) return false;
+  fs::path r = resolved(path);
+  for (const auto& root : roots_) {
+    if (r != root && within(r, root)) return true;
+  }
+  std::lock_guard lk(grants_mu_);
+  for (const auto& f : granted_files_) {
+    if (r == f) return true;
+  }
+  for (const auto& d : granted_dirs_) {
+    if (within(r, d)) return true;
+  }
+  return false;
+}
+
+void Router::handle(Request req, Respond respond) {
+  switch (req.channel) {
+    case Channel::Page: return page(req, respond);
+    case Channel::Ipc: return ipc(req, respond);
+    case Channel::Asset: return asset(req, respond);
+  }
+  respond(empty(404));
+}
+
+void Router::page(const Request& req, Respond& respond) {
+  if (req.method != "GET" && req.method != "HEAD") return respond(empty(405));
+  std::string path = req.path.empty() || req.path == "/" ? "/index.html" : req.path;
+  const assets::Asset* a = assets::find(path);
+  if (a == nullptr) return respond(empty(404));
+  auto bytes = assets::read(*a);
+  if (!bytes) return respond(empty(500));
+  Response r;
+  r.headers["content-type"] = a->mime;
+  r.headers["content-security-policy"] = csp_;
+  if (req.method == "GET") r.body = std::move(*bytes);
+  respond(std::move(r));
+}
+
+void Router::ipc(Request& req, Respond& respond) {
+  auto decoded = percent_decode(req.path.empty() ? req.path : std::string_view(req.path).substr(1));
+  std::string name = decoded.value_or(req.path);
+  if (req.method != "POST") return respond(empty(405));
+
+  if (name.starts_with("plugin:")) {
+    if (shell_ops_ && shell_ops_(name, req, respond)) return;
+    return respond(error_text("Command " + name + " not allowed by ACL"));
+  }
+
+  app::Call call;
+  call.name = name;
+  auto ct = req.headers.find("content-type");
+  if (ct != req.headers.end() && ct->second.starts_with("application/octet-stream")) {
+    call.raw = true;
+    call.bytes = std::move(req.body);
+  } else if (!req.body.empty()) {
+    auto v = nlohmann::json::parse(req.body, nullptr, false);
+    if (v.is_discarded()) return respond(error_text("the arguments of command " + name + " are not valid JSON"));
+    call.json = std::move(v);
+  }
+  call.headers = std::move(req.headers);
+
+  if (!bridge_.invoke_handler(std::move(call), [respond](app::Answer a) { respond(from_answer(std::move(a))); })) {
+    respond(from_answer(app::not_found_answer(name)));
+  }
+}
+
+void Router::asset(const Request& req, Respond& respond) {
+  if (req.method != "GET" && req.method != "HEAD") return respond(empty(405));
+  auto decoded = percent_decode(req.path);
+  if (!decoded || decoded->find('\0') != std::string::npos) return respond(empty(403));
+  std::string p = *decoded;
+  size_t first = p.find_first_not_of('/');
+  p = first == std::string::npos ? "/" : "/" + p.substr(first);
+  fs::path path(p);
+  if (!asset_allowed(path)) return respond(empty(403));
+
+  fs::path r = resolved(path);
+  struct stat st {};
+  if (::stat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return respond(empty(404));
+  std::ifstream in(r, std::ios::binary);
+  if (!in) return respond(empty(404));
+  Response out;
+  out.headers["content-type"] = mime_for_file(r);
+  if (req.method == "GET") {
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out.body = std::move(ss).str();
+  }
+  respond(std::move(out));
+}
+
+}  // namespace vantrel::shell
