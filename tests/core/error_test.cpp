@@ -88,6 +88,26 @@ TEST(ErrorText, GermanMessages) {
             "Deine Daten stammen aus einer neueren Version von Vantrel. Bitte installiere die neueste Version.");
 }
 
+TEST(ErrorText, UnsupportedLanguageKeepsTheFlag) {
+  auto r = set_lang_code("fr");
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(is_german());
+  EXPECT_EQ(error::user_text(std::move(r).error()),
+            "Das hat nicht geklappt.\nTechnische Angabe: Configuration error: unsupported language: fr");
+  ASSERT_TRUE(set_lang_code("en").ok());
+  EXPECT_FALSE(is_german());
+  ASSERT_TRUE(set_lang_code("de").ok());
+  EXPECT_TRUE(is_german());
+}
+
+TEST(ErrorText, IoDisplayNamesContextAndOsCode) {
+  Error e = Error::io(EACCES, "open /x");
+  EXPECT_EQ(e.display(), "I/O error: open /x: Permission denied (os error 13)");
+  EXPECT_EQ(e.io_kind(), IoKind::PermissionDenied);
+  EXPECT_EQ(e.os_code(), 13);
+  EXPECT_EQ(Error::io_kind(IoKind::NotFound, "gone").os_code(), 0);
+}
+
 TEST(ErrorText, TextFollowsFlagAtBuildTime) {
   Error e = Error::io(ENOENT);
   std::string de = error::user_message(e);
