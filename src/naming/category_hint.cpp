@@ -55,10 +55,19 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
       kw.normalised = categories::normalize(k);
       kw.key = " " + kw.normalised + " ";
       kw.searchable = !kw.normalised.empty() && !left_out_of_search(kw.normalised);
+      for (auto w : scan::split_white(kw.normalised)) kw.words.emplace_back(w);
+      if (kw.searchable)
+        by_first_word_[kw.words.front()].push_back(
+            {static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(e.keywords.size())});
       e.keywords.push_back(std::move(kw));
     }
     entries_.push_back(std::move(e));
   }
+}
+
+const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_view word) const {
+  const auto it = by_first_word_.find(word);
+  return it == by_first_word_.end() ? nullptr : &it->second;
 }
 
 std::optional<std::string> category_by_name_prefix(std::string_view text_in, const CategoryIndex& index) {
@@ -135,15 +144,27 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
     std::size_t entry;
     const CategoryIndex::Keyword* kw;
   };
+  // A keyword's key occurs in a key exactly when its words stand there in a row.
   std::vector<Match> matches;
   const auto& entries = index.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    for (const auto& kw : entries[i].keywords) {
-      if (!kw.searchable) continue;
-      if (std::any_of(std::begin(keys), std::end(keys),
-                      [&](const std::string& k) { return k.find(kw.key) != std::string::npos; }))
-        matches.push_back({i, &kw});
+  std::vector<std::string_view> words;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if ((k >= 1 && keys[k] == keys[0]) || (k == 2 && keys[2] == keys[1])) continue;
+    scan::split_white(keys[k], words);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const auto* refs = index.starting_with(words[i]);
+      if (!refs) continue;
+      for (const auto& ref : *refs) {
+        const auto& kw = entries[ref.entry].keywords[ref.keyword];
+        if (kw.words.size() > words.size() - i) continue;
+        bool row = true;
+        for (std::size_t j = 1; j < kw.words.size() && row; ++j) row = kw.words[j] == words[i + j];
+        if (!row) continue;
+        const bool seen = std::any_of(matches.begin(), matches.end(), [&](const Match& m) { return m.kw == &kw; });
+        if (!seen) matches.push_back({ref.entry, &kw});
+      }
     }
+  }
   if (matches.empty()) return std::nullopt;
 
   auto covered = [&](const Match& m) {

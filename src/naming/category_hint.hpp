@@ -2,8 +2,11 @@
 // Guessing a map's category from its file name: by a category name or keyword
 // before " - " (the hint), else by keywords anywhere before the last " - "
 // when one category clearly dominates. Answers are category names as stored.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,7 @@ class CategoryIndex {
     std::string normalised;
     std::string key;       // " <normalised> "
     bool searchable;       // not empty and not a left-out team-size/generic word
+    std::vector<std::string> words;
   };
   struct Entry {
     std::string name;        // as stored
@@ -30,8 +34,20 @@ class CategoryIndex {
   };
   const std::vector<Entry>& entries() const { return entries_; }
 
+  // Searchable keywords by their first word: (entry, keyword) positions.
+  struct Ref {
+    std::uint32_t entry;
+    std::uint32_t keyword;
+  };
+  const std::vector<Ref>* starting_with(std::string_view word) const;
+
  private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::vector<Ref>, Hash, std::equal_to<>> by_first_word_;
 };
 
 std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table);

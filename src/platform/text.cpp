@@ -34,13 +34,8 @@ const UCaseMap* root_case_map() {
 
 }  // namespace
 
-char32_t decode(std::string_view s, std::size_t& pos) {
+char32_t decode_multibyte(std::string_view s, std::size_t& pos) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const auto b = p[pos];
-  if (b < 0x80) {
-    ++pos;
-    return b;
-  }
   int32_t i = static_cast<int32_t>(pos);
   UChar32 c;
   U8_NEXT_OR_FFFD(p, i, static_cast<int32_t>(s.size()), c);
@@ -172,8 +167,7 @@ std::string upper_char(char32_t c) {
   return out;
 }
 
-bool is_white_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+bool is_white_space_multibyte(char32_t c) {
   return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
@@ -198,13 +192,21 @@ std::string_view trim_start(std::string_view s) {
 }
 
 std::string_view trim_end(std::string_view s) {
-  // Walk forward so that ill-formed bytes are read exactly as decode reads them.
-  std::size_t pos = 0, end = 0;
-  while (pos < s.size()) {
-    const char32_t c = decode(s, pos);
-    if (!is_white_space(c)) end = pos;
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  int32_t end = static_cast<int32_t>(s.size());
+  while (end > 0) {
+    if (p[end - 1] < 0x80) {
+      if (!is_white_space(p[end - 1])) break;
+      --end;
+      continue;
+    }
+    int32_t i = end;
+    UChar32 c;
+    U8_PREV_OR_FFFD(p, 0, i, c);
+    if (!is_white_space(static_cast<char32_t>(c))) break;
+    end = i;
   }
-  return s.substr(0, end);
+  return s.substr(0, static_cast<std::size_t>(end));
 }
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }

@@ -11,9 +11,17 @@ namespace vantrel::text {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
+char32_t decode_multibyte(std::string_view s, std::size_t& pos);
 // Decodes the code point at `pos` and advances `pos` past it. `pos` must be
 // below `s.size()`.
-char32_t decode(std::string_view s, std::size_t& pos);
+inline char32_t decode(std::string_view s, std::size_t& pos) {
+  const auto b = static_cast<unsigned char>(s[pos]);
+  if (b < 0x80) {
+    ++pos;
+    return b;
+  }
+  return decode_multibyte(s, pos);
+}
 // Appends the UTF-8 form of `c` (a scalar value; anything else becomes U+FFFD).
 void append_utf8(std::string& out, char32_t c);
 // True when `s` is well-formed UTF-8.
@@ -32,8 +40,12 @@ void to_lower_into(std::string_view s, std::string& out);
 // Full upper-casing of one character ("ß" gives "SS").
 std::string upper_char(char32_t c);
 
+bool is_white_space_multibyte(char32_t c);
 // Unicode White_Space.
-bool is_white_space(char32_t c);
+inline bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return is_white_space_multibyte(c);
+}
 // Unicode Alphabetic.
 bool is_alphabetic(char32_t c);
 // Unicode numeric: general categories Nd, Nl and No.
