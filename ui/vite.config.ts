@@ -4,6 +4,9 @@ import { fileURLToPath } from 'node:url';
 import { createLogger } from 'vite';
 import { defineConfig, type Plugin } from 'vitest/config';
 
+// Dates in tests are formatted in a fixed zone.
+if (process.env.VITEST) process.env.TZ = 'Europe/Berlin';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const pkg = JSON.parse(readFileSync(join(here, 'package.json'), 'utf8')) as { version: string };
 
