@@ -155,11 +155,11 @@ std::string builtin_rows(int v) {
     const char* kw;
     const char* color;
   };
-  static const B older[] = {
+  const B older[] = {
       {"1v1", "[\"1v1\"]", "#ff4f8b"},         {"AIM MAP", "[\"aim map\"]", "#ff9f1a"},
       {"BOMB", "[\"bomb\"]", "#c62828"},       {"BR", "[\"br\",\"battle royale\"]", "#ffe03a"},
       {"CONQUEST", "[\"conquest\"]", "#2fb2ff"}, {"FFA", "[\"ffa\"]", "#f1ece2"},
-      {"FUN", "[\"fun\",\"golf\",\"dodgeball\",\"derby\"]", "#d84dff"}, {"GUNGAME", "[\"gungame\"]", "#b9a3ff"},
+      {"FUN", v >= 15 ? "[\"fun\"]" : "[\"fun\",\"golf\",\"dodgeball\",\"derby\"]", "#d84dff"}, {"GUNGAME", "[\"gungame\"]", "#b9a3ff"},
       {"HIDE AND SEEK", "[\"hide and seek\"]", "#1f9e7a"}, {"LOGIC", "[\"logic\"]", "#3ff0e0"},
       {"ONLYUP", "[\"onlyup\"]", "#c4ff2e"},   {"RACE", "[\"race\",\"racing\"]", "#36d96b"},
       {"RUSH", "[\"rush\"]", "#ff5a1f"},       {"TDM", "[\"tdm\"]", "#3446d6"},
@@ -212,6 +212,7 @@ std::string data(int v) {
   s += "DELETE FROM maps WHERE id = 6;\n";
   s += "INSERT INTO screenshots (id, map_id, path, is_primary, added_at) VALUES "
        "(1, 1, 'a.png', 0, '2024-01-02 10:00:00'), (2, 1, 'b.png', 1, '2024-01-03 10:00:00');\n";
+  if (v >= 17) s += "UPDATE screenshots SET position = 1 WHERE id = 1;\n";
   if (v >= 3)
     s += "INSERT INTO map_versions (map_id, file_hash, file_size, version_label, label_source, is_current) VALUES "
          "(1, 'h1', 100, '1.2', 'filename', 1), (2, 'h2', 200, '2024-01-03', 'added', 1);\n";
