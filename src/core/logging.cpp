@@ -77,17 +77,18 @@ std::shared_ptr<spdlog::logger> make_logger(std::FILE* out, Style style) {
 std::mutex g_install_mutex;
 std::atomic<State*> g_state{nullptr};
 bool g_explicit = false;  // under g_install_mutex
-// States are never freed: another thread may still be writing through one.
-std::vector<std::unique_ptr<State>> g_kept;
+// States are never freed (not even at exit): another thread may still be
+// writing through one.
+auto* const g_kept = new std::vector<std::unique_ptr<State>>();
 
 // Records made before start-up installs the logger: errors only, stderr.
 State* current() {
   if (State* s = g_state.load(std::memory_order_acquire)) return s;
   std::lock_guard lock(g_install_mutex);
   if (State* s = g_state.load(std::memory_order_acquire)) return s;
-  g_kept.push_back(std::make_unique<State>(State{Filter{}, make_logger(stderr, Style::Auto)}));
-  g_state.store(g_kept.back().get(), std::memory_order_release);
-  return g_kept.back().get();
+  g_kept->push_back(std::make_unique<State>(State{Filter{}, make_logger(stderr, Style::Auto)}));
+  g_state.store(g_kept->back().get(), std::memory_order_release);
+  return g_kept->back().get();
 }
 
 }  // namespace
@@ -163,8 +164,8 @@ bool install(const platform::EnvLookup& env, std::FILE* out) {
   for (const auto& d : malformed)
     std::fprintf(out, "warning: ignoring malformed QUORVIK_LOG directive \"%s\"\n", d.c_str());
   if (!malformed.empty()) std::fflush(out);
-  g_kept.push_back(std::make_unique<State>(State{std::move(filter), std::move(logger)}));
-  g_state.store(g_kept.back().get(), std::memory_order_release);
+  g_kept->push_back(std::make_unique<State>(State{std::move(filter), std::move(logger)}));
+  g_state.store(g_kept->back().get(), std::memory_order_release);
   g_explicit = true;
   return true;
 }
