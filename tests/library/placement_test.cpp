@@ -1,0 +1,287 @@
+// The placement engine on temporary UGC folders: numbering, parking in
+// _Standby, chains and cycles of renames, taken targets and failed moves.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "core/language.hpp"
+#include "db/playlists.hpp"
+#include "library/placement.hpp"
+#include "platform/fault_injection.hpp"
+#include "support/library_fixture.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LibraryFixture;
+using namespace platform::testing;
+
+class Placement : public ::testing::Test {
+ protected:
+  void SetUp() override { set_lang(Lang::En); }
+  LibraryFixture f;
+
+  int64_t installed(const std::string& name) {
+    f.put(name);
+    return f.add_map(name);
+  }
+  void favourite(std::vector<int64_t> ids) {
+    auto g = f.db().lock();
+    for (auto id : ids) ASSERT_TRUE(db::set_map_favorite(g->conn(), id, true).ok());
+  }
+  void activate(std::optional<int64_t> id) {
+    auto g = f.db().lock();
+    ASSERT_TRUE(db::activate_playlist(g->conn(), id).ok());
+  }
+  placement::AlignOutcome align_ok() {
+    auto r = placement::align(f.db(), f.ugc());
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().display());
+    return r.ok() ? *r : placement::AlignOutcome{};
+  }
+};
+
+TEST_F(Placement, AllMapsNumbersFavouritesInTheirOrder) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  int64_t c = installed("Charlie.pugc");
+  favourite({c, a});
+  auto out = align_ok();
+  EXPECT_EQ(out.moved, 2u);
+  EXPECT_TRUE(out.skipped.empty());
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Charlie.pugc", "02 Alpha.pugc", "Bravo.pugc"}));
+  EXPECT_EQ(f.filename_of(c), "01 Charlie.pugc");
+  EXPECT_EQ(f.text_of("SELECT pubg_prefix FROM maps WHERE id = " + std::to_string(a)), "02 ");
+  EXPECT_EQ(f.filename_of(b), "Bravo.pugc");
+  EXPECT_TRUE(placement::is_aligned(f.db(), f.ugc()));
+
+  // Un-favouriting drops the number; the name stays.
+  {
+    auto g = f.db().lock();
+    ASSERT_TRUE(db::set_map_favorite(g->conn(), c, false).ok());
+  }
+  align_ok();
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Alpha.pugc", "Bravo.pugc", "Charlie.pugc"}));
+}
+
+TEST_F(Placement, PlaylistParksTheOthersInStandby) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  int64_t list = f.add_playlist("Mine", {b});
+  activate(list);
+  auto out = align_ok();
+  EXPECT_EQ(out.moved, 2u);
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Bravo.pugc"}));
+  EXPECT_EQ(f.names_in(f.standby()), (std::vector<std::string>{"Alpha.pugc"}));
+  EXPECT_EQ(f.int_of("SELECT standby FROM maps WHERE id = " + std::to_string(a)), 1);
+
+  // Back to all maps: the parked map returns, the number goes.
+  activate(std::nullopt);
+  align_ok();
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"Alpha.pugc", "Bravo.pugc"}));
+  EXPECT_TRUE(f.names_in(f.standby()).empty());
+}
+
+TEST_F(Placement, NameClashInStandbyTakesTheSecondNameThenSkips) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  f.put("_Standby/ALPHA.PUGC", "foreign");  // belongs to no map
+  int64_t list = f.add_playlist("Mine", {b});
+  activate(list);
+  align_ok();
+  std::string second = "Alpha #" + std::to_string(a) + ".pugc";
+  EXPECT_EQ(f.filename_of(a), second);
+  EXPECT_EQ(f.names_in(f.standby()), (std::vector<std::string>{"ALPHA.PUGC", second}));
+
+  // Both names taken: the map stays in the game folder and is reported.
+  LibraryFixture g;
+  g.put("Alpha.pugc");
+  int64_t ga = g.add_map("Alpha.pugc");
+  g.put("Bravo.pugc");
+  int64_t gb = g.add_map("Bravo.pugc");
+  g.put("_Standby/alpha.pugc", "foreign");
+  g.put("_Standby/ALPHA #" + std::to_string(ga) + ".PUGC", "foreign too");
+  int64_t glist = g.add_playlist("Mine", {gb});
+  {
+    auto l = g.db().lock();
+    ASSERT_TRUE(db::activate_playlist(l->conn(), glist).ok());
+  }
+  auto out = placement::align(g.db(), g.ugc());
+  ASSERT_TRUE(out.ok());
+  ASSERT_EQ(out->skipped.size(), 1u);
+  EXPECT_EQ(out->skipped[0].id, ga);
+  EXPECT_EQ(out->skipped[0].reason, "No free name in _Standby");
+  EXPECT_TRUE(fs::exists(g.ugc() / "Alpha.pugc"));
+  EXPECT_FALSE(placement::is_aligned(g.db(), g.ugc()));
+}
+
+TEST_F(Placement, NinetyNineNumbersHaveTwoDigitsAHundredThree) {
+  for (int n : {99, 100}) {
+    LibraryFixture g;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < n; ++i) {
+      std::string name = "Map " + std::to_string(i) + ".pugc";
+      g.put(name);
+      ids.push_back(g.add_map(name));
+    }
+    {
+      auto l = g.db().lock();
+      for (auto id : ids) ASSERT_TRUE(db::set_map_favorite(l->conn(), id, true).ok());
+    }
+    auto p = placement::plan(g.db(), g.ugc());
+    ASSERT_TRUE(p.ok());
+    auto preview = placement::preview(*p);
+    ASSERT_EQ(preview.numbered.size(), static_cast<size_t>(n));
+    EXPECT_EQ(preview.numbered.front(), n == 99 ? "01 Map 0.pugc" : "001 Map 0.pugc");
+    EXPECT_EQ(preview.numbered.back(), n == 99 ? "99 Map 98.pugc" : "100 Map 99.pugc");
+  }
+}
+
+TEST_F(Placement, ChainCompletesOverPassesCycleIsReportedTaken) {
+  // Chain: the member's target is the present name of a numbered map that
+  // leaves the game (and, its base being taken, gets the second name).
+  int64_t first = installed("Q.pugc");
+  f.put("01 Q.pugc");
+  int64_t blocker = f.add_map("01 Q.pugc", "installed", false, "01 ");
+  int64_t list = f.add_playlist("Chain", {first});
+  activate(list);
+  auto out = align_ok();
+  EXPECT_TRUE(out.skipped.empty());
+  EXPECT_EQ(out.moved, 2u);
+  EXPECT_EQ(f.filename_of(first), "01 Q.pugc");
+  EXPECT_EQ(f.filename_of(blocker), "Q #" + std::to_string(blocker) + ".pugc");
+  EXPECT_EQ(f.names_in(f.standby()), (std::vector<std::string>{"Q #" + std::to_string(blocker) + ".pugc"}));
+
+  // Cycle: two numbered maps whose targets are each other's names.
+  LibraryFixture g;
+  g.put("02 Z.pugc", "one");
+  g.put("01 Z.pugc", "two");
+  int64_t m1 = g.add_map("02 Z.pugc", "installed", false, "02 ");
+  int64_t m2 = g.add_map("01 Z.pugc", "installed", false, "01 ");
+  int64_t cyc = g.add_playlist("Cycle", {m1, m2});
+  {
+    auto l = g.db().lock();
+    ASSERT_TRUE(db::activate_playlist(l->conn(), cyc).ok());
+  }
+  auto r = placement::align(g.db(), g.ugc());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->moved, 0u);
+  ASSERT_EQ(r->skipped.size(), 2u);
+  EXPECT_EQ(r->skipped[0].reason, "“01 Z.pugc” is taken");
+  EXPECT_EQ(test::read_file(g.ugc() / "02 Z.pugc"), "one");
+  EXPECT_EQ(test::read_file(g.ugc() / "01 Z.pugc"), "two");
+}
+
+TEST_F(Placement, TakenTargetsAreNeverOverwritten) {
+  int64_t a = installed("Alpha.pugc");
+  f.put("01 Alpha.pugc", "not a map of ours");
+  favourite({a});
+  auto out = align_ok();
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_EQ(out.skipped[0].reason, "“01 Alpha.pugc” is taken");
+  EXPECT_EQ(test::read_file(f.ugc() / "01 Alpha.pugc"), "not a map of ours");
+  EXPECT_TRUE(fs::exists(f.ugc() / "Alpha.pugc"));
+
+  // A stored version file of any map holds its name as well.
+  LibraryFixture g;
+  g.put("Bravo.pugc");
+  int64_t b = g.add_map("Bravo.pugc");
+  g.exec("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, stored_filename) VALUES (" +
+         std::to_string(b) + ", 'h', 'x', 'added', '01 BRAVO.pugc')");
+  {
+    auto l = g.db().lock();
+    ASSERT_TRUE(db::set_map_favorite(l->conn(), b, true).ok());
+  }
+  auto r = placement::align(g.db(), g.ugc());
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->skipped.size(), 1u);
+  EXPECT_EQ(g.filename_of(b), "Bravo.pugc");
+}
+
+TEST_F(Placement, TargetAppearingBetweenTestAndMoveIsReportedTaken) {
+  int64_t a = installed("Alpha.pugc");
+  installed("Bravo.pugc");
+  favourite({a});
+  FailureScope scope;
+  fail_next(Op::Rename, EEXIST);  // the move finds its target occupied
+  auto out = align_ok();
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_EQ(out.skipped[0].id, a);
+  EXPECT_EQ(out.skipped[0].reason, "“01 Alpha.pugc” is taken");
+  EXPECT_EQ(out.moved, 0u);
+  EXPECT_TRUE(fs::exists(f.ugc() / "Alpha.pugc"));
+  EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"Alpha.pugc", "Bravo.pugc"}));
+}
+
+TEST_F(Placement, FailedMoveAndFailedRowWriteLeaveTheFileWhereItWas) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  favourite({a, b});
+  {
+    FailureScope scope;
+    fail_next(Op::Rename, EACCES);
+    auto out = align_ok();
+    ASSERT_EQ(out.skipped.size(), 1u);
+    EXPECT_EQ(out.skipped[0].id, a);
+    EXPECT_EQ(out.moved, 1u);
+    EXPECT_TRUE(fs::exists(f.ugc() / "Alpha.pugc"));
+  }
+  // The catalog refuses the placement write: the file goes back.
+  f.exec("CREATE TRIGGER refuse BEFORE UPDATE OF standby ON maps WHEN NEW.id = " + std::to_string(a) +
+         " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  auto out = align_ok();
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_EQ(out.moved, 0u);
+  EXPECT_TRUE(fs::exists(f.ugc() / "Alpha.pugc"));
+  EXPECT_FALSE(fs::exists(f.ugc() / "01 Alpha.pugc"));
+  EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
+}
+
+TEST_F(Placement, EmptyGameGuardAndResync) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t empty = f.add_playlist("Empty", {});
+  (void)a;
+  activate(empty);
+  auto r = placement::align(f.db(), f.ugc());
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().text().find("the chosen playlist has no installed map"), std::string::npos);
+  auto s = placement::resync(f.db(), f.ugc());
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s->moved, 0u);
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"Alpha.pugc"}));
+
+  // A library without maps, or without its folder, is aligned.
+  LibraryFixture g;
+  EXPECT_TRUE(placement::is_aligned(g.db(), g.ugc() / "missing"));
+}
+
+TEST_F(Placement, WithResyncKeepsAnAlignedFolderAlignedOnly) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  ASSERT_TRUE(placement::is_aligned(f.db(), f.ugc()));
+  Status s = placement::with_resync(f.db(), f.ugc(), [&] {
+    return f.db().with([&](db::Conn& c) { return db::set_map_favorite(c, b, true); });
+  });
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(f.filename_of(b), "01 Bravo.pugc");
+
+  // A failed change moves nothing.
+  Status failed = placement::with_resync(f.db(), f.ugc(), [&]() -> Status { return Error::user("no", "no"); });
+  EXPECT_FALSE(failed.ok());
+
+  // Out of line (a map put into _Standby by hand): the change is made,
+  // nothing moves.
+  fs::create_directories(f.standby());
+  fs::rename(f.ugc() / "Alpha.pugc", f.standby() / "Alpha.pugc");
+  f.exec("UPDATE maps SET standby = 1 WHERE id = " + std::to_string(a));
+  Status out_of_line = placement::with_resync(f.db(), f.ugc(), [&] {
+    return f.db().with([&](db::Conn& c) { return db::set_map_favorite(c, a, true); });
+  });
+  ASSERT_TRUE(out_of_line.ok());
+  EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
+  EXPECT_TRUE(fs::exists(f.standby() / "Alpha.pugc"));
+}
+
+}  // namespace
+}  // namespace vantrel
