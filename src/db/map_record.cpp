@@ -388,9 +388,9 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
         if (single) {
           of = cands[groups[0]->first].id;
         } else {
-          bool same = true;
+          bool same = groups[0]->same_hash;
           for (const Group* g : groups)
-            if (!g->same_hash || *g->hash != *groups[0]->hash) same = false;
+            if (!same || !g->same_hash || *g->hash != *groups[0]->hash) same = false;
           if (same) {
             std::size_t best = groups[0]->best;
             for (const Group* g : groups)
