@@ -32,6 +32,18 @@ std::string_view before_last_dash(std::string_view s) {
   return p == std::string_view::npos ? s : s.substr(0, p);
 }
 
+// Words of a normalised key (single spaces).
+void split_spaces(std::string_view s, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t from = 0;
+  while (from < s.size()) {
+    std::size_t sp = s.find(' ', from);
+    if (sp == std::string_view::npos) sp = s.size();
+    if (sp > from) out.push_back(s.substr(from, sp - from));
+    from = sp + 1;
+  }
+}
+
 std::string key_of(std::string_view s) {
   std::string k = " ";
   k += categories::normalize(s);
@@ -59,10 +71,31 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
       if (kw.searchable)
         by_first_word_[kw.words.front()].push_back(
             {static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(e.keywords.size())});
+      auto& owners = by_keyword_[kw.normalised];
+      if (owners.empty() || owners.back() != entries_.size()) owners.push_back(static_cast<std::uint32_t>(entries_.size()));
       e.keywords.push_back(std::move(kw));
     }
     entries_.push_back(std::move(e));
   }
+}
+
+const std::vector<std::uint32_t>* CategoryIndex::with_keyword(std::string_view normalised) const {
+  const auto it = by_keyword_.find(normalised);
+  return it == by_keyword_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CategoryIndex::aliases(std::string_view name) const {
+  std::vector<std::string> out;
+  std::string wanted = text::to_lower(name);
+  wanted.append(kDash);  // compared with the stored prefix keys
+  for (const auto& e : entries_) {
+    if (e.lower_name != wanted) continue;
+    const std::string norm_name = categories::normalize(e.name);
+    out.push_back(norm_name);
+    for (const auto& k : e.keywords)
+      if (!(categories::is_team_size(k.normalised) && k.normalised != norm_name)) out.push_back(k.normalised);
+  }
+  return out;
 }
 
 const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_view word) const {
@@ -85,16 +118,10 @@ std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, 
   if (dash == std::string_view::npos) return std::nullopt;
   const std::string head = categories::normalize(text_in.substr(0, dash));
   if (head.empty()) return std::nullopt;
-  const CategoryIndex::Entry* candidate = nullptr;
-  for (const auto& e : index.entries()) {
-    const bool has = std::any_of(e.keywords.begin(), e.keywords.end(),
-                                 [&](const CategoryIndex::Keyword& k) { return k.normalised == head; });
-    if (!has) continue;
-    if (candidate) return std::nullopt;  // ambiguous
-    candidate = &e;
-  }
-  if (!candidate) return std::nullopt;
-  return candidate->name;
+  // The first category with such a keyword, unless a later one has one too.
+  const auto* owners = index.with_keyword(head);
+  if (!owners || owners->size() != 1) return std::nullopt;
+  return index.entries()[owners->front()].name;
 }
 
 std::optional<std::string> category_hint_for(std::string_view file_name, const CategoryIndex& index) {
@@ -130,13 +157,8 @@ std::string split_glued_words(std::string_view word) {
 std::optional<std::string> category_by_keywords(std::string_view file_name, const CategoryIndex& index) {
   if (index.entries().empty()) return std::nullopt;
   const Bases b = bases_of(file_name);
-  const std::string tidy = tidy_raw_name(b.stripped);
-  std::string spread;
-  spread.reserve(tidy.size() + 8);
-  for (auto w : scan::split_white(tidy)) {
-    if (!spread.empty()) spread.push_back(' ');
-    spread += split_glued_words(w);
-  }
+  // Tidy names hold single spaces only, so spreading each word is spreading the whole.
+  const std::string spread = split_glued_words(tidy_raw_name(b.stripped));
   const std::string keys[3] = {key_of(before_last_dash(b.stripped)), key_of(before_last_dash(b.base)),
                                key_of(before_last_dash(spread))};
 
@@ -150,7 +172,7 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
   std::vector<std::string_view> words;
   for (std::size_t k = 0; k < 3; ++k) {
     if ((k >= 1 && keys[k] == keys[0]) || (k == 2 && keys[2] == keys[1])) continue;
-    scan::split_white(keys[k], words);
+    split_spaces(keys[k], words);
     for (std::size_t i = 0; i < words.size(); ++i) {
       const auto* refs = index.starting_with(words[i]);
       if (!refs) continue;

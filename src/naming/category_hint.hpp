@@ -40,6 +40,10 @@ class CategoryIndex {
     std::uint32_t keyword;
   };
   const std::vector<Ref>* starting_with(std::string_view word) const;
+  // Entries (ascending, once each) that have a keyword with this normalised form.
+  const std::vector<std::uint32_t>* with_keyword(std::string_view normalised) const;
+  // The category's aliases, as categories::category_aliases gives them.
+  std::vector<std::string> aliases(std::string_view name) const;
 
  private:
   struct Hash {
@@ -48,6 +52,7 @@ class CategoryIndex {
   };
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::vector<Ref>, Hash, std::equal_to<>> by_first_word_;
+  std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> by_keyword_;
 };
 
 std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table);

@@ -164,11 +164,21 @@ std::optional<std::string_view> parse_version_token(std::string_view word) {
 bool is_plausible_creator(std::string_view text) {
   const std::string_view t = text::trim(text);
   if (t.empty() || t.find('(') != std::string_view::npos) return false;
-  for (auto w : scan::split_white(t)) {
+  std::size_t pos = 0, word = std::string_view::npos;
+  auto bad = [](std::string_view w) {
     const bool candidate = w[0] == 'v' || w[0] == 'V' || w.find('.') != std::string_view::npos;
-    if (candidate && parse_version_token(w)) return false;
+    return candidate && parse_version_token(w).has_value();
+  };
+  while (pos < t.size()) {
+    const std::size_t at = pos;
+    if (text::is_white_space(text::decode(t, pos))) {
+      if (word != std::string_view::npos && bad(t.substr(word, at - word))) return false;
+      word = std::string_view::npos;
+    } else if (word == std::string_view::npos) {
+      word = at;
+    }
   }
-  return true;
+  return word == std::string_view::npos || !bad(t.substr(word));
 }
 
 std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name) {
@@ -210,6 +220,10 @@ std::pair<std::string, std::optional<std::string>> split_trailing_version(std::s
 }
 
 std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_view name) {
+  bool maybe = false;
+  for (std::size_t i = 0; i + 1 < name.size() && !maybe; ++i)
+    maybe = (name[i] == 'b' || name[i] == 'B') && (name[i + 1] == 'y' || name[i + 1] == 'Y');
+  if (!maybe) return {std::string(name), std::nullopt};
   const auto words = scan::split_white(name);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!scan::eq_ascii_ci(words[i], "by")) continue;
@@ -428,14 +442,14 @@ bool is_cjk(char32_t c) {
 }
 bool is_ascii_alnum(char32_t c) { return is_ascii_digit(c) || scan::is_ascii_letter(c); }
 
-std::string space_cjk(std::string_view s) {
+std::string space_cjk(std::string s) {
   bool any = false;
   for (unsigned char c : s)
     if (c >= 0xE3) {
       any = true;
       break;
     }
-  if (!any) return std::string(s);
+  if (!any) return s;
   std::string out;
   out.reserve(s.size() + 8);
   std::size_t pos = 0;
@@ -498,19 +512,46 @@ std::string glue_v_version(std::string s) {
   return out;
 }
 
-// Copy of `core` without parenthesised text (nesting counted; unmatched ")" dropped).
-std::string without_parens(std::string_view core) {
-  std::string out;
-  out.reserve(core.size());
+// Whether `core` without its parenthesised text (nesting counted; unmatched
+// ")" dropped), trimmed, still holds white space: then it has several words.
+bool several_words(std::string_view core) {
   int depth = 0;
-  for (char c : core) {
+  bool seen = false, gap = false;
+  std::size_t pos = 0;
+  while (pos < core.size()) {
+    const char32_t c = text::decode(core, pos);
     if (c == '(') {
       ++depth;
     } else if (c == ')') {
       if (depth > 0) --depth;
     } else if (depth == 0) {
-      out.push_back(c);
+      if (text::is_white_space(c)) {
+        gap = seen;
+      } else {
+        if (gap) return true;
+        seen = true;
+      }
     }
+  }
+  return false;
+}
+
+// Runs of white space become one space; ends trimmed.
+std::string collapse_white(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool gap = false;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::decode(s, pos);
+    if (text::is_white_space(c)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out.push_back(' ');
+    gap = false;
+    out.append(s.substr(at, pos - at));
   }
   return out;
 }
@@ -554,17 +595,14 @@ std::string tidy_raw_name(std::string_view raw) {
   if (remainder.find(kDash) != std::string_view::npos) return std::string(remainder);
   // 3.–5.
   const auto [prefix, core] = strip_number_prefix(remainder);
-  std::string s;
-  if (text::contains_white_space(text::trim(without_parens(core))))
-    s = std::string(remainder);
-  else
-    s = change_one_word(remainder, prefix, core);
+  std::string s = several_words(core) ? std::string(remainder) : change_one_word(remainder, prefix, core);
   // 6.–9.
-  s = remove_date_groups(s);
-  s = space_cjk(s);
+  if (s.find('(') != std::string::npos) s = remove_date_groups(s);
+  s = space_cjk(std::move(s));
   s = glue_number(std::move(s));
   s = glue_v_version(std::move(s));
   // 10.–11.
+  if (s.find('.') == std::string::npos) return collapse_white(s);
   auto words = scan::split_white(s);
   if (const auto i = find_dotted_version_word(words)) {
     std::string_view w = words[*i];

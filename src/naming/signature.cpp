@@ -78,8 +78,9 @@ NameSignature word_sets(const std::vector<std::string>& name_words, const std::v
   return sig;
 }
 
-NameSignature name_signature(std::string_view file_name) {
-  const FileNameParts parts = parse_file_name_builtin(file_name);
+NameSignature name_signature(std::string_view file_name) { return name_signature(parse_file_name_builtin(file_name)); }
+
+NameSignature name_signature(const FileNameParts& parts) {
   SignatureWords w = signature_words(parts);
   if (parts.tag)
     for (auto& t : split_words(*parts.tag)) w.name_words.push_back(std::move(t));

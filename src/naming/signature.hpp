@@ -27,6 +27,8 @@ struct SignatureWords {
 };
 
 NameSignature name_signature(std::string_view file_name);
+// The same from parts already parsed with the built-in mode words.
+NameSignature name_signature(const FileNameParts& parts);
 SignatureWords signature_words(const FileNameParts& parts);
 // The normalised text cut at its spaces.
 std::vector<std::string> split_words(std::string_view text);

@@ -5,7 +5,10 @@
 namespace vantrel::names {
 
 std::optional<VariantMarker> variant_marker(std::string_view file_name) {
-  const naming::FileNameParts parts = naming::parse_file_name_builtin(file_name);
+  return variant_marker(naming::parse_file_name_builtin(file_name));
+}
+
+std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts) {
   const naming::SignatureWords words = naming::signature_words(parts);
 
   const std::string* found = nullptr;
@@ -54,11 +57,18 @@ std::optional<VariantBaseCandidate> VariantBaseCandidates::next() {
     const std::size_t i = pos_++;
     const CandidateSource& m = maps_[i];
     if (m.has_variant_label || m.trashed) continue;
-    const bool has_marker = markers_.empty() ? names::variant_marker(m.stem_file_name).has_value()
-                                             : markers_[i].has_value();
+    std::optional<FileNameParts> parts;
+    bool has_marker;
+    if (markers_.empty()) {
+      parts = parse_file_name_builtin(m.stem_file_name);
+      has_marker = names::variant_marker(*parts).has_value();
+    } else {
+      has_marker = markers_[i].has_value();
+    }
     if (has_marker && !dismissed_.contains(m.fields.id)) continue;
+    if (!parts) parts = parse_file_name_builtin(m.stem_file_name);
     const Completeness c = completeness_score(m.fields);
-    return VariantBaseCandidate{m.file_hash, name_signature(m.stem_file_name), c.score, c.installed, c.id};
+    return VariantBaseCandidate{m.file_hash, name_signature(*parts), c.score, c.installed, c.id};
   }
   return std::nullopt;
 }

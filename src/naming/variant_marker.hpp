@@ -21,6 +21,8 @@ struct VariantMarker {
 };
 
 std::optional<VariantMarker> variant_marker(std::string_view file_name);
+// The same from parts already parsed with the built-in mode words.
+std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts);
 
 }  // namespace vantrel::names
 
