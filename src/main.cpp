@@ -8,6 +8,7 @@
 #include "core/app/version.hpp"
 #include "shell/serve.hpp"
 #include "shell/window/restart.hpp"
+#include "shell/window/restart.hpp"
 #include "shell/window/window.hpp"
 
 namespace {
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> args(argv, argv + argc);
+  // A restarted program lets the old process end before it touches the data.
+  vantrel::shell::wait_for_predecessor();
 
   // After a restart: nothing touches the data folder before the old process has ended.
   vantrel::shell::wait_for_predecessor();
@@ -76,5 +79,6 @@ int main(int argc, char** argv) {
 
   vantrel::shell::ServeOptions serve;
   serve.port = opts.port;
+  serve.restart = [args] { vantrel::shell::restart_process(args); };
   return vantrel::shell::run_serve(std::move(*pre), serve);
 }

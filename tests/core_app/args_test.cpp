@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/args.hpp"
+#include "support/bridge_fixture.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using nlohmann::json;
+
+template <class T>
+std::string error_of(const Result<T>& r) {
+  return r ? "" : r.error().text();
+}
+
+TEST(Args, ExtractionFailuresNameKeyCommandAndCause) {
+  struct Case {
+    const char* what;
+    std::string got;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"missing key", error_of(Args("set_setup_done", json::object()).get<bool>("done")),
+       "invalid args `done` for command `set_setup_done`: command set_setup_done missing required key done"},
+      {"arguments are a list", error_of(Args("set_language", json::array({"de"})).get<std::string>("language")),
+       "invalid args `language` for command `set_language`: command set_language missing required key language"},
+      {"number for text", error_of(Args("set_language", json{{"language", 5}}).get<std::string>("language")),
+       "invalid args `language` for command `set_language`: invalid type: integer `5`, expected a string"},
+      {"text for number", error_of(Args("get_local_map", json{{"id", "7"}}).get<int64_t>("id")),
+       "invalid args `id` for command `get_local_map`: invalid type: string \"7\", expected i64"},
+      {"fraction for number", error_of(Args("get_local_map", json{{"id", 1.5}}).get<int64_t>("id")),
+       "invalid args `id` for command `get_local_map`: invalid type: floating point `1.5`, expected i64"},
+      {"beyond i64", error_of(Args("get_local_map", json::parse(R"({"id":9223372036854775808})")).get<int64_t>("id")),
+       "invalid args `id` for command `get_local_map`: invalid value: integer `9223372036854775808`, expected i64"},
+      {"null for boolean", error_of(Args("set_setup_done", json{{"done", nullptr}}).get<bool>("done")),
+       "invalid args `done` for command `set_setup_done`: invalid type: null, expected a boolean"},
+      {"map for list", error_of(Args("set_map_rating", json{{"ids", json::object()}}).get<std::vector<int64_t>>("ids")),
+       "invalid args `ids` for command `set_map_rating`: invalid type: map, expected a sequence"},
+      {"bytes payload", error_of(Args::raw("set_map_rating", "\x01\x02").get<std::vector<int64_t>>("ids")),
+       "invalid args `ids` for command `set_map_rating`: command set_map_rating expected a value for key ids but "
+       "the IPC call used a bytes payload"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Args, OptionalArgumentsAndValues) {
+  Args a("parse_inbox_filename", json{{"filename", "x.pugc"}, {"fields", nullptr}, {"n", -3}, {"ids", {1, 2}}});
+  EXPECT_EQ(a.get<std::string>("filename").value(), "x.pugc");
+  EXPECT_FALSE(a.opt<json>("fields").value().has_value());   // null counts as not given
+  EXPECT_FALSE(a.opt<json>("absent").value().has_value());
+  EXPECT_EQ(a.opt<int64_t>("n").value(), -3);
+  EXPECT_EQ(a.get<std::vector<int64_t>>("ids").value(), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(error_of(a.opt<bool>("filename")),
+            "invalid args `filename` for command `parse_inbox_filename`: invalid type: string \"x.pugc\", "
+            "expected a boolean");
+  // An optional key still refuses a bytes payload.
+  EXPECT_FALSE(Args::raw("parse_inbox_filename", "").opt<json>("fields").ok());
+}
+
+TEST(Args, BridgeNamesFirstMissingKeyInDeclaredOrderAndIgnoresState) {
+  test::BridgeFixture f;
+  EXPECT_EQ(f.call_json("set_fill_infos_not_found", json::object()),
+            "invalid args `mapId` for command `set_fill_infos_not_found`: command set_fill_infos_not_found missing "
+            "required key mapId");
+  EXPECT_EQ(f.call_json("set_fill_infos_not_found", json{{"mapId", 3}}),
+            "invalid args `on` for command `set_fill_infos_not_found`: command set_fill_infos_not_found missing "
+            "required key on");
+  // A member named `state` is not the application state.
+  auto a = f.call("set_setup_done", json{{"state", 1}, {"done", true}});
+  EXPECT_TRUE(a.ok) << a.body;
+  EXPECT_EQ(f.call_json("get_setup_done"), true);
+}
+
+}  // namespace
+}  // namespace vantrel::app

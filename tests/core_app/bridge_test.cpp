@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/bridge.hpp"
+#include "core/app/command.hpp"
+#include "core/app/thread_pool.hpp"
+#include "core/language.hpp"
+#include "support/bridge_fixture.hpp"
+
+namespace vantrel::app {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+TEST(CommandTable, SortedUniqueAndFoundOnlyByExactName) {
+  auto table = command_table();
+  ASSERT_FALSE(table.empty());
+  for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].name, table[i].name);
+  for (const auto& c : table) EXPECT_EQ(find_command(c.name), &c);
+  EXPECT_EQ(find_command("Set_language"), nullptr);
+  EXPECT_EQ(find_command("set_languag"), nullptr);
+  EXPECT_EQ(find_command("set_language "), nullptr);
+  int sync = 0;
+  for (const auto& c : table) sync += (c.flags & kSync) ? 1 : 0;
+  EXPECT_LE(sync, 6);
+}
+
+TEST(Bridge, LanguageSwitchesLaterErrorTexts) {
+  test::GermanAgain restore;
+  test::BridgeFixture f;
+  EXPECT_EQ(f.call_json("set_language", json{{"language", "xx"}}),
+            "Das hat nicht geklappt.\nTechnische Angabe: Configuration error: unsupported language: xx");
+  EXPECT_EQ(f.call_json("set_language", json{{"language", "en"}}), nullptr);
+  EXPECT_FALSE(is_german());
+  // Other case, another code, the empty text: refused, flag unchanged.
+  for (const char* bad : {"DE", "fr", ""}) {
+    auto a = f.call("set_language", json{{"language", bad}});
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.body.find(std::string("unsupported language: ") + bad + "\""), std::string::npos) << a.body;
+    EXPECT_EQ(a.body.find("Technische Angabe"), std::string::npos) << a.body;
+    EXPECT_FALSE(is_german());
+  }
+  EXPECT_EQ(f.call_json("backup_file_name").get<std::string>().rfind("Vantrel-Backup-", 0), 0u);
+  EXPECT_EQ(f.call_json("set_language", json{{"language", "de"}}), nullptr);
+  EXPECT_TRUE(is_german());
+  EXPECT_EQ(f.call_json("backup_file_name").get<std::string>().rfind("Vantrel-Sicherung-", 0), 0u);
+  EXPECT_EQ(f.call_json("set_language", json{{"language", 1}}),
+            "invalid args `language` for command `set_language`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(f.call_json("set_language"),
+            "invalid args `language` for command `set_language`: command set_language missing required key language");
+}
+
+TEST(Bridge, UnknownNamesAreNotCommands) {
+  test::BridgeFixture f;
+  bool answered = false;
+  EXPECT_FALSE(f.bridge().invoke_handler(Call::with_json("Get_setup_done"), [&](Answer) { answered = true; }));
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(f.call_json("Get_setup_done"), "Command Get_setup_done not found");
+  EXPECT_FALSE(f.call("no_such_command").ok);
+}
+
+TEST(Bridge, GalleryUnavailableAndRestartAsksTheCarrier) {
+  test::BridgeFixture f;
+  EXPECT_EQ(f.call_json("gallery_available", json{{"anything", 1}}), false);
+  int restarts = 0;
+  f.bridge().set_host(Host{[&] { ++restarts; }});
+  f.call("restart_app");
+  EXPECT_EQ(restarts, 1);
+}
+
+TEST(Bridge, WithoutApplicationStateCommandsNameTheMissingState) {
+  test::BridgeFixture f(/*run_setup=*/false);
+  EXPECT_EQ(f.call_json("get_setup_done"),
+            "invalid args `state` for command `get_setup_done`: the application state is not registered");
+  EXPECT_EQ(f.call_json("get_startup_problem"),
+            "invalid args `state` for command `get_startup_problem`: the application state is not registered");
+  // The first registration of a type stays.
+  EXPECT_TRUE(f.bridge().register_startup(StartupState{"/x", std::nullopt}));
+  EXPECT_FALSE(f.bridge().register_startup(StartupState{"/y", StartupProblem{}}));
+  EXPECT_EQ(f.call_json("get_startup_problem"), nullptr);
+}
+
+TEST(Bridge, TasksRunConcurrently) {
+  test::BridgeFixture f;
+  // Many tasks at once all get their own answer.
+  std::vector<std::future<Answer>> answers;
+  for (int i = 0; i < 64; ++i) {
+    answers.push_back(std::async(std::launch::async, [&, i] {
+      return f.bridge().call_and_wait(
+          Call::with_json("set_whats_new_seen", json{{"version", "v" + std::to_string(i)}}));
+    }));
+  }
+  for (auto& a : answers) EXPECT_TRUE(a.get().ok);
+}
+
+TEST(ThreadPool, SlowJobDoesNotHoldUpLaterOnes) {
+  ThreadPool pool("test", 1, 8);
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  pool.submit([released] { released.wait(); });
+  std::promise<void> quick;
+  auto quick_done = quick.get_future();
+  pool.submit([&] { quick.set_value(); });
+  EXPECT_EQ(quick_done.wait_for(10s), std::future_status::ready);
+  release.set_value();
+}
+
+TEST(ThreadPool, FinishesQueuedJobsBeforeItEnds) {
+  std::atomic<int> ran{0};
+  {
+    ThreadPool pool("test", 2, 2);
+    for (int i = 0; i < 100; ++i) pool.submit([&] { ran++; });
+  }
+  EXPECT_EQ(ran.load(), 100);
+}
+
+}  // namespace
+}  // namespace vantrel::app
