@@ -2,21 +2,26 @@
 
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
+#include "core/app/bridge.hpp"
 #include "core/app/version.hpp"
+#include "core/folders.hpp"
 #include "core/language.hpp"
 #include "platform/opener.hpp"
+#include "shell/serve.hpp"
 #include "shell/window/access_policy.hpp"
 #include "shell/window/dialog_args.hpp"
 #include "shell/window/page_api.hpp"
@@ -71,7 +76,9 @@ WindowConfig build_config_on_big_stack() {
 // answered through the ipc scheme, then closes itself.
 struct Probe {
   std::string dir;
+  bool quick = false;  // no picture, no pause: for start-time measurements
   bool loaded = false;
+  long long first_answer_ns = 0;  // CLOCK_MONOTONIC
   bool done = false;
   json commands = json::array();
   std::string uri;
@@ -679,15 +686,42 @@ void probe_finish();
 
 void probe_note_answer(const std::string& command, int status) {
   if (!g_shell || !g_shell->probe || g_shell->probe->done) return;
-  g_shell->probe->commands.push_back(json{{"command", command}, {"status", status}});
-  if (g_shell->probe->loaded && status == 200 && !is_plugin_call(command)) {
-    g_shell->probe->done = true;
+  Probe& p = *g_shell->probe;
+  p.commands.push_back(json{{"command", command}, {"status", status}});
+  if (p.loaded && status == 200 && !is_plugin_call(command)) {
+    p.done = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    p.first_answer_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     // Give the page a moment to draw what it got before the picture is taken.
-    g_timeout_add(1500, [](gpointer) -> gboolean { probe_finish(); return G_SOURCE_REMOVE; }, nullptr);
+    g_timeout_add(p.quick ? 0 : 1500, [](gpointer) -> gboolean { probe_finish(); return G_SOURCE_REMOVE; }, nullptr);
   }
 }
 
+void probe_write(bool picture) {
+  Probe& p = *g_shell->probe;
+  int w = 0, h = 0;
+  gtk_window_get_size(g_shell->window, &w, &h);
+  json report{{"uri", p.uri},
+              {"commands", p.commands},
+              {"first_answer_ns", p.first_answer_ns},
+              {"screenshot", picture},
+              {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
+              {"width", w},
+              {"height", h}};
+  {
+    std::ofstream out(p.dir + "/probe.json.tmp");
+    out << report.dump(2) << "\n";
+  }
+  std::rename((p.dir + "/probe.json.tmp").c_str(), (p.dir + "/probe.json").c_str());
+  gtk_window_close(g_shell->window);
+}
+
 void probe_finish() {
+  if (g_shell->probe->quick) {
+    probe_write(false);
+    return;
+  }
   webkit_web_view_get_snapshot(
       g_shell->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
@@ -698,20 +732,7 @@ void probe_finish() {
           picture = cairo_surface_write_to_png(surface, (p.dir + "/window.png").c_str()) == CAIRO_STATUS_SUCCESS;
           cairo_surface_destroy(surface);
         }
-        int w = 0, h = 0;
-        gtk_window_get_size(g_shell->window, &w, &h);
-        json report{{"uri", p.uri},
-                    {"commands", p.commands},
-                    {"screenshot", picture},
-                    {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
-                    {"width", w},
-                    {"height", h}};
-        {
-          std::ofstream out(p.dir + "/probe.json.tmp");
-          out << report.dump(2) << "\n";
-        }
-        std::rename((p.dir + "/probe.json.tmp").c_str(), (p.dir + "/probe.json").c_str());
-        gtk_window_close(g_shell->window);
+        probe_write(picture);
       },
       nullptr);
 }
@@ -724,7 +745,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   p.uri = uri ? uri : "";
   // If the page itself makes no call within a few seconds, make one from it.
   g_timeout_add(
-      3000,
+      p.quick ? 0 : 3000,
       [](gpointer) -> gboolean {
         if (g_shell->probe && !g_shell->probe->done)
           webkit_web_view_evaluate_javascript(
@@ -759,20 +780,20 @@ void register_schemes(WebKitWebContext* context) {
 
 bool window_available() {
   static int state = -1;
+  if (state < 0) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) state = 0;
+  }
   if (state < 0) state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   return state == 1;
 }
 
 std::filesystem::path default_web_data_dir() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::filesystem::path base;
-  if (state && *state == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : g_get_home_dir()) / ".local" / "state";
-  }
-  return base / "de.kestrawn.vantrel" / "webview";
+  auto local = folders::resolve_local_data_dir();
+  if (local) return *local / "webview";
+  // No home folder at all: a profile that lasts for this run only.
+  return std::filesystem::temp_directory_path() / ("vantrel-webview-" + std::to_string(getpid()));
 }
 
 int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) {
@@ -791,6 +812,8 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
   if (const char* probe = std::getenv("VANTREL_WINDOW_PROBE"); probe && *probe) {
     shell->probe.emplace();
     shell->probe->dir = probe;
+    const char* quick = std::getenv("VANTREL_WINDOW_PROBE_QUICK");
+    shell->probe->quick = quick && std::strcmp(quick, "1") == 0;
   }
 
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
@@ -860,6 +883,23 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
   router.set_shell_operations({});
   g_shell = nullptr;
   return 0;
+}
+
+int run_window_app(app::PreStart pre, const std::vector<std::string>& args) {
+  app::Bridge bridge;
+  bridge.set_host(app::Host{[] { restart_window(); }});
+  Router router(bridge, default_router_config(page::kIpcOrigin, page::kAssetOrigin));
+  WindowOptions options;
+  options.web_data_dir = default_web_data_dir();
+  options.args = args;
+  WindowHooks hooks;
+  hooks.setup = [&bridge, &pre] {
+    if (auto s = app::setup(bridge, std::move(pre), app::default_setup_folders()); !s) {
+      std::fprintf(stderr, "Vantrel could not start: %s\n", s.error().display().c_str());
+      std::abort();
+    }
+  };
+  return run_window(router, options, std::move(hooks));
 }
 
 void restart_window() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/startup.hpp"
 #include "shell/router.hpp"
 
 namespace vantrel::shell {
@@ -37,7 +38,12 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks =
 // arguments and exit with code 0 (see restart.hpp).
 [[noreturn]] void restart_window();
 
-// `$XDG_STATE_HOME` (or `~/.local/state`) + the identifier + "webview".
+// The web view's profile: "webview" in the local data folder
+// (`$XDG_STATE_HOME/de.kestrawn.vantrel`), never inside the data folder.
 std::filesystem::path default_web_data_dir();
+
+// Window mode end to end: the bridge, the router over the custom schemes, the
+// window, and the setup step from its event loop. The loop's exit code.
+int run_window_app(app::PreStart pre, const std::vector<std::string>& args);
 
 }  // namespace vantrel::shell

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Window smoke test: starts vantrel under Xvfb on temporary folders and passes
+# when the window opened undecorated at 1280x800, loaded the page, answered a
+# command through its ipc scheme, took a screenshot and closed with exit code 0.
+# Usage: window_smoke.sh <vantrel> [folder for the screenshot]
+set -uo pipefail
+exe="$1"
+shots="${2:-${VANTREL_SCREENSHOT_DIR:-}}"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config"
+export XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run" QUORVIK_UGC_FOLDER="$tmp/ugc"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$QUORVIK_UGC_FOLDER" "$tmp/probe"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+export VANTREL_WINDOW_PROBE="$tmp/probe"
+
+timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$exe" >"$tmp/out.log" 2>&1
+rc=$?
+report="$tmp/probe/probe.json"
+
+fail() {
+  echo "window smoke: $1"
+  echo "--- output"
+  tail -n 40 "$tmp/out.log"
+  [ -f "$report" ] && { echo "--- report"; cat "$report"; }
+  exit 1
+}
+
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+[ -f "$report" ] || fail "no report: the page did not load or no command was answered"
+flat="$(tr -d ' \n' <"$report")"
+has() { case "$flat" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
+has '"uri":"vantrel://localhost/' || fail "the page was not the app's own"
+echo "$flat" | grep -Eq '"command":"[a-z_]+","status":200' || fail "no command answered through ipc"
+has '"decorated":false' || fail "the window has system decorations"
+has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
+has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"
+if [ -n "$shots" ]; then
+  mkdir -p "$shots" && cp "$tmp/probe/window.png" "$shots/window.png"
+fi
+echo "window smoke: ok"
