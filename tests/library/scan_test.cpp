@@ -1,0 +1,190 @@
+// The library scan on temporary UGC folders.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "core/language.hpp"
+#include "db/map_writes.hpp"
+#include "db/playlists.hpp"
+#include "library/hash.hpp"
+#include "library/placement.hpp"
+#include "library/scan.hpp"
+#include "platform/fault_injection.hpp"
+#include "support/library_fixture.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::LibraryFixture;
+using namespace platform::testing;
+
+class Scan : public ::testing::Test {
+ protected:
+  void SetUp() override { set_lang(Lang::En); }
+  LibraryFixture f;
+
+  uint64_t scan() {
+    auto r = scanner::scan_ugc_folder(f.db(), f.ugc());
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().display());
+    return r.ok() ? *r : 0;
+  }
+  int64_t id_of(const std::string& filename) {
+    return f.int_of("SELECT id FROM maps WHERE filename = '" + filename + "'").value_or(0);
+  }
+};
+
+TEST(Hash, KnownValuesAndFilesAgreeWithBuffers) {
+  EXPECT_EQ(hash::sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  test::TempDir tmp;
+  std::string big(65536 * 2, 'x');  // an exact multiple of the read step
+  test::write_file(tmp / "a.pugc", big);
+  test::write_file(tmp / "b.pugc", big);
+  test::write_file(tmp / "empty.pugc", "");
+  EXPECT_EQ(*hash::hash_file(tmp / "a.pugc"), hash::sha256_hex(big));
+  EXPECT_EQ(*hash::hash_file(tmp / "a.pugc"), *hash::hash_file(tmp / "b.pugc"));
+  EXPECT_EQ(*hash::hash_file(tmp / "empty.pugc"), hash::sha256_hex(""));
+  big[7] = 'y';
+  EXPECT_NE(hash::sha256_hex(big), *hash::hash_file(tmp / "a.pugc"));
+  for (const auto& p : {tmp.path(), tmp / "missing.pugc"}) {
+    auto r = hash::hash_file(p);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), ErrorKind::Io);
+  }
+}
+
+TEST_F(Scan, CountsMapFilesOnly) {
+  f.put("Map.PUGC");
+  f.put("a.b.PuGc");
+  f.put(".pugc");
+  f.put("map.pugc.part");
+  fs::create_directories(f.ugc() / "x.pugc");
+  f.put("_Standby/parked.pugc");
+  EXPECT_EQ(scan(), 2u);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 3);
+  int64_t parked = id_of("parked.pugc");
+  EXPECT_EQ(f.int_of("SELECT standby FROM maps WHERE id = " + std::to_string(parked)), 1);
+  EXPECT_EQ(f.int_of("SELECT pubg_prefix IS NULL FROM maps WHERE id = " + std::to_string(parked)), 1);
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE filename = 'Map.PUGC'"), hash::sha256_hex("PUGC:Map.PUGC"));
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 1"), 3);
+}
+
+TEST_F(Scan, MissingFolderAndFileInPlaceOfTheFolder) {
+  auto r = scanner::scan_ugc_folder(f.db(), f.ugc() / "missing");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, 0u);
+  test::write_file(f.root() / "plain", "x");
+  auto e = scanner::scan_ugc_folder(f.db(), f.root() / "plain");
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.error().text(), "The UGC folder is not a folder: " + (f.root() / "plain").string());
+}
+
+TEST_F(Scan, FileRenamedOutsideIsRecognisedByHash) {
+  f.put("Old name.pugc", "content");
+  scan();
+  int64_t id = id_of("Old name.pugc");
+  fs::rename(f.ugc() / "Old name.pugc", f.ugc() / "New name.pugc");
+  EXPECT_EQ(scan(), 1u);
+  EXPECT_EQ(f.filename_of(id), "New name.pugc");
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 1);
+  EXPECT_EQ(f.text_of("SELECT old_filename || '>' || new_filename || ':' || source FROM map_filename_history"),
+            "Old name.pugc>New name.pugc:external");
+
+  // Two rows of that content both gone: no choice, a new row.
+  f.add_map("gone 1.pugc");
+  f.add_map("gone 2.pugc");
+  f.exec("UPDATE maps SET file_hash = 'h2' WHERE filename LIKE 'gone %'");
+  f.put("third.pugc", "same");
+  f.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("same") + "' WHERE file_hash = 'h2'");
+  scan();
+  EXPECT_NE(id_of("third.pugc"), 0);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 4);
+}
+
+TEST_F(Scan, TrashedMapPutBackBecomesInstalled) {
+  int64_t id = f.add_map("Back.pugc", "trashed");
+  f.exec("UPDATE maps SET trashed_at = '2026-01-01T00:00:00Z', trashed_from = 'installed'");
+  f.put("Back.pugc");
+  scan();
+  EXPECT_EQ(f.text_of("SELECT status FROM maps WHERE id = " + std::to_string(id)), "installed");
+  EXPECT_EQ(f.int_of("SELECT trashed_at IS NULL AND trashed_from IS NULL FROM maps"), 1);
+}
+
+TEST_F(Scan, UnchangedFilesAreNotReadAgainNorRowsRewritten) {
+  f.put("Same.pugc", "one");
+  scan();
+  int64_t id = id_of("Same.pugc");
+  f.exec("UPDATE maps SET updated_at = '2000-01-01 00:00:00'");
+  {
+    FailureScope scope;
+    fail_next(Op::Read, EIO);  // would clear the hash if the file were read
+    scan();
+    EXPECT_EQ(injected(Op::Read), EIO) << "the unchanged file was read";
+  }
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE id = " + std::to_string(id)), hash::sha256_hex("one"));
+  EXPECT_EQ(f.text_of("SELECT updated_at FROM maps WHERE id = " + std::to_string(id)), "2000-01-01 00:00:00");
+
+  // New content and time: hashed again, the current version follows.
+  f.put("Same.pugc", "two, longer");
+  fs::last_write_time(f.ugc() / "Same.pugc", fs::last_write_time(f.ugc() / "Same.pugc") + std::chrono::seconds(5));
+  scan();
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE id = " + std::to_string(id)), hash::sha256_hex("two, longer"));
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM map_versions WHERE is_current = 1 AND map_id = " + std::to_string(id)),
+            hash::sha256_hex("two, longer"));
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE map_id = " + std::to_string(id)), 2);
+}
+
+TEST_F(Scan, RecognisedFileTakesThePrefixOfTheNameFound) {
+  // A crash between the move into the game and its row: the file carries
+  // its new number, the row still says _Standby without number.
+  f.put("03 Foo.pugc", "foo");
+  int64_t id = f.add_map("Foo.pugc", "installed", true);
+  f.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("foo") + "'");
+  scan();
+  EXPECT_EQ(f.filename_of(id), "03 Foo.pugc");
+  EXPECT_EQ(f.text_of("SELECT pubg_prefix FROM maps WHERE id = " + std::to_string(id)), "03 ");
+  EXPECT_EQ(f.int_of("SELECT standby FROM maps WHERE id = " + std::to_string(id)), 0);
+  {
+    auto g = f.db().lock();
+    ASSERT_TRUE(db::set_map_favorite(g->conn(), id, true).ok());
+  }
+  auto out = placement::align(f.db(), f.ugc());
+  ASSERT_TRUE(out.ok());
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Foo.pugc"}));
+
+  // The other way: a file that left the game still carries no number.
+  EXPECT_EQ(scanner::derive_prefix("Foo.pugc", "03 Foo.pugc", "03 "), std::nullopt);
+  EXPECT_EQ(scanner::derive_prefix("007 Foo.pugc", "03 Foo.pugc", "03 "), "007 ");
+  EXPECT_EQ(scanner::derive_prefix("Bar.pugc", "03 Foo.pugc", "03 "), std::nullopt);
+}
+
+TEST_F(Scan, ArchivedVersionFilesAreClearedOnlyWhenReallyAbsent) {
+  int64_t id = f.add_map("Kept.pugc");
+  f.exec("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, stored_filename) VALUES (" +
+         std::to_string(id) + ", 'h', '1', 'filename', 'Kept [1].pugc')");
+  auto stored = [&] { return f.text_of("SELECT stored_filename FROM map_versions"); };
+
+  scan();  // no _Archive at all
+  EXPECT_EQ(stored(), "Kept [1].pugc");
+
+  f.put("_Archive/Kept [1].pugc");
+  scan();
+  EXPECT_EQ(stored(), "Kept [1].pugc");
+
+  fs::permissions(f.archive(), fs::perms::none);
+  std::error_code ec;
+  fs::directory_iterator probe(f.archive(), ec);
+  if (ec) {  // not when the tests run with every right
+    scan();
+    EXPECT_EQ(stored(), "Kept [1].pugc");
+  }
+  fs::permissions(f.archive(), fs::perms::owner_all);
+
+  fs::remove(f.archive() / "Kept [1].pugc");
+  scan();
+  EXPECT_EQ(stored(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vantrel
