@@ -8,7 +8,6 @@
 #include "core/app/version.hpp"
 #include "shell/serve.hpp"
 #include "shell/window/restart.hpp"
-#include "shell/window/restart.hpp"
 #include "shell/window/window.hpp"
 
 namespace {
@@ -64,9 +63,6 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> args(argv, argv + argc);
   // A restarted program lets the old process end before it touches the data.
-  vantrel::shell::wait_for_predecessor();
-
-  // After a restart: nothing touches the data folder before the old process has ended.
   vantrel::shell::wait_for_predecessor();
 
   auto pre = vantrel::app::start_up();
