@@ -76,6 +76,11 @@ async function errorText(res: Response, type: string): Promise<string> {
  */
 export function assetUrl(path: string, protocol = 'asset'): string {
   const encoded = encodeURIComponent(path);
-  if (protocol === 'asset') return `${carrierConfig().assetBase}/${encoded}`;
+  if (protocol === 'asset') {
+    // An <img> cannot send the token header, so serve mode takes it in the query.
+    const cfg = carrierConfig();
+    const query = cfg.mode === 'serve' && cfg.token ? `?token=${cfg.token}` : '';
+    return `${cfg.assetBase}/${encoded}${query}`;
+  }
   return `${protocol}://localhost/${encoded}`;
 }

@@ -75,14 +75,10 @@ export function onWindowResized(listener: () => void): () => void {
   return () => window.removeEventListener('resize', listener);
 }
 
-/** The program's version; serve mode falls back to the version built into the page. */
+/** The program's version; in serve mode the version built into the page (the same constant). */
 export async function appVersion(): Promise<string> {
-  try {
-    return await invokeCommand<string>(SHELL_CALLS.version);
-  } catch (e) {
-    if (!inWindow()) return __APP_VERSION__;
-    throw e;
-  }
+  if (!inWindow()) return __APP_VERSION__;
+  return invokeCommand<string>(SHELL_CALLS.version);
 }
 
 /** Opens a web or mail address in the user's browser (the core checks the scheme). */
