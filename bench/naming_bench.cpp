@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "naming/builtin_categories.hpp"
@@ -126,6 +127,7 @@ int main() {
 
   const double listing = best_ms(kRounds, [&] {
     const naming::CategoryIndex index(table);
+    std::unordered_map<std::string, std::vector<std::string>> aliases;  // per category, once
     std::vector<names::NameRequest> requests(names.size());
     std::size_t total = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -133,8 +135,8 @@ int main() {
       auto cat = naming::category_hint_for(n, index);
       if (!cat) cat = naming::category_by_keywords(n, index);
       const naming::FileNameParts p = naming::parse_file_name_builtin(n);
-      if (auto m = names::variant_marker(n)) total += m->label.size();
-      total += naming::name_signature(n).base_words.size();
+      if (auto m = names::variant_marker(p)) total += m->label.size();
+      total += naming::name_signature(p).base_words.size();
       auto& r = requests[i];
       r.id = static_cast<std::int64_t>(i + 1);
       r.current_file_name = n;
@@ -142,7 +144,11 @@ int main() {
       r.category = cat;
       r.creator = p.creator;
       r.version = p.version;
-      if (cat) r.aliases = categories::category_aliases(table, *cat);
+      if (cat) {
+        auto it = aliases.find(*cat);
+        if (it == aliases.end()) it = aliases.emplace(*cat, index.aliases(*cat)).first;
+        r.aliases = it->second;
+      }
     }
     auto stem = [](const names::StemNameInput& in) {
       naming::FileNameParts p;

@@ -56,34 +56,38 @@ std::string quoted_en(std::string_view s) { return "“" + std::string(s) + "”
 
 void normalize_into(std::string_view input, std::string& out) {
   out.clear();
-  bool pending_space = false;
-  auto put = [&](std::string_view bytes) {
-    if (pending_space && !out.empty()) out.push_back(' ');
-    pending_space = false;
-    out.append(bytes);
-  };
   if (all_ascii(input)) {
-    out.reserve(input.size());
+    out.resize(input.size());
+    char* d = out.data();
+    std::size_t n = 0;
+    bool gap = false;
     for (char c : input) {
-      const char l = naming::scan::ascii_lower(c);
-      if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) {
-        put(std::string_view(&l, 1));
+      const char l = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
+      if (static_cast<unsigned char>(l - 'a') < 26 || static_cast<unsigned char>(l - '0') < 10) {
+        if (gap && n > 0) d[n++] = ' ';
+        gap = false;
+        d[n++] = l;
       } else {
-        pending_space = true;
+        gap = true;
       }
     }
+    out.resize(n);
     return;
   }
   const std::string lower = text::to_lower(input);
   out.reserve(lower.size());
+  bool gap = false;
   std::size_t pos = 0;
   while (pos < lower.size()) {
     const std::size_t at = pos;
     const char32_t c = text::decode(lower, pos);
-    if (text::is_alphanumeric(c))
-      put(std::string_view(lower).substr(at, pos - at));
-    else
-      pending_space = true;
+    if (text::is_alphanumeric(c)) {
+      if (gap && !out.empty()) out.push_back(' ');
+      gap = false;
+      out.append(lower, at, pos - at);
+    } else {
+      gap = true;
+    }
   }
 }
 

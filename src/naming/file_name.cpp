@@ -39,13 +39,12 @@ std::string join(const std::vector<std::string_view>& words, std::string_view se
 }
 
 Cut last_white(std::string_view s) {
-  Cut cut{std::string_view::npos, 0};
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const std::size_t at = pos;
-    if (text::is_white_space(text::decode(s, pos))) cut = {at, pos - at};
+  std::size_t pos = s.size();
+  while (pos > 0) {
+    const std::size_t end = pos;
+    if (text::is_white_space(text::decode_before(s, pos))) return {pos, end - pos};
   }
-  return cut;
+  return {std::string_view::npos, 0};
 }
 
 char32_t last_char(std::string_view s, std::size_t* start) {

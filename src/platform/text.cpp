@@ -43,6 +43,16 @@ char32_t decode_multibyte(std::string_view s, std::size_t& pos) {
   return static_cast<char32_t>(c);
 }
 
+char32_t decode_before(std::string_view s, std::size_t& pos) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  if (p[pos - 1] < 0x80) return p[--pos];
+  int32_t i = static_cast<int32_t>(pos);
+  UChar32 c;
+  U8_PREV_OR_FFFD(p, 0, i, c);
+  pos = static_cast<std::size_t>(i);
+  return static_cast<char32_t>(c);
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -100,9 +110,11 @@ void to_lower_into(std::string_view s, std::string& out) {
   out.clear();
   if (all_ascii(s)) {
     out.resize(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const char c = s[i];
-      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    char* d = out.data();
+    const char* src = s.data();
+    for (std::size_t i = 0, n = s.size(); i < n; ++i) {
+      const char c = src[i];
+      d[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
     }
     return;
   }

@@ -22,6 +22,9 @@ inline char32_t decode(std::string_view s, std::size_t& pos) {
   }
   return decode_multibyte(s, pos);
 }
+// Decodes the code point that ends at `pos` and moves `pos` to its start.
+// `pos` must be above 0.
+char32_t decode_before(std::string_view s, std::size_t& pos);
 // Appends the UTF-8 form of `c` (a scalar value; anything else becomes U+FFFD).
 void append_utf8(std::string& out, char32_t c);
 // True when `s` is well-formed UTF-8.
