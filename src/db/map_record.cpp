@@ -72,8 +72,10 @@ using OptView = std::optional<std::string_view>;
 OptView view(const std::optional<std::string>& s) { return s ? OptView(*s) : std::nullopt; }
 
 // The stem rule; category, version and creator absent when left out.
+// `file_tag`, when given, is the tag already parsed from `current`.
 std::string stem_impl(std::string_view current, OptView display_name, OptView category, OptView version,
-                      OptView creator, OptView variant_label, const std::vector<std::string>& category_texts) {
+                      OptView creator, OptView variant_label, const std::vector<std::string>& category_texts,
+                      const std::optional<std::string>* file_tag = nullptr) {
   if (!display_name) return std::string(current);
   std::string_view name = text::trim(*display_name);
   auto [prefix, core] = naming::strip_number_prefix(name);
@@ -101,7 +103,7 @@ std::string stem_impl(std::string_view current, OptView display_name, OptView ca
   if (variant_label) {
     parts.tag = std::string(*variant_label);
   } else {
-    parts.tag = naming::parse_file_name_builtin(current).tag;
+    parts.tag = file_tag ? *file_tag : naming::parse_file_name_builtin(current).tag;
   }
   return naming::clean_file_name_chars(naming::build_file_name(parts));
 }
@@ -239,18 +241,13 @@ Result<names::StoredNames> stored_version_names(Conn& c) {
   return out;
 }
 
-names::StemNameBuilder stem_builder() {
-  return [](const names::StemNameInput& in) {
-    return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
-                     in.aliases);
-  };
-}
-
-// In-game names of `maps` with the given aliases per record.
+// In-game names of `maps` with the given aliases per record and, when given,
+// the tag of each record's file name without prefix (parsed once per load).
 std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
                                                           const std::vector<const std::vector<std::string>*>& aliases,
                                                           const names::NamingOptions& options,
-                                                          const names::StoredNames& stored) {
+                                                          const names::StoredNames& stored,
+                                                          const std::vector<std::optional<std::string>>* file_tags) {
   std::vector<names::NameRequest> requests;
   requests.reserve(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -267,7 +264,20 @@ std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapR
     r.may_keep_contested = true;
     requests.push_back(std::move(r));
   }
-  return names::in_game_names(requests, options, stored, stem_builder());
+  // The builder runs once per request and pass; the file name's tag is the
+  // same in every pass.
+  std::unordered_map<const char*, const std::optional<std::string>*> tag_of;
+  if (file_tags) {
+    tag_of.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) tag_of.emplace(requests[i].current_file_name.data(), &(*file_tags)[i]);
+  }
+  auto build = [&tag_of](const names::StemNameInput& in) {
+    auto it = tag_of.find(in.current_file_name.data());
+    const std::optional<std::string>* tag = it == tag_of.end() ? nullptr : it->second;
+    return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
+                     in.aliases, tag);
+  };
+  return names::in_game_names(requests, options, stored, build);
 }
 
 void propose(MapRecord& m) {
@@ -419,6 +429,8 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
   std::vector<MapRecord> maps;
   std::unordered_set<int64_t> dismissed;
   {
+    VT_TRY_ASSIGN(int64_t n, c.query_int("SELECT COUNT(*) FROM maps"));
+    maps.reserve(static_cast<std::size_t>(n));
     VT_TRY_ASSIGN(Stmt st, c.prepare(kMapQuery));
     RowExtra extra;
     VT_TRY(st.each([&](Stmt& s) -> Status {
@@ -458,18 +470,21 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
 
   AliasCache aliases(table);
   std::vector<const std::vector<std::string>*> texts(maps.size());
+  std::vector<std::optional<std::string>> file_tags(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
     MapRecord& m = maps[i];
     texts[i] = &aliases.get(m.game_mode);
-    m.stem_filename = stem_file_name(m.filename_without_prefix(), m.display_name, m.game_mode, m.version, m.creator,
-                                     m.variant_label, *texts[i]);
+    std::string_view current = m.filename_without_prefix();
+    file_tags[i] = naming::parse_file_name_builtin(current).tag;
+    m.stem_filename = stem_impl(current, view(m.display_name), view(m.game_mode), view(m.version), view(m.creator),
+                                view(m.variant_label), *texts[i], &file_tags[i]);
   }
 
   variant_steps(maps, dismissed);
 
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
-  auto names = in_game_names_of(maps, texts, options, stored);
+  auto names = in_game_names_of(maps, texts, options, stored, &file_tags);
   for (auto& m : maps) {
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = it->second;
     propose(m);
@@ -554,23 +569,31 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
   AliasCache aliases(table);
   std::vector<const std::vector<std::string>*> texts(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
-  return in_game_names_of(maps, texts, options, stored);
+  return in_game_names_of(maps, texts, options, stored, nullptr);
 }
 
 // ---- JSON ----
 
 void append_json_string(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
-  out += '"';
-  bool valid = text::is_valid_utf8(s);
   std::string fixed;
-  if (!valid) {
-    fixed = text::to_valid_utf8(s);
-    s = fixed;
+  for (unsigned char u : s) {
+    if (u >= 0x80) {
+      if (!text::is_valid_utf8(s)) {
+        fixed = text::to_valid_utf8(s);
+        s = fixed;
+      }
+      break;
+    }
   }
-  for (char ch : s) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    switch (ch) {
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(s[i]);
+    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (u) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
@@ -579,15 +602,12 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
       default:
-        if (u < 0x20) {
-          out += "\\u00";
-          out += hex[u >> 4];
-          out += hex[u & 15];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += hex[u >> 4];
+        out += hex[u & 15];
     }
   }
+  out.append(s.data() + run, s.size() - run);
   out += '"';
 }
 

@@ -45,9 +45,10 @@ void split_spaces(std::string_view s, std::vector<std::string_view>& out) {
 }
 
 std::string key_of(std::string_view s) {
-  std::string k = " ";
-  k += categories::normalize(s);
-  k += ' ';
+  std::string k;
+  categories::normalize_into(s, k);
+  k.insert(k.begin(), ' ');
+  k.push_back(' ');
   return k;
 }
 

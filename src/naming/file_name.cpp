@@ -628,10 +628,27 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
     if (lower.starts_with(k.key) && (!winner || k.chars >= winner->chars)) winner = &k;
   std::string_view rest = tidy;
   if (winner) {
-    const std::size_t mode_end = text::byte_offset_of_char(tidy, winner->chars);
-    const std::size_t rest_begin = text::byte_offset_of_char(tidy, winner->chars + 3);
+    // The file's own spelling of the mode: as many characters as lower-case
+    // to the mode word (lower-casing can change the count, as for "İ").
+    const std::size_t word_bytes = winner->key.size() - kDash.size();
+    std::size_t mode_end = 0;
+    if (lower.size() == tidy.size()) {
+      mode_end = word_bytes;
+    } else {
+      std::size_t lowered = 0;
+      std::string one;
+      while (lowered < word_bytes && mode_end < tidy.size()) {
+        const std::size_t at = mode_end;
+        text::decode(tidy, mode_end);
+        text::to_lower_into(std::string_view(tidy).substr(at, mode_end - at), one);
+        lowered += one.size();
+      }
+      if (lowered != word_bytes) mode_end = text::byte_offset_of_char(tidy, winner->chars);
+    }
     parts.mode = std::string(tidy.substr(0, mode_end));
-    rest = text::trim(std::string_view(tidy).substr(rest_begin));
+    const std::string_view after = std::string_view(tidy).substr(mode_end);
+    rest = text::trim(after.starts_with(kDash) ? after.substr(kDash.size())
+                                               : after.substr(text::byte_offset_of_char(after, 3)));
   }
 
   std::string name;

@@ -77,7 +77,7 @@ OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bo
   if (!S_ISREG(st.st_mode)) return os_error(EINVAL, "not a regular file: " + from.string());
 
   TempCopy copy;
-  auto fd = create_temp(target, st.st_mode & 07777, copy.tmp);
+  auto fd = create_temp(target, st.st_mode & 0777, copy.tmp);
   if (!fd) return std::move(fd).error();
   sys::Fd out(*fd);
   auto fail = [&](std::string context) {
@@ -120,6 +120,8 @@ OsStatus place_temp(const fs::path& tmp, const fs::path& to) {
 
 OsStatus cross_device_move(const fs::path& from, const fs::path& to) {
   if (exists_nofollow(to)) return os_error(EEXIST, two_paths("move", from, to));
+  // Only a regular file is copied over; anything else stays where it is.
+  if (!is_regular_file_nofollow(from)) return os_error(EXDEV, two_paths("move", from, to));
   auto copy = copy_to_temp(from, to, /*keep_times=*/true);
   if (!copy) return std::move(copy).error();
   auto written = sha256_file(copy->tmp);

@@ -81,6 +81,10 @@ TEST(ParseFileName, ModeWordsComeFromTheCaller) {
   EXPECT_EQ(p.name, O("Maze"));
   EXPECT_EQ(parse_file_name("Hide - Maze", words).mode, O("Hide"));
   EXPECT_EQ(parse_file_name("TDM - Maze", words).mode, none);
+  // Lower-casing that changes the length keeps the file's spelling whole.
+  const FileNameParts i = parse_file_name("İSTANBUL - Bazaar.pugc", std::vector<std::string>{"İstanbul"});
+  EXPECT_EQ(i.mode, O("İSTANBUL"));
+  EXPECT_EQ(i.name, O("Bazaar"));
 }
 
 TEST(ParseFileName, ModeWordsFromCategoriesLeaveOutOtherTeamSizes) {

@@ -74,6 +74,19 @@ TEST_F(Files, MoveOfMissingSourceFails) {
   EXPECT_EQ(r.error().code, ENOENT);
 }
 
+TEST_F(Files, OnlyRegularFilesMoveAcrossFileSystems) {
+  fs::create_directory(src_dir() / "folder");
+  fs::create_symlink(from(), src_dir() / "link");
+  for (const char* name : {"folder", "link"}) {
+    fail_next(Op::Rename, EXDEV);
+    auto r = move_noreplace(src_dir() / name, dst_dir() / name);
+    ASSERT_FALSE(r.ok()) << name;
+    EXPECT_EQ(r.error().code, EXDEV) << name;
+    EXPECT_TRUE(exists_nofollow(src_dir() / name)) << name;
+  }
+  EXPECT_TRUE(entries(dst_dir()).empty());
+}
+
 TEST_F(Files, MoveAcrossFileSystemsCopiesVerifiesAndRemovesSource) {
   const bool attrs = xattrs_supported(from());
   if (attrs) {

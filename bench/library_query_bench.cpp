@@ -1,0 +1,194 @@
+// The library listing (`list_local_maps`: the library query and its JSON)
+// over catalogs of 1,000 and 10,000 maps, next to a plain SELECT of the same
+// rows written as JSON, in the same run. Goals: within 3x of the plain query,
+// growth at most 12x from 1,000 to 10,000 maps, under 100 ms for 10,000.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "db/db.hpp"
+#include "db/map_record.hpp"
+
+using namespace vantrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <class T>
+T must(Result<T> r) {
+  if (!r) {
+    std::fprintf(stderr, "%s\n", r.error().debug().c_str());
+    std::exit(1);
+  }
+  return std::move(r).value();
+}
+void must(Status s) {
+  if (!s) {
+    std::fprintf(stderr, "%s\n", s.error().debug().c_str());
+    std::exit(1);
+  }
+}
+
+const char* kModes[] = {"TDM", "RACE", "ZOMBIE", "GUNGAME", "HIDE AND SEEK", "FFA", "BR", "KNOCKOUT", "1v1", ""};
+const char* kWords[] = {"Sky",    "Arena",  "Desert", "Castle", "Harbor", "Neon",   "Frost", "Jungle",
+                        "Temple", "Canyon", "Metro",  "Island", "Bunker", "Summit", "Lava",  "Storm",
+                        "Ghost",  "Valley", "Factory", "Prison", "Mirage", "Orbit", "Reef",  "Dust"};
+const char* kCreators[] = {"Bob", "MapBauer", "xXSniperXx", "Lena", "Kuro", "TheBuilder", "Anna_K", "Dragon"};
+
+// A catalog with `n` maps: realistic file names, 5% linked variants and fixes,
+// 5% unlinked copies named as fixes, tags, versions, playlists.
+void fill(db::Db& d, int n) {
+  std::mt19937 rng(1234);
+  auto g = must(d.lock());
+  db::Conn& c = g.conn();
+  auto tx = must(c.begin());
+  auto ins = must(c.prepare(
+      "INSERT INTO maps (filename, display_name, creator, version, status, tags, file_hash, file_size, "
+      "variant_label, variant_fix, variant_of, category_source, game_mode, standby, pubg_prefix) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"));
+  for (int i = 1; i <= n; ++i) {
+    std::string mode = kModes[rng() % 10];
+    std::string name = std::string(kWords[rng() % 24]) + " " + kWords[rng() % 24];
+    if (rng() % 3 == 0) name += " " + std::to_string(i);
+    std::string creator = kCreators[rng() % 8];
+    std::string version = std::to_string(1 + rng() % 3) + "." + std::to_string(rng() % 10);
+    std::optional<std::string> label;
+    std::optional<int64_t> of;
+    int r = static_cast<int>(rng() % 100);
+    if (r < 5 && i > 10) {  // a linked variant or fix of an earlier map
+      label = (rng() % 2) ? "Fix" : "Night";
+      of = 1 + static_cast<int64_t>(rng() % (i - 1));
+    } else if (r < 10) {  // looks like a fix: gets a suggestion
+      name += " Fixed";
+    }
+    std::string file = (mode.empty() ? "" : mode + " - ") + name + " v" + version +
+                       (label ? " [" + *label + "]" : "") + " - " + creator + ".pugc";
+    std::string status = (rng() % 10 == 0) ? "archived" : (rng() % 30 == 0 ? "trashed" : "installed");
+    std::string tags = (rng() % 4 == 0) ? "[\"Night\",\"Fun\"]" : "[]";
+    char hash[65];
+    std::snprintf(hash, sizeof hash, "%064x", static_cast<unsigned>(rng() % (n * 2)));
+    bool manual = rng() % 8 == 0;
+    bool standby = status == "installed" && rng() % 5 == 0;
+    std::optional<std::string> prefix;
+    if (status == "installed" && !standby && rng() % 4 == 0) {
+      char p[8];
+      std::snprintf(p, sizeof p, "%02d ", static_cast<int>(rng() % 99));
+      prefix = p;
+      file = *prefix + file;
+    }
+    file = std::to_string(i) + "_" + file;  // unique
+    must(ins.reset());
+    must(ins.bind_all(file, name, creator, version, status, tags, std::string(hash),
+                      static_cast<int64_t>(1000 + rng() % 100000), label, label && *label == "Fix", of,
+                      manual ? std::optional<std::string>("manual") : std::nullopt,
+                      manual ? std::optional<std::string>("RACE") : std::nullopt, standby, prefix));
+    must(ins.run());
+  }
+  // Playlists of 100 maps each, one per 100 maps, and the favourites.
+  for (int p = 0; p < n / 100; ++p) {
+    must(c.run("INSERT INTO playlists (name, position) VALUES (?1, ?2)", "List " + std::to_string(p), p + 1));
+    int64_t pid = c.last_insert_rowid();
+    for (int k = 0; k < 100; ++k)
+      must(c.run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) VALUES (?1, ?2, ?3)", pid,
+                 static_cast<int64_t>(1 + rng() % n), k + 1));
+  }
+  for (int k = 0; k < n / 20; ++k)
+    must(c.run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) "
+               "SELECT id, ?1, ?2 FROM playlists WHERE is_favorites = 1",
+               static_cast<int64_t>(1 + rng() % n), k + 1));
+  must(tx.commit());
+}
+
+// The same rows with a plain SELECT, each column written as a JSON member.
+std::size_t plain_select_json(sqlite3* raw) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "SELECT id, filename, display_name, game_mode, creator, version, status, thumbnail_path, notes, "
+                     "rating, tags, file_hash, file_size, showroom_id, last_synced_at, added_at, updated_at, "
+                     "source_url, description, original_filename, category_source, download_host, variant_label, "
+                     "variant_fix, variant_of, variant_base_version_id, variant_hint_dismissed, category_hint, "
+                     "standby, pubg_prefix, trashed_at, trashed_from, summary FROM maps "
+                     "ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE",
+                     -1, &st, nullptr);
+  std::string out = "[";
+  int cols = sqlite3_column_count(st);
+  bool first = true;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    out += first ? "{" : ",{";
+    first = false;
+    for (int i = 0; i < cols; ++i) {
+      if (i) out += ',';
+      db::append_json_string(out, sqlite3_column_name(st, i));
+      out += ':';
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: out += "null"; break;
+        case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(st, i)); break;
+        default:
+          db::append_json_string(out, reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+      }
+    }
+    out += '}';
+  }
+  out += ']';
+  sqlite3_finalize(st);
+  return out.size();
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+template <class F>
+double best_of(int runs, F&& f) {
+  double best = 1e18;
+  for (int i = 0; i < runs; ++i) {
+    auto t = Clock::now();
+    f();
+    best = std::min(best, ms_since(t));
+  }
+  return best;
+}
+
+struct Result2 {
+  double listing, plain;
+};
+
+Result2 measure(const std::filesystem::path& dir, int n) {
+  auto d = must(db::Db::open(dir / ("catalog-" + std::to_string(n) + ".db")));
+  fill(*d, n);
+  std::size_t bytes = 0, plain_bytes = 0;
+  int runs = n >= 10000 ? 5 : 15;
+  double listing = best_of(runs, [&] {
+    auto maps = must(db::list_maps(*d));
+    bytes = db::maps_json(maps).size();
+  });
+  double plain = best_of(runs, [&] {
+    auto g = must(d->lock());
+    plain_bytes = plain_select_json(g.conn().raw());
+  });
+  std::printf("%6d maps: list_local_maps %8.1f ms (%zu bytes)   plain SELECT→JSON %6.1f ms (%zu bytes)   ratio %.2fx\n",
+              n, listing, bytes, plain, plain_bytes, listing / plain);
+  return {listing, plain};
+}
+
+}  // namespace
+
+int main() {
+  auto dir = std::filesystem::temp_directory_path() / ("vantrel-library-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto small = measure(dir, 1000);
+  auto large = measure(dir, 10000);
+  std::printf("growth 1,000 → 10,000 maps: list_local_maps %.1fx, plain SELECT %.1fx\n", large.listing / small.listing,
+              large.plain / small.plain);
+  std::printf("goals: ratio ≤ 3x (%s), growth ≤ 12x (%s), 10,000 maps < 100 ms (%s)\n",
+              large.listing / large.plain <= 3 ? "met" : "missed",
+              large.listing / small.listing <= 12 ? "met" : "missed", large.listing < 100 ? "met" : "missed");
+  if (!getenv("VT_KEEP")) std::filesystem::remove_all(dir); else std::printf("kept %s\n", dir.c_str());
+  return 0;
+}

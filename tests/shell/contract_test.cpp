@@ -1,0 +1,54 @@
+// The same calls through the bridge directly and through the loopback
+// carrier give the same answers: what an end-to-end test drives in serve
+// mode is what the window runs.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/bridge.hpp"
+#include "shell/loopback_support.hpp"
+
+namespace vantrel::shell {
+namespace {
+
+using nlohmann::json;
+
+struct ContractCall {
+  const char* what;
+  const char* name;
+  std::string body;  // JSON text, or raw bytes when `raw`
+  bool raw = false;
+  std::map<std::string, std::string> headers = {};
+};
+
+TEST(Contract, BridgeAndLoopbackAnswerAlike) {
+  test::InProcessServer s;
+  const ContractCall calls[] = {
+      {"JSON command", "set_whats_new_seen", R"({"version":"0.6.0"})"},
+      {"JSON result", "get_whats_new_seen", "{}"},
+      {"JSON result with no arguments sent", "get_setup_done", ""},
+      {"argument error: missing key", "set_setup_done", "{}"},
+      {"argument error: wrong type", "set_fill_infos_not_found", R"({"mapId":"3","on":true})"},
+      {"arguments as a list", "set_language", R"(["en"])"},
+      {"command error", "set_language", R"({"language":"EN"})"},
+      {"unknown command", "set_Language", R"({"language":"en"})"},
+      {"raw body to a keyed command", "set_fill_infos_not_found", std::string("\x89PNG\0\x01", 6), true},
+      {"synchronous command", "get_startup_problem", "{}"},
+  };
+  for (const auto& c : calls) {
+    app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)
+                           : app::Call::with_json(c.name, c.body.empty() ? json::object() : json::parse(c.body));
+    app::Answer direct = s.fixture().bridge().call_and_wait(std::move(call));
+
+    httplib::Headers h = s.auth();
+    for (const auto& [k, v] : c.headers) h.emplace(k, v);
+    auto over_http =
+        test::http_call(s.port(), "POST", std::string("/ipc/") + c.name, h, c.body,
+                        c.raw ? "application/octet-stream" : "application/json");
+    EXPECT_EQ(over_http.status, direct.ok ? 200 : 400) << c.what;
+    EXPECT_EQ(over_http.body, direct.body) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::shell

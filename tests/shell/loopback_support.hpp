@@ -1,0 +1,194 @@
+#pragma once
+// Serving for the tests: the loopback carrier over a test bridge in this
+// process, and the real `vantrel --serve` as a child process on temporary
+// folders. Both are reached over real HTTP on 127.0.0.1.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "shell/http_carrier.hpp"
+#include "shell/router.hpp"
+#include "support/bridge_fixture.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vantrel::test {
+
+struct HttpAnswer {
+  int status = 0;  // 0: no answer (connection closed)
+  std::string body;
+  httplib::Headers headers;
+};
+
+inline HttpAnswer http_call(uint16_t port, const std::string& method, const std::string& path,
+                            const httplib::Headers& headers, const std::string& body = "",
+                            const std::string& content_type = "application/json", int timeout_s = 20) {
+  httplib::Client cli("127.0.0.1", port);
+  cli.set_read_timeout(timeout_s, 0);
+  cli.set_decompress(true);
+  httplib::Result r = method == "POST" ? cli.Post(path.c_str(), headers, body, content_type.c_str())
+                                       : cli.Get(path.c_str(), headers);
+  if (!r) return {};
+  return {r->status, r->body, r->headers};
+}
+
+// The loopback carrier in this process, over a bridge after the setup step.
+class InProcessServer {
+ public:
+  InProcessServer()
+      : router_(fixture_.bridge(), config()), carrier_(router_, token_ = shell::new_launch_token()) {
+    auto port = carrier_.bind(0);
+    if (!port) throw std::runtime_error(port.error().display());
+    port_ = *port;
+    thread_ = std::thread([this] { carrier_.run(); });
+    for (int i = 0; i < 200 && !httplib::Client("127.0.0.1", port_).Get("/index.html"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~InProcessServer() {
+    carrier_.stop();
+    thread_.join();
+  }
+
+  BridgeFixture& fixture() { return fixture_; }
+  shell::Router& router() { return router_; }
+  uint16_t port() const { return port_; }
+  const std::string& token() const { return token_; }
+  httplib::Headers auth() const { return {{"X-Vantrel-Token", token_}}; }
+
+  HttpAnswer command(const std::string& name, const std::string& json_body = "{}") {
+    return http_call(port_, "POST", "/ipc/" + name, auth(), json_body);
+  }
+
+ private:
+  shell::RouterConfig config() {
+    shell::RouterConfig c;
+    c.asset_bases = {fixture_.data_dir()};
+    return c;
+  }
+  BridgeFixture fixture_;
+  shell::Router router_;
+  std::string token_;
+  shell::HttpCarrier carrier_;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+// `vantrel --serve` as a child process in its own process group, with
+// XDG_DATA_HOME, XDG_STATE_HOME and QUORVIK_UGC_FOLDER in a temp folder.
+class ServeProcess {
+ public:
+  explicit ServeProcess(const TempDir& home, std::vector<std::string> extra_args = {}) {
+    const auto exe = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel";
+    if (!std::filesystem::exists(exe)) throw std::runtime_error("build the vantrel executable first: " + exe.string());
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    out_fd_ = fds[0];
+
+    std::vector<std::string> args = {exe.string(), "--serve"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + (home.path() / "data").string(),
+                                    "XDG_STATE_HOME=" + (home.path() / "state").string(),
+                                    "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                    "QUORVIK_UGC_FOLDER=" + (home.path() / "ugc").string(),
+                                    "HOME=" + (home.path() / "home").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    int rc = posix_spawn(&pid_, exe.c_str(), &fa, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[1]);
+    if (rc != 0) throw std::runtime_error("spawn failed");
+    if (!read_address()) throw std::runtime_error("no address line from vantrel --serve");
+  }
+
+  ~ServeProcess() {
+    ::kill(-pid_, SIGKILL);  // the whole group: a restarted successor too
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(out_fd_);
+  }
+
+  // Reads the next "Vantrel listening on …" line; false on timeout or end.
+  bool read_address(std::chrono::seconds limit = std::chrono::seconds(20)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string line;
+    while (std::chrono::steady_clock::now() < deadline) {
+      size_t nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        line = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        break;
+      }
+      pollfd p{out_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char tmp[512];
+      ssize_t n = ::read(out_fd_, tmp, sizeof tmp);
+      if (n <= 0) return false;
+      buf_.append(tmp, static_cast<size_t>(n));
+    }
+    last_line_ = line;
+    const std::string prefix = "Vantrel listening on http://127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) return false;
+    size_t slash = line.find('/', prefix.size());
+    port_ = static_cast<uint16_t>(std::stoi(line.substr(prefix.size(), slash - prefix.size())));
+    size_t tok = line.find("/#token=");
+    if (tok == std::string::npos) return false;
+    token_ = line.substr(tok + 8);
+    return true;
+  }
+
+  // Waits for the first child (not a successor) to end; its exit code.
+  std::optional<int> wait_exit(std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  uint16_t port() const { return port_; }
+  const std::string& token() const { return token_; }
+  const std::string& last_line() const { return last_line_; }
+
+  HttpAnswer command(const std::string& name, const std::string& json_body = "{}", int timeout_s = 20) {
+    return http_call(port_, "POST", "/ipc/" + name, {{"X-Vantrel-Token", token_}}, json_body, "application/json",
+                     timeout_s);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string buf_, last_line_, token_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace vantrel::test

@@ -1,0 +1,106 @@
+// The real program in serve mode, on fresh temporary folders.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/loopback_support.hpp"
+#include "support/catalog_fixtures.hpp"
+
+namespace vantrel::shell {
+namespace {
+
+using nlohmann::json;
+
+json answer(const test::HttpAnswer& a) { return a.body.empty() ? json("<no body>") : json::parse(a.body); }
+
+TEST(Serve, FreshStartAnswersTheCoreCommands) {
+  test::TempDir home;
+  test::ServeProcess p(home);
+  EXPECT_EQ(p.token().size(), 64u);
+  EXPECT_EQ(p.token().find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  EXPECT_EQ(answer(p.command("get_startup_problem")), nullptr);
+  EXPECT_EQ(answer(p.command("gallery_available")), false);
+  EXPECT_EQ(answer(p.command("set_language", R"({"language":"xx"})")),
+            "Das hat nicht geklappt.\nTechnische Angabe: Configuration error: unsupported language: xx");
+  EXPECT_EQ(answer(p.command("set_language", R"({"language":"en"})")), nullptr);
+  EXPECT_EQ(answer(p.command("set_language", R"({"language":"xx"})")),
+            "That didn't work.\nTechnical details: Configuration error: unsupported language: xx");
+  EXPECT_EQ(answer(p.command("backup_file_name")).get<std::string>().rfind("Vantrel-Backup-", 0), 0u);
+
+  EXPECT_EQ(answer(p.command("get_setup_done")), false);
+  EXPECT_EQ(answer(p.command("set_setup_done", R"({"done":true})")), nullptr);
+  EXPECT_EQ(answer(p.command("get_setup_done")), true);
+  EXPECT_EQ(answer(p.command("get_whats_new_seen")), nullptr);
+  EXPECT_EQ(answer(p.command("set_whats_new_seen", R"({"version":"0.6.0"})")), nullptr);
+  EXPECT_EQ(answer(p.command("get_whats_new_seen")), "0.6.0");
+  EXPECT_EQ(answer(p.command("set_fill_infos_not_found", R"({"mapId":9,"on":true})")), nullptr);
+  EXPECT_EQ(answer(p.command("get_fill_infos_not_found")), json::parse("[9]"));
+  EXPECT_EQ(answer(p.command("take_restored_ui")), nullptr);
+  test::write_file(home.path() / "data" / "de.kestrawn.vantrel" / "restored-ui.json", R"({"pugc.x":"1","y":"2"})");
+  EXPECT_EQ(answer(p.command("take_restored_ui")), R"({"pugc.x":"1"})");
+  EXPECT_EQ(answer(p.command("take_restored_ui")), nullptr);
+  EXPECT_EQ(answer(p.command("no_such_command")), "Command no_such_command not found");
+}
+
+TEST(Serve, RestartIsNeverAnsweredAndTheProgramStartsAgain) {
+  test::TempDir home;
+  test::ServeProcess p(home);
+  const std::string first_token = p.token();
+  auto a = p.command("restart_app", "{}", 10);
+  EXPECT_EQ(a.status, 0) << "restart_app must not be answered, got " << a.status << " " << a.body;
+  EXPECT_EQ(p.wait_exit(std::chrono::seconds(10)), 0);
+  ASSERT_TRUE(p.read_address()) << p.last_line();
+  EXPECT_NE(p.token(), first_token);
+  EXPECT_EQ(answer(p.command("get_startup_problem")), nullptr);
+}
+
+TEST(Serve, StartupProblemsReachTheInterface) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"schema 19",
+       [](const std::filesystem::path& db) {
+         test::sql_exec(db,
+                        "CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied_at TEXT); "
+                        "INSERT INTO schema_version (version) VALUES (19);");
+       },
+       "tooNew"},
+      {"not a database", [](const std::filesystem::path& db) { test::write_file(db, std::string(2048, 'z')); },
+       "failed"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir home;
+    const auto db = home.path() / "data" / "de.kestrawn.vantrel" / "catalog.db";
+    std::filesystem::create_directories(db.parent_path());
+    c.make(db);
+    const std::string before = test::read_file(db);
+    test::ServeProcess p(home);
+    json problem = answer(p.command("get_startup_problem"));
+    ASSERT_TRUE(problem.is_object()) << c.what << ": " << problem;
+    EXPECT_EQ(problem["kind"], c.kind) << c.what;
+    EXPECT_EQ(problem["dbPath"], db.string()) << c.what;
+    EXPECT_FALSE(problem["detail"].get<std::string>().empty());
+    EXPECT_EQ(answer(p.command("get_setup_done")),
+              "invalid args `state` for command `get_setup_done`: the application state is not registered");
+    EXPECT_EQ(test::read_file(db), before) << c.what;
+  }
+}
+
+TEST(Serve, ListensOnTheAskedPort) {
+  test::TempDir home;
+  uint16_t port = 0;
+  {
+    test::InProcessServer probe;  // a port that was free a moment ago
+    port = static_cast<uint16_t>(probe.port());
+  }
+  test::ServeProcess p(home, {"--port", std::to_string(port)});
+  EXPECT_EQ(p.port(), port);
+  EXPECT_EQ(p.last_line(), "Vantrel listening on http://127.0.0.1:" + std::to_string(port) + "/#token=" + p.token());
+}
+
+}  // namespace
+}  // namespace vantrel::shell
