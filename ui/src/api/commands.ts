@@ -34,8 +34,35 @@ export interface Playlist {
 
 export type PubgSelection =
   | { kind: 'all' }
-  | { kind: 'playlist'; id: number; name: string }
+  | { kind: 'playlist'; id: number }
   | { kind: 'categories'; names: string[] };
+
+export interface SkippedMap {
+  id: number;
+  filename: string;
+  reason: string;
+}
+
+/** What a selection command did: maps moved, and maps it could not place. */
+export interface AlignOutcome {
+  moved: number;
+  skipped: SkippedMap[];
+}
+
+/** What a selection would do to the UGC folder, computed without changing anything. */
+export interface PlacementPreview {
+  inPubg: number;
+  toPubg: number;
+  toStandby: number;
+  renumbered: number;
+  changes: number;
+  missing: string[];
+  archivedMembers: string[];
+  emptyPubg: boolean;
+  parked: number;
+  numbered: string[];
+  ahead: number;
+}
 
 export interface CleanupAnalysis {
   mapCount: number;
@@ -61,6 +88,47 @@ export const getUgcStatus = () => invokeCommand<UgcStatus>('get_ugc_status');
 export const listPlaylists = () => invokeCommand<Playlist[]>('list_playlists');
 export const getPubgSelection = () => invokeCommand<PubgSelection>('get_pubg_selection');
 export const revealDatabase = () => invokeCommand<null>('reveal_database');
+export const rescanLibrary = () => invokeCommand<number>('rescan_library');
+export const revealMapFile = (id: number) => invokeCommand<null>('reveal_map_file', { id });
+export const openUgcFolder = () => invokeCommand<null>('open_ugc_folder');
+
+// The in-game selection: `selection` is a playlist id, or null for all maps.
+export const selectPlaylist = (selection: number | null) =>
+  invokeCommand<AlignOutcome>('select_playlist', { selection });
+export const selectCategories = (names: string[]) => invokeCommand<AlignOutcome>('select_categories', { names });
+export const previewSelection = (selection: number | null) =>
+  invokeCommand<PlacementPreview>('preview_selection', { selection });
+export const previewCategories = (names: string[]) =>
+  invokeCommand<PlacementPreview>('preview_categories', { names });
+export const previewPlacement = () => invokeCommand<PlacementPreview>('preview_placement');
+
+// Playlists
+export const createPlaylist = (name: string) => invokeCommand<number>('create_playlist', { name });
+export const renamePlaylist = (id: number, name: string) => invokeCommand<null>('rename_playlist', { id, name });
+export const setPlaylistTheme = (id: number, categoryId: number | null) =>
+  invokeCommand<null>('set_playlist_theme', { id, categoryId });
+export const deletePlaylist = (id: number) => invokeCommand<null>('delete_playlist', { id });
+export const duplicatePlaylist = (id: number) => invokeCommand<number>('duplicate_playlist', { id });
+export const setPlaylistArchived = (id: number, archived: boolean) =>
+  invokeCommand<null>('set_playlist_archived', { id, archived });
+export const reorderPlaylists = (ids: number[]) => invokeCommand<null>('reorder_playlists', { ids });
+export const reorderPlaylistMaps = (playlistId: number, mapIds: number[]) =>
+  invokeCommand<null>('reorder_playlist_maps', { playlistId, mapIds });
+export const addToPlaylist = (playlistId: number, mapIds: number[]) =>
+  invokeCommand<null>('add_to_playlist', { playlistId, mapIds });
+export const removeFromPlaylist = (playlistId: number, mapIds: number[]) =>
+  invokeCommand<null>('remove_from_playlist', { playlistId, mapIds });
+
+// Favourites and the quick collection
+export const setFavorite = (mapId: number, on: boolean) => invokeCommand<null>('set_favorite', { mapId, on });
+export const setQuickCollection = (mapIds: number[], on: boolean) =>
+  invokeCommand<null>('set_quick_collection', { mapIds, on });
+export const clearQuickCollection = () => invokeCommand<null>('clear_quick_collection');
+export const saveQuickAsPlaylist = (name: string) => invokeCommand<number>('save_quick_as_playlist', { name });
+
+// Collections: the items of a followed collection that are not in the library yet.
+export const collectionMissing = (playlistId: number) =>
+  invokeCommand<unknown[]>('collection_missing', { playlistId });
 
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => invokeCommand<CleanupAnalysis>('analyze_cleanup');
