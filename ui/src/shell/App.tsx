@@ -23,6 +23,7 @@ import {
   windowStartDragging,
 } from '../api/shell';
 import { formatCount } from '../common/format';
+import { InGameChooser } from '../library/ingame/InGameChooser';
 import { BUILD_COMMIT, BUILD_DATE, CHAT_URL, DOWNLOAD_URL, MAKER, MAKER_LINKS } from './buildValues';
 import {
   installContextMenuGuard,
@@ -259,18 +260,27 @@ export function App() {
         {!troubled && (
           <>
             {mode === 'ugc' && ugcStatus && (ugcStatus.exists ? (
-              <button
-                type="button"
-                className="ingame-status"
-                title={t('app.inPubg.title')}
-                onClick={() => {
-                  setTab('library');
-                  setShowRequest((prev) => nextShowRequest(prev, playlist, categories));
-                }}
-              >
-                <span className="dot dot-ok" aria-hidden="true" />
-                {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
-              </button>
+              <>
+                <button
+                  type="button"
+                  className="ingame-status"
+                  title={t('app.inPubg.title')}
+                  onClick={() => {
+                    setTab('library');
+                    setShowRequest((prev) => nextShowRequest(prev, playlist, categories));
+                  }}
+                >
+                  <span className="dot dot-ok" aria-hidden="true" />
+                  {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
+                </button>
+                <InGameChooser
+                  refreshKey={`${libraryCount}/${reloadKey}/${headerRefresh}`}
+                  onChanged={() => {
+                    raiseReload();
+                    raiseHeader();
+                  }}
+                />
+              </>
             ) : (
               <span className="ingame-status ingame-missing" title={ugcStatus.path}>
                 <span className="dot dot-warn" aria-hidden="true" />
