@@ -115,6 +115,8 @@ export function useInGameSelection(refreshKey: unknown, onChanged?: () => void):
     if (busyRef.current) return;
     askSeq.current++;
     setAsked(null);
+    // The dialog showed its own error; it goes with it.
+    setError('');
   }, []);
 
   const confirm = useCallback(async () => {
