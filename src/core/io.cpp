@@ -21,11 +21,16 @@ std::string shown_name(std::string_view name) {
 }
 }  // namespace
 
-Result<fs::path> child_path(const fs::path& folder, std::string_view name) {
-  if (auto p = platform::join_child(folder, name)) return *p;
-  std::string shown = shown_name(name);
+Status check_plain_name(std::string_view name) {
+  if (platform::is_plain_name(name)) return {};
   if (name.empty()) return Error::user("Der Dateiname ist leer.", "The file name is empty.");
+  std::string shown = shown_name(name);
   return Error::user(tr("Ungültiger Dateiname: „", "Invalid file name: \"") + shown + tr("“", "\""));
+}
+
+Result<fs::path> child_path(const fs::path& folder, std::string_view name) {
+  VT_TRY(check_plain_name(name));
+  return *platform::join_child(folder, name);
 }
 
 Result<std::string> sha256_file(const fs::path& path) { return from_platform(platform::sha256_file(path)); }

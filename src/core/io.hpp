@@ -32,6 +32,8 @@ Result<T> from_platform(platform::OsResult<T> r) {
 // the page. Refuses, with a user error, an empty name, "." and "..", and any
 // name holding "/" or NUL (so also an absolute one).
 Result<fs::path> child_path(const fs::path& folder, std::string_view name);
+// The same check without a folder, for names stored before they are joined.
+Status check_plain_name(std::string_view name);
 
 inline Status move_noreplace(const fs::path& from, const fs::path& to) {
   return from_platform(platform::move_noreplace(from, to));

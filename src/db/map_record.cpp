@@ -1,5 +1,7 @@
 #include "db/map_record.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 #include <string_view>
@@ -132,14 +134,48 @@ constexpr std::string_view kMapQuery =
     "ORDER BY position, id LIMIT 1) "
     "FROM maps ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE";
 
-Result<int64_t> need_int(Stmt& st, int i, const char* col) {
-  if (st.is_null(i)) return Error::db(std::string("NULL in required column ") + col);
-  return st.col_int(i);
-}
-Result<std::string> need_text(Stmt& st, int i, const char* col) {
-  if (st.is_null(i)) return Error::db(std::string("NULL in required column ") + col);
-  return st.col_text(i);
-}
+// Reads the columns of one row as their record types: a NULL where a value
+// must be, or a value of another storage class (text where an integer is
+// expected, a blob anywhere), is a Db error for the whole load. The first
+// such error is kept; later reads give empty values.
+class RowReader {
+ public:
+  explicit RowReader(Stmt& st) : st_(st) {}
+  std::optional<std::string> opt_text(int i) {
+    if (!want(i, SQLITE_TEXT)) return std::nullopt;
+    return st_.col_opt_text(i);
+  }
+  std::optional<int64_t> opt_int(int i) {
+    if (!want(i, SQLITE_INTEGER)) return std::nullopt;
+    return st_.col_opt_int(i);
+  }
+  std::string text(int i) {
+    if (required(i)) return opt_text(i).value_or(std::string());
+    return {};
+  }
+  int64_t integer(int i) {
+    if (required(i)) return opt_int(i).value_or(0);
+    return 0;
+  }
+  Status status() { return error_ ? Status(std::move(*error_)) : Status(); }
+
+ private:
+  bool required(int i) {
+    if (!error_ && sqlite3_column_type(st_.raw(), i) == SQLITE_NULL)
+      error_ = Error::db("NULL in required column " + st_.column_name(i));
+    return !error_;
+  }
+  bool want(int i, int type) {
+    if (error_) return false;
+    int have = sqlite3_column_type(st_.raw(), i);
+    if (have == SQLITE_NULL || have == type) return have == type;
+    static const char* names[] = {"", "integer", "real", "text", "blob", "null"};
+    error_ = Error::db("column " + st_.column_name(i) + " holds " + names[have] + ", expected " + names[type]);
+    return false;
+  }
+  Stmt& st_;
+  std::optional<Error> error_;
+};
 
 std::vector<std::string> parse_tags(const std::optional<std::string>& t) {
   if (!t) return {};
@@ -156,51 +192,53 @@ struct RowExtra {
 // One row of the library query → record plus what only the steps need.
 Result<MapRecord> map_from_row(Stmt& st, const naming::CategoryIndex& index, RowExtra& extra) {
   MapRecord m;
-  VT_TRY_ASSIGN(m.id, need_int(st, 0, "id"));
-  VT_TRY_ASSIGN(m.filename, need_text(st, 1, "filename"));
-  m.display_name = st.col_opt_text(2);
-  auto stored_mode = st.col_opt_text(3);
-  m.creator = st.col_opt_text(4);
-  m.version = st.col_opt_text(5);
-  VT_TRY_ASSIGN(std::string status, need_text(st, 6, "status"));
+  RowReader r(st);
+  m.id = r.integer(0);
+  m.filename = r.text(1);
+  m.display_name = r.opt_text(2);
+  auto stored_mode = r.opt_text(3);
+  m.creator = r.opt_text(4);
+  m.version = r.opt_text(5);
+  std::string status = r.text(6);
   m.status = status_of(status).value_or(MapStatus::Installed);
-  m.thumbnail_path = st.col_opt_text(7);
-  m.notes = st.col_opt_text(8);
-  if (auto r = st.col_opt_int(9)) {
-    if (*r < std::numeric_limits<int32_t>::min() || *r > std::numeric_limits<int32_t>::max())
+  m.thumbnail_path = r.opt_text(7);
+  m.notes = r.opt_text(8);
+  if (auto rating = r.opt_int(9)) {
+    if (*rating < std::numeric_limits<int32_t>::min() || *rating > std::numeric_limits<int32_t>::max())
       return Error::db("rating out of range");
-    m.rating = static_cast<int32_t>(*r);
+    m.rating = static_cast<int32_t>(*rating);
   }
-  m.tags = parse_tags(st.col_opt_text(10));
-  m.file_hash = st.col_opt_text(11);
-  m.file_size = st.col_opt_int(12);
-  m.showroom_id = st.col_opt_text(13);
-  m.last_synced_at = st.col_opt_text(14);
-  VT_TRY_ASSIGN(m.added_at, need_text(st, 15, "added_at"));
-  VT_TRY_ASSIGN(m.updated_at, need_text(st, 16, "updated_at"));
-  m.source_url = st.col_opt_text(17);
-  m.description = st.col_opt_text(18);
-  m.original_filename = st.col_opt_text(19);
-  auto source = st.col_opt_text(20);
-  m.download_host = st.col_opt_text(21);
-  m.variant_label = st.col_opt_text(22);
-  VT_TRY_ASSIGN(int64_t vfix, need_int(st, 23, "variant_fix"));
+  m.tags = parse_tags(r.opt_text(10));
+  m.file_hash = r.opt_text(11);
+  m.file_size = r.opt_int(12);
+  m.showroom_id = r.opt_text(13);
+  m.last_synced_at = r.opt_text(14);
+  m.added_at = r.text(15);
+  m.updated_at = r.text(16);
+  m.source_url = r.opt_text(17);
+  m.description = r.opt_text(18);
+  m.original_filename = r.opt_text(19);
+  auto source = r.opt_text(20);
+  m.download_host = r.opt_text(21);
+  m.variant_label = r.opt_text(22);
+  int64_t vfix = r.integer(23);
   m.variant_fix = vfix != 0;
-  m.variant_of = st.col_opt_int(24);
-  auto base_version = st.col_opt_int(25);
-  VT_TRY_ASSIGN(int64_t dismissed, need_int(st, 26, "variant_hint_dismissed"));
+  m.variant_of = r.opt_int(24);
+  auto base_version = r.opt_int(25);
+  int64_t dismissed = r.integer(26);
   extra.dismissed = dismissed != 0;
-  m.variant_base_label = st.col_opt_text(27);
-  auto base_current = st.col_opt_int(28);
+  m.variant_base_label = r.opt_text(27);
+  auto base_current = r.opt_int(28);
   m.variant_outdated = base_version && base_current && *base_current != *base_version;
-  extra.category_hint = st.col_opt_text(29);
-  VT_TRY_ASSIGN(int64_t standby, need_int(st, 30, "standby"));
+  extra.category_hint = r.opt_text(29);
+  int64_t standby = r.integer(30);
   m.standby = standby != 0;
-  m.pubg_prefix = st.col_opt_text(31);
-  m.trashed_at = st.col_opt_text(32);
-  if (auto tf = st.col_opt_text(33)) m.trashed_from = status_of(*tf);
-  m.summary = st.col_opt_text(34);
-  if (auto fit = st.col_opt_text(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = fit;
+  m.pubg_prefix = r.opt_text(31);
+  m.trashed_at = r.opt_text(32);
+  if (auto tf = r.opt_text(33)) m.trashed_from = status_of(*tf);
+  m.summary = r.opt_text(34);
+  if (auto fit = r.opt_text(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = fit;
+  VT_TRY(r.status());
 
   m.detected_category = detect_with(m.filename, extra.category_hint, index);
   if (source && *source == "manual") {

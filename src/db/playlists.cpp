@@ -29,8 +29,7 @@ Result<int64_t> create_playlist(Conn& c, std::string_view name) {
   VT_TRY_ASSIGN(std::string trimmed, check_playlist_name(name));
   VT_TRY(check_playlist_name_free(c, trimmed, std::nullopt));
   VT_TRY(c.run("INSERT INTO playlists (name, position) "
-               "VALUES (?1, (SELECT CASE WHEN COALESCE(MAX(position), 0) <= 0 THEN 1 ELSE MAX(position) + 1 END "
-               "FROM playlists))",
+               "VALUES (?1, (SELECT COALESCE(MAX(position), 0) + 1 FROM playlists))",
                trimmed));
   return c.last_insert_rowid();
 }

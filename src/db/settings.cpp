@@ -212,23 +212,17 @@ Result<std::optional<int64_t>> playlist_id_from_setting(Conn& c) {
 Result<int64_t> ensure_quick_collection(Conn& c) {
   VT_TRY_ASSIGN(auto existing, playlist_id_from_setting(c));
   if (existing) return *existing;
-  // A name whose check fails counts as taken; after many failures give up
-  // with the last error rather than loop for ever.
+  // The first free name of the series; a failing check ends the search with
+  // its error (a database that keeps failing would never free a name).
   std::string name;
-  std::optional<Error> last;
-  for (int n = 1; n <= 10000; ++n) {
+  for (int64_t n = 1;; ++n) {
     std::string candidate = n == 1 ? "Schnellsammlung" : "Schnellsammlung (" + std::to_string(n) + ")";
-    auto taken = c.exists("SELECT 1 FROM playlists WHERE name = ?1 COLLATE NOCASE", candidate);
+    VT_TRY_ASSIGN(bool taken, c.exists("SELECT 1 FROM playlists WHERE name = ?1 COLLATE NOCASE", candidate));
     if (!taken) {
-      last = std::move(taken).error();
-      continue;
-    }
-    if (!*taken) {
       name = std::move(candidate);
       break;
     }
   }
-  if (name.empty()) return last ? std::move(*last) : Error::db("no free name for the quick collection");
   // Inside a caller's transaction a savepoint keeps the two writes together.
   auto write = [&]() -> Result<int64_t> {
     VT_TRY(c.run("INSERT INTO playlists (name, position) VALUES (?1, 0)", name));

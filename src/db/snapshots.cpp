@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/io.hpp"
 #include "db/collection_links.hpp"
 #include "platform/text.hpp"
 
@@ -14,15 +15,14 @@ Error binary_refusal() {
                      "Unexpected binary data in the entry — merge cancelled.");
 }
 
-// A file name that later operations join to a folder: one plain name.
-Status check_plain_file_name(const nlohmann::json& row) {
-  auto it = row.find("filename");
-  if (it == row.end() || !it->is_string()) return {};
-  const std::string& n = it->get_ref<const std::string&>();
-  bool bad = n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos ||
-             n.find('\0') != std::string::npos;
-  if (bad) return Error::user("Ungültiger Dateiname „" + n + "“.", "Invalid file name “" + n + "”.");
-  return {};
+// A stored file name that later operations join to a folder (the map's file,
+// a kept version's file in the archive) must be one plain name. `column`
+// may be absent or NULL where the table allows it.
+Status check_stored_file_name(const nlohmann::json& row, const char* column) {
+  auto it = row.find(column);
+  if (it == row.end() || it->is_null()) return {};
+  if (!it->is_string()) return io::check_plain_name(it->dump());
+  return io::check_plain_name(it->get_ref<const std::string&>());
 }
 }  // namespace
 
@@ -152,7 +152,7 @@ Result<bool> update_json_row(Conn& c, std::string_view table, const nlohmann::js
 Status restore_snapshot(Conn& c, const RestorePlan& p) {
   const int64_t K = p.keep_id, R = p.gone_id;
   VT_TRY_ASSIGN(Tx tx, c.begin());
-  VT_TRY(check_plain_file_name(p.snapshot.map));
+  VT_TRY(check_stored_file_name(p.snapshot.map, "filename"));
   VT_TRY(insert_json_row(c, "INSERT", "maps", p.snapshot.map));
   for (const auto& [name, rows] : p.snapshot.tables) {
     auto known = std::find(SNAPSHOT_TABLES.begin(), SNAPSHOT_TABLES.end(), name);
@@ -170,6 +170,7 @@ Status restore_snapshot(Conn& c, const RestorePlan& p) {
         VT_TRY(insert_json_row(c, "INSERT OR IGNORE", table, row));
         continue;
       }
+      if (table == "map_versions") VT_TRY(check_stored_file_name(row, "stored_filename"));
       bool updated = false;
       if (row.contains("id")) {
         VT_TRY_ASSIGN(updated, update_json_row(c, table, row));
