@@ -5,7 +5,8 @@
 namespace vantrel::hash {
 
 Result<std::string> hash_file(const std::filesystem::path& path) {
-  auto r = platform::sha256_file(path);
+  // One 64 KiB buffer whatever the file's size.
+  auto r = platform::sha256_file(path, 65536);
   if (!r) return Error::io(r.error().code, path.string());
   return std::move(r).value();
 }

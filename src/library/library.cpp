@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/map_record.hpp"
 #include "library/fs.hpp"
@@ -16,17 +17,21 @@ namespace {
 
 Error shell_refused(const platform::OsError& e) {
   std::string detail = Error::io(e.code, e.context).display();
-  return Error::user("Dateimanager ließ sich nicht öffnen: " + detail, "The file manager could not be opened: " + detail);
+  return Error::user("Dateimanager ließ sich nicht öffnen: " + detail, "File manager could not be opened: " + detail);
 }
 
 }  // namespace
 
 Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screenshots) {
   (void)screenshots;
+  // The scan starts with the trash-folder migration (see scan_ugc_folder).
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
-  // Automatic purge of trash entries 30 days or older (setting
-  // `trash.auto_purge`): runs here, after a successful scan, once the trash
-  // feature provides it; it never changes the result.
+  // AUTOMATIC TRASH PURGE goes here, only after a successful scan and still
+  // under the library lock: when `trash.auto_purge` is "1", every trashed map
+  // whose `trashedAt` lies 30 days (2,592,000 s) or more in the past goes
+  // through trash::purge_maps(db, ugc, screenshots, records). Its problems
+  // are only logged; it never changes the result. It comes with the trash
+  // feature of the map records, which adds the call at exactly this place.
   return count;
 }
 
@@ -35,7 +40,7 @@ Status reveal_map_file(db::Db& db, const fs::path& ugc, int64_t map_id) {
   if (!map) return Error::user("Diese Map gibt es nicht mehr.", "This map no longer exists.");
   auto folder = placement::status_folder(ugc, map->status, map->standby);
   // A wish-list map has no place: its name under the UGC folder is what is missing.
-  fs::path path = folder.value_or(ugc) / map->filename;
+  VT_TRY_ASSIGN(fs::path path, io::child_path(folder.value_or(ugc), map->filename));
   if (!libfs::is_file_following(path))
     return Error::user("Datei fehlt: " + path.string(), "File missing: " + path.string());
   auto r = platform::reveal_file(fs::absolute(path));

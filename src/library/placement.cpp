@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/io.hpp"
 #include "core/language.hpp"
 #include "db/map_record.hpp"
 #include "db/filename_ops.hpp"
@@ -15,6 +16,7 @@
 #include "library/fs.hpp"
 #include "core/logging.hpp"
 #include "naming/file_name.hpp"
+#include "platform/files.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::placement {
@@ -151,8 +153,9 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
     auto [it, _] = out.maps.emplace(r.id, placed_from(r));
     const PlacedMap& m = it->second;
     if (m.status == db::MapStatus::Installed) {
-      fs::path place = (m.standby ? ugc / kStandby : ugc) / m.filename;
-      if (libfs::is_file_following(place))
+      // A stored name that is no plain file name names no file of ours.
+      auto place = platform::join_child(m.standby ? ugc / kStandby : ugc, m.filename);
+      if (place && libfs::is_file_following(*place))
         candidates.push_back(&m);
       else
         out.missing.push_back(m.filename);
@@ -280,17 +283,22 @@ Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
     for (const auto& [e, m] : pending) {
       auto src_folder = status_folder(ugc, m->status, m->standby);
       if (!src_folder) continue;  // only installed maps are candidates
-      fs::path source = *src_folder / m->filename;
       fs::path dest_folder = e->standby ? ugc / kStandby : ugc;
-      fs::path dest = dest_folder / e->filename;
+      auto source = io::child_path(*src_folder, m->filename);
+      auto dest = io::child_path(dest_folder, e->filename);
+      if (!source || !dest) {
+        outcome.skipped.push_back(
+            SkippedMap{m->id, m->filename, error::user_message(!source ? source.error() : dest.error())});
+        continue;
+      }
 
-      VT_TRY_ASSIGN(bool taken, target_taken(db, source, dest_folder, e->filename, m->id));
+      VT_TRY_ASSIGN(bool taken, target_taken(db, *source, dest_folder, e->filename, m->id));
       if (taken) {
         kept.emplace_back(e, m);
         continue;
       }
       Status made = libfs::create_folders(dest_folder);
-      if (made) made = libfs::move_noreplace(source, dest);
+      if (made) made = libfs::move_noreplace(*source, *dest);
       if (!made) {
         // A file that appeared at the target since the test is never
         // replaced: the map waits like one whose target is taken.
@@ -307,9 +315,9 @@ Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
         progress = true;
         continue;
       }
-      Status back = libfs::move_noreplace(dest, source);
+      Status back = libfs::move_noreplace(*dest, *source);
       if (!back)
-        log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", dest.string(), source.string(),
+        log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", dest->string(), source->string(),
                    back.error().display());
       outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(written.error())});
     }

@@ -235,6 +235,8 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
       VT_TRY(c.run("UPDATE maps SET pubg_prefix = ?1, updated_at = datetime('now') "
                    "WHERE id = ?2 AND pubg_prefix IS NOT ?1",
                    prefix, renamed->id));
+      // The name parts come from the name without its number.
+      if (prefix) parts = naming::parse_file_name(std::string_view(f.name).substr(prefix->size()), mode_words_);
       if (renamed->status != db::MapStatus::Installed) VT_TRY(db::set_map_status(c, renamed->id, "installed"));
     }
   } else {
@@ -421,11 +423,16 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
   }
   std::erase_if(rows, [](const db::HashCandidate& r) { return r.status == db::MapStatus::Wishlist; });
 
+  // Names from the catalog are joined only when they are plain file names;
+  // any other names nothing.
+  auto exists_in = [&](const fs::path& folder, const std::string& name) {
+    auto p = platform::join_child(folder, name);
+    struct stat st {};
+    return p && ::stat(p->c_str(), &st) == 0;
+  };
   auto at_status_place = [&](const db::HashCandidate& r) {
     auto folder = placement::status_folder(ugc, r.status, r.standby);
-    if (!folder) return false;
-    struct stat st {};
-    return ::stat((*folder / r.filename).c_str(), &st) == 0;
+    return folder && exists_in(*folder, r.filename);
   };
   auto pick = [&](const db::HashCandidate& r) -> Result<std::optional<Renamed>> {
     VT_TRY_ASSIGN(auto g, db.lock());
@@ -435,7 +442,8 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
 
   const db::HashCandidate* first = nullptr;
   for (const auto& r : rows) {
-    if (!platform::same_file(ugc / r.filename, file)) continue;
+    auto at_root = platform::join_child(ugc, r.filename);
+    if (!at_root || !platform::same_file(*at_root, file)) continue;
     if (r.status != db::MapStatus::Installed && at_status_place(r)) continue;
     if (!first) {
       first = &r;
@@ -449,8 +457,7 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const fs::path& ugc,
 
   std::vector<const db::HashCandidate*> missing;
   for (const auto& r : rows) {
-    struct stat st {};
-    if (!at_status_place(r) && ::stat((ugc / r.filename).c_str(), &st) != 0) missing.push_back(&r);
+    if (!at_status_place(r) && !exists_in(ugc, r.filename)) missing.push_back(&r);
   }
   if (missing.size() == 1) return pick(*missing.front());
   if (missing.size() > 1)
@@ -469,8 +476,10 @@ Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
   if (!S_ISDIR(st.st_mode))
     return Error::user("Der UGC-Ordner ist kein Ordner: " + ugc.string(), "The UGC folder is not a folder: " + ugc.string());
 
-  // The trash-folder migration ("_Papierkorb" into "_Trash") runs here, before
-  // the passes; it comes with the trash feature.
+  // TRASH-FOLDER MIGRATION goes here, before the passes:
+  //   trash::migrate_trash_folder(db, ugc);  // folds "_Papierkorb" into "_Trash"
+  // Its outcome is not looked at (it only logs). It comes with the trash
+  // feature of the map records, which adds the call at exactly this place.
 
   uint64_t count = 0;
   Scan scan(db, ugc);

@@ -48,11 +48,11 @@ std::string sha256_hex(std::string_view bytes) {
   return d.hex();
 }
 
-OsResult<std::string> sha256_file(const std::filesystem::path& path) {
+OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step) {
   sys::Fd fd(sys::open(path.c_str(), O_RDONLY));
   if (!fd.valid()) return OsError{errno, "open " + path.string()};
   Sha256 d;
-  std::vector<char> buf(1 << 20);
+  std::vector<char> buf(step > 0 ? step : 1);
   for (;;) {
     ssize_t n = sys::read(fd.get(), buf.data(), buf.size());
     if (n < 0) return OsError{errno, "read " + path.string()};

@@ -33,7 +33,8 @@ class Sha256 {
 };
 
 std::string sha256_hex(std::string_view bytes);
-// Reads the file in 1 MiB steps; fails on an I/O error.
-OsResult<std::string> sha256_file(const std::filesystem::path& path);
+// Reads the file front to back through one buffer of `step` bytes (1 MiB
+// unless said otherwise); fails on an I/O error.
+OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step = std::size_t{1} << 20);
 
 }  // namespace vantrel::platform
