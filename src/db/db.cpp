@@ -192,7 +192,7 @@ Status Conn::exec(std::string_view sql) {
 }
 
 Result<Tx> Conn::begin() {
-  VT_TRY(exec("BEGIN DEFERRED"));
+  VT_TRY(exec("BEGIN IMMEDIATE"));
   return Tx(this);
 }
 

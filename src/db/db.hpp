@@ -3,7 +3,7 @@
 //
 //   VT_TRY_ASSIGN(auto g, db.lock());          // or db.with([&](Conn& c) {...})
 //   Conn& c = g.conn();
-//   VT_TRY_ASSIGN(auto tx, c.begin());        // BEGIN DEFERRED; rolled back unless committed
+//   VT_TRY_ASSIGN(auto tx, c.begin());        // BEGIN IMMEDIATE; rolled back unless committed
 //   VT_TRY(c.run("UPDATE maps SET rating = ?1 WHERE id = ?2", rating, id));
 //   VT_TRY_ASSIGN(auto st, c.prepare("SELECT id, filename FROM maps WHERE status = ?1", "installed"));
 //   while (true) { VT_TRY_ASSIGN(bool row, st.step()); if (!row) break; st.col_int(0); ... }
@@ -216,7 +216,11 @@ class Conn {
     return st.step();
   }
 
-  // "BEGIN DEFERRED"; the guard rolls back unless `commit()` is called.
+  // "BEGIN IMMEDIATE"; the guard rolls back unless `commit()` is called.
+  // Every transaction of the program writes, so it takes the write lock at
+  // once: a second program on the same catalog then waits (busy timeout) at
+  // the BEGIN, where a deferred transaction that had read first would fail
+  // with "database is locked" once the other program committed.
   Result<Tx> begin();
   // "SAVEPOINT <name>"; `name` is a fixed identifier of the program.
   Result<Savepoint> savepoint(std::string_view name);

@@ -2,6 +2,10 @@
 // the pre-migration copy, and the lock.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -221,6 +225,24 @@ TEST(Open, PreMigrationCopyIsCompleteAndMadeOnce) {
   EXPECT_EQ(test::read_file(t2 / "catalog.db.bak-v12"), "mine");
 }
 
+TEST(Open, FailedCopyStopsTheOpeningAndIsMadeAgainNextTime) {
+  test::TempDir t;
+  auto path = t / "catalog.db";
+  test::make_catalog(path, 12);
+  std::string bytes = test::read_file(path);
+  // The temporary name cannot be written: the copy fails half-way.
+  std::filesystem::create_directories(t / "catalog.db.bak-v12.part" / "in-the-way");
+  auto r = Db::open(path);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), ErrorKind::Db);
+  EXPECT_FALSE(std::filesystem::exists(t / "catalog.db.bak-v12"));
+  EXPECT_EQ(test::read_file(path), bytes);  // no step ran
+  std::filesystem::remove_all(t / "catalog.db.bak-v12.part");
+  open_ok(path);
+  EXPECT_EQ(schema_version(t / "catalog.db.bak-v12").value(), 12);
+  EXPECT_EQ(schema_version(path).value(), 18);
+}
+
 TEST(Open, SchemaVersionReadsWithoutChangingTheFile) {
   test::TempDir t;
   auto path = t / "x.db";
@@ -306,6 +328,80 @@ TEST(Lock, OpenTransactionIsRolledBackAtUnlockAndThreadsTakeTurns) {
   for (auto& th : threads) th.join();
   auto n = db->with([](Conn& c) { return c.query_int("SELECT COUNT(*) FROM settings WHERE key LIKE 't%'"); });
   EXPECT_EQ(n.value(), 100);
+}
+
+// A second program on the same catalog, in a child process. It opens the
+// catalog, says so on `out`, waits for one byte on `in`, runs `work` and ends
+// with 0 when `work` succeeded.
+template <class F>
+pid_t second_program(const std::filesystem::path& path, int in, int out, F work) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  auto db = Db::open(path);
+  char b = 'r';
+  if (!db || ::write(out, &b, 1) != 1 || ::read(in, &b, 1) != 1) ::_exit(2);
+  ::_exit(work(**db) ? 0 : 1);  // no destructors: the parent's handle is not ours
+}
+
+struct Pipe {
+  int fd[2];
+  Pipe() { EXPECT_EQ(::pipe(fd), 0); }
+  ~Pipe() { ::close(fd[0]), ::close(fd[1]); }
+  void put() { char b = 'x'; EXPECT_EQ(::write(fd[1], &b, 1), 1); }
+  void get() { char b; EXPECT_EQ(::read(fd[0], &b, 1), 1); }
+};
+
+int exit_code(pid_t pid) {
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(Lock, TwoProgramsWaitForEachOther) {
+  test::TempDir t;
+  auto path = t / "catalog.db";
+  auto db = open_ok(path);
+
+  // The other program holds a write transaction a while; a write here waits.
+  {
+    Pipe to_child, from_child;
+    pid_t pid = second_program(path, to_child.fd[0], from_child.fd[1], [&](Db& other) {
+      return other.with([&](Conn& c) -> Status {
+        VT_TRY_ASSIGN(auto tx, c.begin());
+        VT_TRY(c.run("INSERT INTO settings VALUES ('child.held', '1')"));
+        char b = 'h';
+        if (::write(from_child.fd[1], &b, 1) != 1) return Error::db("pipe");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return tx.commit();
+      });
+    });
+    from_child.get();
+    to_child.put();
+    from_child.get();  // the child holds its transaction now
+    auto s = db->set_setting("parent.waited", "1");
+    EXPECT_TRUE(s) << (s ? "" : s.error().debug());
+    EXPECT_EQ(exit_code(pid), 0);
+  }
+  // A transaction here that reads before it writes, while the other program
+  // wants to write: one waits for the other, neither fails.
+  {
+    Pipe to_child, from_child;
+    pid_t pid = second_program(path, to_child.fd[0], from_child.fd[1],
+                               [](Db& other) { return bool(other.set_setting("child.wrote", "1")); });
+    from_child.get();
+    auto done = db->with([&](Conn& c) -> Status {
+      VT_TRY_ASSIGN(auto tx, c.begin());
+      VT_TRY_ASSIGN(auto v, get_setting(c, "parent.waited"));
+      to_child.put();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      VT_TRY(set_setting(c, "parent.read", v.value_or("?")));
+      return tx.commit();
+    });
+    EXPECT_TRUE(done) << (done ? "" : done.error().debug());
+    EXPECT_EQ(exit_code(pid), 0);
+  }
+  EXPECT_EQ(sql_rows(path, "SELECT key FROM settings WHERE key LIKE 'child.%' OR key LIKE 'parent.%' ORDER BY key"),
+            (Strings{"child.held", "child.wrote", "parent.read", "parent.waited"}));
 }
 
 TEST(Conn, TransactionsAndSavepointsRollBackUnlessCommitted) {
