@@ -1,7 +1,7 @@
 #include "naming/in_game_names.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <deque>
 
 #include "platform/text.hpp"
 
@@ -16,13 +16,21 @@ std::optional<std::string_view> view(const std::optional<std::string>& s) {
   return std::string_view(*s);
 }
 
-std::string build_at(const NameRequest& r, int level, const NamingOptions& o, const StemNameBuilder& build) {
-  const bool category = level >= 2 || o.category;
-  const bool version = level >= 3 || o.version;
-  const bool creator = level >= 1 || o.creator;
-  return build(StemNameInput{r.current_file_name, view(r.display_name),
-                             category ? view(r.category) : std::nullopt, version ? view(r.version) : std::nullopt,
-                             creator ? view(r.creator) : std::nullopt, view(r.variant_label), r.aliases});
+// Which optional parts a request's name carries at a level: bit 0 the
+// category, bit 1 the version, bit 2 the creator, each only when the request
+// has that part. Two levels with the same parts give the same name.
+unsigned parts_at(const NameRequest& r, int level, const NamingOptions& o) {
+  unsigned bits = 0;
+  if ((level >= 2 || o.category) && r.category) bits |= 1;
+  if ((level >= 3 || o.version) && r.version) bits |= 2;
+  if ((level >= 1 || o.creator) && r.creator) bits |= 4;
+  return bits;
+}
+
+std::string build_with(const NameRequest& r, unsigned bits, const StemNameBuilder& build) {
+  return build(StemNameInput{r.current_file_name, view(r.display_name), (bits & 1) ? view(r.category) : std::nullopt,
+                             (bits & 2) ? view(r.version) : std::nullopt, (bits & 4) ? view(r.creator) : std::nullopt,
+                             view(r.variant_label), r.aliases});
 }
 
 // Collisions over names that are already lower-cased.
@@ -62,40 +70,81 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::vector<std::string> lower_current(n);
   for (std::size_t i = 0; i < n; ++i) text::to_lower_into(requests[i].current_file_name, lower_current[i]);
 
-  std::vector<std::string> names(n), lower(n);
-  std::vector<bool> built(n, false);
+  // The requests by lower-cased name. Keys live in `keys` (stable addresses),
+  // so a request's own lower-cased name can change while its group stays
+  // findable. A pass only rebuilds the raised requests and only looks again at
+  // the groups they are in now: every other request keeps its name and, as
+  // it was not raised, either collided at the top level already or still
+  // does not collide.
+  std::deque<std::string> keys;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> groups;
+  groups.reserve(n);
+  std::vector<std::string> names(n);
+  std::vector<std::string_view> group_of(n);
+  std::string lower;
+  auto place = [&](std::size_t i) {
+    names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
+    text::to_lower_into(names[i], lower);
+    auto it = groups.find(std::string_view(lower));
+    if (it == groups.end()) it = groups.emplace(keys.emplace_back(lower), std::vector<std::size_t>{}).first;
+    it->second.push_back(i);
+    group_of[i] = it->first;
+    return it->first;
+  };
+  auto collides = [&](std::size_t i) {
+    const auto& members = groups.find(group_of[i])->second;
+    return members.size() >= 2 ||
+           (!stored.empty() && lower_current[i] != group_of[i] && stored.contains(std::string(group_of[i])));
+  };
+
+  std::vector<std::size_t> check(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    place(i);
+    check[i] = i;
+  }
+  std::vector<std::size_t> raised, moved;
+  std::vector<std::string_view> touched;
   for (;;) {
-    // Only requests whose level changed need a new name.
-    for (std::size_t i = 0; i < n; ++i) {
-      if (built[i]) continue;
-      names[i] = build_at(requests[i], level[i], options, build);
-      text::to_lower_into(names[i], lower[i]);
-      built[i] = true;
-    }
-    bool raised = false;
-    for (std::size_t i : collisions_lower(lower, lower_current, stored))
-      if (level[i] < kTopLevel) {
-        ++level[i];
-        built[i] = false;
-        raised = true;
+    raised.clear();
+    for (std::size_t i : check)
+      if (level[i] < kTopLevel && collides(i)) raised.push_back(i);
+    if (raised.empty()) break;
+    // A raised request whose level adds no part it has keeps its name and its
+    // group. Every other one leaves its group before any joins one, so that
+    // the groups seen afterwards hold the names of this pass only.
+    touched.clear();
+    moved.clear();
+    for (std::size_t i : raised) {
+      const unsigned before = parts_at(requests[i], level[i], options);
+      ++level[i];
+      if (parts_at(requests[i], level[i], options) == before) {
+        touched.push_back(group_of[i]);
+        continue;
       }
-    if (!raised) break;
+      auto& members = groups.find(group_of[i])->second;
+      members.erase(std::find(members.begin(), members.end(), i));
+      moved.push_back(i);
+    }
+    for (std::size_t i : moved) touched.push_back(place(i));
+    // Each group has one key, so its address names it.
+    auto by_address = [](std::string_view a, std::string_view b) { return a.data() < b.data(); };
+    auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data(); };
+    std::sort(touched.begin(), touched.end(), by_address);
+    touched.erase(std::unique(touched.begin(), touched.end(), same), touched.end());
+    check.clear();
+    for (std::string_view g : touched)
+      for (std::size_t i : groups.find(g)->second) check.push_back(i);
   }
 
   std::unordered_map<std::int64_t, std::string> result;
   result.reserve(n);
   for (std::size_t i = 0; i < n; ++i) result[requests[i].id] = names[i];
 
-  // Names still shared: one keeper at most, the others numbered.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> groups;
-  std::vector<std::string_view> order;
-  for (std::size_t i : collisions_lower(lower, lower_current, stored)) {
-    auto [it, fresh] = groups.try_emplace(lower[i]);
-    if (fresh) order.push_back(it->first);
-    it->second.push_back(i);
-  }
-  for (std::string_view name : order) {
-    const auto& members = groups[name];
+  // Names still shared: one keeper at most, the others numbered. Groups are
+  // independent, so their order does not matter; members go by index.
+  for (auto& [name, members] : groups) {
+    if (members.empty() || !collides(members.front())) continue;
+    std::sort(members.begin(), members.end());
     std::optional<std::size_t> keeper;
     if (!stored.contains(std::string(name))) {
       for (std::size_t i : members)

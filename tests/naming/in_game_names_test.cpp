@@ -4,39 +4,17 @@
 
 #include <algorithm>
 
+#include "db/map_record.hpp"
 #include "naming/categories.hpp"
-#include "naming/file_name.hpp"
-#include "platform/text.hpp"
 
 namespace vantrel::names {
 namespace {
 
 // The catalog's stem-name rule, as the listing passes it in.
 std::string stem_rule(const StemNameInput& in) {
-  if (!in.display_name || text::trim(*in.display_name).empty()) return std::string(in.current_file_name);
-  std::string_view name = text::trim(*in.display_name);
-  name = naming::strip_number_prefix(name).second;
-  std::optional<std::string> category;
-  if (in.category) {
-    const std::string lower = text::to_lower(name);
-    const bool leads = lower.starts_with(text::to_lower(*in.category) + " - ");
-    bool alias = false;
-    if (const auto dash = name.find(" - "); dash != std::string_view::npos) {
-      const std::string head = categories::normalize(name.substr(0, dash));
-      alias = std::find(in.aliases.begin(), in.aliases.end(), head) != in.aliases.end();
-    }
-    if (!leads && !alias) category = std::string(*in.category);
-  }
-  naming::FileNameParts p;
-  p.mode = category;
-  p.name = std::string(name);
-  if (in.version && naming::is_version_label(*in.version)) p.version = std::string(*in.version);
-  if (in.creator) p.creator = std::string(*in.creator);
-  if (in.variant_label)
-    p.tag = std::string(*in.variant_label);
-  else
-    p.tag = naming::parse_file_name_builtin(in.current_file_name).tag;
-  return naming::clean_file_name_chars(naming::build_file_name(p));
+  auto own = [](std::optional<std::string_view> v) { return v ? std::optional<std::string>(*v) : std::nullopt; };
+  return db::stem_file_name(in.current_file_name, own(in.display_name), own(in.category), own(in.version),
+                            own(in.creator), own(in.variant_label), in.aliases);
 }
 
 NameRequest req(std::int64_t id, const char* display, const char* category, const char* creator,
@@ -114,6 +92,17 @@ TEST(InGameNames, InboxEntryNeverKeepsAContestedName) {
   r[0].may_keep_contested = false;
   EXPECT_EQ(in_game_names(r, {}, {}, stem_rule),
             (Names{{8, "TDM - Arena - Bob #8.pugc"}, {9, "TDM - Arena - Bob #9.pugc"}}));
+}
+
+TEST(InGameNames, AMapRaisedOntoAnotherNameMakesThatOneCollide) {
+  // Creator off. 1 and 2 collide at level 0; 1 then takes the name that 3
+  // had alone, so 3 collides in the next pass and gets its creator, while 2
+  // (without a creator) keeps its name and is alone with it.
+  const NamingOptions no_creator{true, false, false};
+  std::vector<NameRequest> r = {req(1, "Arena", nullptr, "Bob"), req(2, "Arena", nullptr, nullptr),
+                                req(3, "Arena - Bob", nullptr, "Kim")};
+  EXPECT_EQ(in_game_names(r, no_creator, {}, stem_rule),
+            (Names{{1, "Arena - Bob.pugc"}, {2, "Arena.pugc"}, {3, "Arena - Bob - Kim.pugc"}}));
 }
 
 TEST(InGameNames, BuilderSeesOnlyTheIncludedParts) {
