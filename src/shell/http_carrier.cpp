@@ -64,6 +64,9 @@ HttpCarrier::HttpCarrier(Router& router, std::string token)
   // enough threads that slow commands do not hold up quick ones.
   svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
   svr.set_keep_alive_max_count(1000);
+  // Answers go out at once: without this, a small answer written in two
+  // pieces waits for the client's delayed acknowledgement (tens of ms).
+  svr.set_tcp_nodelay(true);
   svr.set_payload_max_length(512ull * 1024 * 1024);
 
   // Who is asking: checked before anything is read or done.
@@ -144,11 +147,23 @@ void HttpCarrier::route(const httplib::Request& req, httplib::Response& res) {
       res.set_header(k.c_str(), v);
     }
   }
-  if (!content_type.empty()) {
-    res.set_content(std::move(out.body), content_type.c_str());
-  } else {
+  if (content_type.empty()) {
     res.body = std::move(out.body);
+    return;
   }
+  // Sent as it is, through a provider of known length, which the server does
+  // not compress: compressing anew on every request (brotli at its highest
+  // quality) costs far more than the plain bytes over the loopback, about
+  // two thirds of a second for the interface's script.
+  auto body = std::make_shared<std::string>(std::move(out.body));
+  if (body->empty()) {
+    res.set_header("Content-Type", content_type);
+    return;
+  }
+  res.set_content_provider(body->size(), content_type.c_str(),
+                           [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                             return sink.write(body->data() + offset, length);
+                           });
 }
 
 HttpCarrier::~HttpCarrier() { stop(); }

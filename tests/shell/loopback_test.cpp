@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/language.hpp"
+#include "shell/assets.hpp"
 #include "shell/loopback_support.hpp"
 
 namespace vantrel::shell {
@@ -79,6 +80,25 @@ TEST(Loopback, SendsNoCorsHeadersAndThePolicyOnPages) {
   EXPECT_EQ(page.headers.find("Content-Security-Policy") != page.headers.end() ||
                 page.headers.find("content-security-policy") != page.headers.end(),
             true);
+}
+
+// The carrier sends every answer as it is: compressing the interface's files
+// anew on each request would cost more time than the whole page takes.
+TEST(Loopback, AnswersComeUncompressedAlsoWhenTheBrowserOffersEncodings) {
+  test::InProcessServer s;
+  httplib::Headers offers = {{"Accept-Encoding", "gzip, deflate, br"}};
+  const auto* page = assets::find("/index.html");
+  ASSERT_NE(page, nullptr);
+  auto html = test::http_call(s.port(), "GET", "/index.html", offers);
+  auto answer = test::http_call(s.port(), "POST", "/ipc/gallery_available", {{"X-Vantrel-Token", s.token()},
+                                                                            {"Accept-Encoding", "br"}}, "{}");
+  for (const auto* a : {&html, &answer}) {
+    EXPECT_EQ(a->status, 200);
+    EXPECT_EQ(a->headers.count("Content-Encoding"), 0u);
+  }
+  EXPECT_EQ(html.body, assets::read(*page).value_or("?"));
+  EXPECT_NE(html.headers.find("Content-Type"), html.headers.end());
+  EXPECT_EQ(answer.body, "false");
 }
 
 TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
