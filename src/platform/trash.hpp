@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash (freedesktop.org trash specification, through GIO).
+// The desktop's trash (the freedesktop.org trash folders, through GIO).
 #include <filesystem>
 
 #include "platform/os_error.hpp"
