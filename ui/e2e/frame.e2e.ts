@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callInPage, launchBrowser, openPage, OUTPUT_DIR, startCore, UI_DIR, type Core } from './harness';
+import { callInPage, DIST_DIR, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -100,8 +100,8 @@ describe('the frame in serve mode', () => {
           loadMs: Math.round(nav.loadEventEnd),
         };
       });
-      const js = readFileSync(join(UI_DIR, 'dist', 'assets', 'index.js'));
-      const css = readFileSync(join(UI_DIR, 'dist', 'assets', 'index.css'));
+      const js = readFileSync(join(DIST_DIR, 'assets', 'index.js'));
+      const css = readFileSync(join(DIST_DIR, 'assets', 'index.css'));
       const bundleGzipBytes = gzipSync(js, { level: 9 }).length + gzipSync(css, { level: 9 }).length;
       const report = { ...timing, bundleGzipBytes, goal: { firstContentfulPaintMs: 300, bundleGzipBytes: 400 * 1024 } };
       writeFileSync(join(OUTPUT_DIR, 'first-paint.json'), JSON.stringify(report, null, 2) + '\n');

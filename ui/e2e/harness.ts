@@ -1,6 +1,7 @@
 // Starts `vantrel --serve` on temporary folders and opens its page in
 // headless chromium. VANTREL_BIN names the binary; VANTREL_E2E_OUTPUT the
-// folder for screenshots and measurements (default: ui/e2e-output).
+// folder for screenshots and measurements (default: ui/e2e-output);
+// VANTREL_UI_DIST the built interface (default: ui/dist).
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,6 +12,8 @@ import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type 
 const here = dirname(fileURLToPath(import.meta.url));
 export const UI_DIR = resolve(here, '..');
 export const OUTPUT_DIR = process.env.VANTREL_E2E_OUTPUT ?? join(UI_DIR, 'e2e-output');
+/** The built interface that the binary embeds (the build folder's ui/dist). */
+export const DIST_DIR = process.env.VANTREL_UI_DIST ?? join(UI_DIR, 'dist');
 const BIN = process.env.VANTREL_BIN ?? resolve(UI_DIR, '..', 'build', 'src', 'vantrel');
 const CHROMIUM = process.env.VANTREL_CHROMIUM ?? '/usr/bin/chromium';
 export const APP_ID = 'de.kestrawn.vantrel';
