@@ -159,6 +159,49 @@ TEST_F(Scan, RecognisedFileTakesThePrefixOfTheNameFound) {
   EXPECT_EQ(scanner::derive_prefix("Bar.pugc", "03 Foo.pugc", "03 "), std::nullopt);
 }
 
+TEST_F(Scan, StatusFoldersFollowTheirOwnRules) {
+  // The same name in the game folder and in _Standby: only the first counts.
+  f.put("Both.pugc", "root copy");
+  f.put("_Standby/Both.pugc", "standby copy");
+  // An archived map: its _Archive file is its own, a same-named _Standby copy
+  // is passed over.
+  int64_t arch = f.add_map("Arch.pugc", "archived");
+  f.put("_Archive/Arch.pugc", "archived bytes");
+  f.put("_Standby/Arch.pugc", "stray copy");
+  // An archived map whose file turns up only in _Standby is installed there.
+  int64_t back = f.add_map("Back.pugc", "archived");
+  f.put("_Standby/Back.pugc", "back");
+  // An installed map recorded in the game with a number, found in _Standby.
+  int64_t parked = f.add_map("07 Parked.pugc", "installed", false, "07 ");
+  f.put("_Standby/07 Parked.pugc", "parked");
+  // A file in _Archive without a row is none of the scan's business.
+  f.put("_Archive/Stranger.pugc", "stranger");
+
+  EXPECT_EQ(scan(), 1u) << "only files of the game folder itself count";
+  struct Want {
+    std::string filename;
+    int64_t standby;
+    std::string status;
+  };
+  for (const auto& [id, want] : std::vector<std::pair<int64_t, Want>>{
+           {id_of("Both.pugc"), {"Both.pugc", 0, "installed"}},
+           {arch, {"Arch.pugc", 0, "archived"}},
+           {back, {"Back.pugc", 1, "installed"}},
+           {parked, {"07 Parked.pugc", 1, "installed"}},
+       }) {
+    std::string where = " FROM maps WHERE id = " + std::to_string(id);
+    EXPECT_EQ(f.filename_of(id), want.filename);
+    EXPECT_EQ(f.int_of("SELECT standby" + where), want.standby) << want.filename;
+    EXPECT_EQ(f.text_of("SELECT status" + where), want.status) << want.filename;
+  }
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps WHERE filename = 'Both.pugc'"), 1);
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE filename = 'Both.pugc'"), hash::sha256_hex("root copy"));
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE id = " + std::to_string(arch)),
+            hash::sha256_hex("archived bytes"));
+  EXPECT_EQ(f.text_of("SELECT pubg_prefix FROM maps WHERE id = " + std::to_string(parked)), std::nullopt);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps WHERE filename = 'Stranger.pugc'"), 0);
+}
+
 TEST_F(Scan, ArchivedVersionFilesAreClearedOnlyWhenReallyAbsent) {
   int64_t id = f.add_map("Kept.pugc");
   f.exec("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, stored_filename) VALUES (" +
