@@ -4,6 +4,7 @@
 // reference loop copies and ICU-lower-cases the same strings in the same run.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -94,11 +95,24 @@ double best_ms(int rounds, F&& f) {
 
 volatile std::size_t sink;
 
+// The stem rule the catalog hands to the in-game names: the canonical name of
+// the parts the level carries, cleaned.
+std::string stem_rule(const names::StemNameInput& in) {
+  naming::FileNameParts p;
+  if (in.category) p.mode = std::string(*in.category);
+  if (in.display_name) p.name = std::string(*in.display_name);
+  if (in.version) p.version = std::string(*in.version);
+  if (in.creator) p.creator = std::string(*in.creator);
+  if (in.variant_label) p.tag = std::string(*in.variant_label);
+  return naming::clean_file_name_chars(naming::build_file_name(p));
+}
+
 }  // namespace
 
-int main() {
-  constexpr std::size_t kMaps = 10000;
-  constexpr int kRounds = 7;
+// Arguments (optional, for profiling): the number of names, the rounds.
+int main(int argc, char** argv) {
+  const std::size_t kMaps = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+  const int kRounds = argc > 2 ? std::atoi(argv[2]) : 7;
   const auto names = make_names(kMaps);
   const auto table = builtin_table();
 
@@ -150,18 +164,60 @@ int main() {
         r.aliases = it->second;
       }
     }
-    auto stem = [](const names::StemNameInput& in) {
-      naming::FileNameParts p;
-      if (in.category) p.mode = std::string(*in.category);
-      if (in.display_name) p.name = std::string(*in.display_name);
-      if (in.version) p.version = std::string(*in.version);
-      if (in.creator) p.creator = std::string(*in.creator);
-      if (in.variant_label) p.tag = std::string(*in.variant_label);
-      return naming::clean_file_name_chars(naming::build_file_name(p));
-    };
-    const auto result = names::in_game_names(requests, {}, {}, stem);
+    const auto result = names::in_game_names(requests, {}, {}, stem_rule);
     sink = total + result.size();
   });
+
+  // Where the listing's time goes, one stage at a time over all names.
+  const naming::CategoryIndex index(table);
+  std::vector<naming::FileNameParts> parsed(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) parsed[i] = naming::parse_file_name_builtin(names[i]);
+  const double t_hint = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& n : names)
+      if (auto c = naming::category_hint_for(n, index)) total += c->size();
+    sink = total;
+  });
+  const double t_keywords = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& n : names)
+      if (auto c = naming::category_by_keywords(n, index)) total += c->size();
+    sink = total;
+  });
+  const double t_parse = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& n : names) total += naming::parse_file_name_builtin(n).name.value_or("").size();
+    sink = total;
+  });
+  const double t_marker = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& p : parsed)
+      if (auto m = names::variant_marker(p)) total += m->label.size();
+    sink = total;
+  });
+  const double t_signature = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& p : parsed) total += naming::name_signature(p).base_words.size();
+    sink = total;
+  });
+  const double t_build = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& p : parsed) total += naming::clean_file_name_chars(naming::build_file_name(p)).size();
+    sink = total;
+  });
+
+  std::vector<names::NameRequest> requests(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    auto& r = requests[i];
+    r.id = static_cast<std::int64_t>(i + 1);
+    r.current_file_name = names[i];
+    r.display_name = parsed[i].name;
+    r.category = categories::detect_category(names[i], index);
+    r.creator = parsed[i].creator;
+    r.version = parsed[i].version;
+    if (r.category) r.aliases = index.aliases(*r.category);
+  }
+  const double t_in_game = best_ms(kRounds, [&] { sink = names::in_game_names(requests, {}, {}, stem_rule).size(); });
 
   const double per_sec_core = kMaps / (core / 1000.0);
   const double per_sec_ref = kMaps / (ref / 1000.0);
@@ -171,5 +227,8 @@ int main() {
               per_sec_core, core / ref);
   std::printf("  listing work (hint, keywords, parse, marker, signature, in-game names): %.2f ms (goal < 20 ms)\n",
               listing);
+  std::printf("  stages: hint %.2f, keywords %.2f, parse %.2f, marker %.2f, signature %.2f, build + clean %.2f, "
+              "in-game names %.2f ms\n",
+              t_hint, t_keywords, t_parse, t_marker, t_signature, t_build, t_in_game);
   return 0;
 }

@@ -44,12 +44,27 @@ void split_spaces(std::string_view s, std::vector<std::string_view>& out) {
   }
 }
 
-std::string key_of(std::string_view s) {
-  std::string k;
-  categories::normalize_into(s, k);
-  k.insert(k.begin(), ' ');
-  k.push_back(' ');
-  return k;
+void split_glued_words_into(std::string_view word, std::string& out) {
+  out.clear();
+  out.reserve(word.size() + 4);
+  std::size_t pos = 0;
+  char32_t prev = 0;
+  while (pos < word.size()) {
+    const std::size_t at = pos;
+    const char32_t c = text::decode(word, pos);
+    if (at > 0) {
+      bool space = scan::is_ascii_upper(c) && scan::is_ascii_lower(prev);
+      if (!space && (c == 'v' || c == 'V') && scan::is_letter(prev) && pos < word.size() &&
+          scan::is_ascii_digit(static_cast<unsigned char>(word[pos])))
+        space = true;
+      if (space) out.push_back(' ');
+    }
+    if (pos - at == 1)
+      out.push_back(word[at]);
+    else
+      out.append(word.substr(at, pos - at));
+    prev = c;
+  }
 }
 
 }  // namespace
@@ -62,6 +77,7 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
     e.lower_name = text::to_lower(c.name);
     e.name_chars = text::char_count(e.lower_name);
     e.lower_name.append(kDash);  // the prefix key
+    max_prefix_bytes_ = std::max(max_prefix_bytes_, e.lower_name.size());
     e.keywords.reserve(c.keywords.size());
     for (const auto& k : c.keywords) {
       Keyword kw;
@@ -69,9 +85,13 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
       kw.key = " " + kw.normalised + " ";
       kw.searchable = !kw.normalised.empty() && !left_out_of_search(kw.normalised);
       for (auto w : scan::split_white(kw.normalised)) kw.words.emplace_back(w);
-      if (kw.searchable)
-        by_first_word_[kw.words.front()].push_back(
+      if (kw.searchable) {
+        const std::string& first = kw.words.front();
+        by_first_word_[first].push_back(
             {static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(e.keywords.size())});
+        first_lengths_ |= length_bit(first.size());
+        first_bytes_[static_cast<unsigned char>(first[0]) / 64] |= 1ull << (static_cast<unsigned char>(first[0]) % 64);
+      }
       auto& owners = by_keyword_[kw.normalised];
       if (owners.empty() || owners.back() != entries_.size()) owners.push_back(static_cast<std::uint32_t>(entries_.size()));
       e.keywords.push_back(std::move(kw));
@@ -100,13 +120,17 @@ std::vector<std::string> CategoryIndex::aliases(std::string_view name) const {
 }
 
 const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_view word) const {
+  // Most words of a name start no keyword; two bit tests spare the hashing.
+  if (word.empty() || !(first_lengths_ & length_bit(word.size()))) return nullptr;
+  const auto b = static_cast<unsigned char>(word[0]);
+  if (!(first_bytes_[b / 64] & (1ull << (b % 64)))) return nullptr;
   const auto it = by_first_word_.find(word);
   return it == by_first_word_.end() ? nullptr : &it->second;
 }
 
 std::optional<std::string> category_by_name_prefix(std::string_view text_in, const CategoryIndex& index) {
   std::string lower;
-  text::to_lower_into(text_in, lower);
+  scan::lower_prefix_into(text_in, index.max_prefix_bytes(), lower);
   const CategoryIndex::Entry* winner = nullptr;
   for (const auto& e : index.entries())
     if (lower.starts_with(e.lower_name) && (!winner || e.name_chars >= winner->name_chars)) winner = &e;
@@ -136,43 +160,42 @@ std::optional<std::string> category_hint_for(std::string_view file_name, const C
 
 std::string split_glued_words(std::string_view word) {
   std::string out;
-  out.reserve(word.size() + 4);
-  std::size_t pos = 0;
-  char32_t prev = 0;
-  while (pos < word.size()) {
-    const std::size_t at = pos;
-    const char32_t c = text::decode(word, pos);
-    if (at > 0) {
-      bool space = scan::is_ascii_upper(c) && scan::is_ascii_lower(prev);
-      if (!space && (c == 'v' || c == 'V') && scan::is_letter(prev) && pos < word.size() &&
-          scan::is_ascii_digit(static_cast<unsigned char>(word[pos])))
-        space = true;
-      if (space) out.push_back(' ');
-    }
-    out.append(word.substr(at, pos - at));
-    prev = c;
-  }
+  split_glued_words_into(word, out);
   return out;
 }
 
 std::optional<std::string> category_by_keywords(std::string_view file_name, const CategoryIndex& index) {
   if (index.entries().empty()) return std::nullopt;
   const Bases b = bases_of(file_name);
-  // Tidy names hold single spaces only, so spreading each word is spreading the whole.
-  const std::string spread = split_glued_words(tidy_raw_name(b.stripped));
-  const std::string keys[3] = {key_of(before_last_dash(b.stripped)), key_of(before_last_dash(b.base)),
-                               key_of(before_last_dash(spread))};
-
   struct Match {
     std::size_t entry;
     const CategoryIndex::Keyword* kw;
   };
+  // Buffers kept per thread: a listing asks this for every map.
+  thread_local struct {
+    std::string spread, keys[3];
+    std::vector<std::string_view> words;
+    std::vector<Match> matches;
+  } scratch;
+  auto& keys = scratch.keys;
+  // Tidy names hold single spaces only, so spreading each word is spreading the whole.
+  split_glued_words_into(tidy_raw_name(b.stripped), scratch.spread);
+  // The normalised texts before the last " - "; a name without a number
+  // prefix gives the same text twice.
+  const bool same_base = b.base.size() == b.stripped.size();
+  categories::normalize_into(before_last_dash(b.stripped), keys[0]);
+  if (!same_base) categories::normalize_into(before_last_dash(b.base), keys[1]);
+  categories::normalize_into(before_last_dash(scratch.spread), keys[2]);
+  const std::string& key1 = same_base ? keys[0] : keys[1];
+
   // A keyword's key occurs in a key exactly when its words stand there in a row.
-  std::vector<Match> matches;
+  auto& matches = scratch.matches;
+  matches.clear();
   const auto& entries = index.entries();
-  std::vector<std::string_view> words;
+  auto& words = scratch.words;
   for (std::size_t k = 0; k < 3; ++k) {
-    if ((k >= 1 && keys[k] == keys[0]) || (k == 2 && keys[2] == keys[1])) continue;
+    if ((k == 1 && (same_base || keys[1] == keys[0])) || (k == 2 && (keys[2] == keys[0] || keys[2] == key1)))
+      continue;
     split_spaces(keys[k], words);
     for (std::size_t i = 0; i < words.size(); ++i) {
       const auto* refs = index.starting_with(words[i]);

@@ -33,6 +33,8 @@ class CategoryIndex {
     std::vector<Keyword> keywords;
   };
   const std::vector<Entry>& entries() const { return entries_; }
+  // Bytes of the longest prefix key ("<lower name> - ").
+  std::size_t max_prefix_bytes() const { return max_prefix_bytes_; }
 
   // Searchable keywords by their first word: (entry, keyword) positions.
   struct Ref {
@@ -50,7 +52,12 @@ class CategoryIndex {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  static std::uint64_t length_bit(std::size_t n) { return 1ull << (n < 63 ? n : 63); }
   std::vector<Entry> entries_;
+  std::size_t max_prefix_bytes_ = 0;
+  // Lengths and first bytes of the searchable keywords' first words.
+  std::uint64_t first_lengths_ = 0;
+  std::uint64_t first_bytes_[4] = {0, 0, 0, 0};
   std::unordered_map<std::string, std::vector<Ref>, Hash, std::equal_to<>> by_first_word_;
   std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> by_keyword_;
 };

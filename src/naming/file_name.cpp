@@ -26,6 +26,27 @@ void split_white(std::string_view s, std::vector<std::string_view>& out) {
   if (word != std::string_view::npos) out.push_back(s.substr(word));
 }
 
+void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& out) {
+  out.clear();
+  std::string piece;
+  std::size_t from = 0;
+  while (from < s.size() && out.size() < min_bytes) {
+    std::size_t space = s.find(' ', from);
+    if (space == std::string_view::npos) space = s.size();
+    const std::string_view part = s.substr(from, space - from);
+    if (is_ascii(part)) {
+      const std::size_t at = out.size();
+      out.resize(at + part.size());
+      for (std::size_t i = 0; i < part.size(); ++i) out[at + i] = ascii_lower(part[i]);
+    } else {
+      text::to_lower_into(part, piece);
+      out.append(piece);
+    }
+    if (space < s.size()) out.push_back(' ');
+    from = space + 1;
+  }
+}
+
 std::string join(const std::vector<std::string_view>& words, std::string_view sep) {
   std::string out;
   std::size_t n = 0;
@@ -41,6 +62,12 @@ std::string join(const std::vector<std::string_view>& words, std::string_view se
 Cut last_white(std::string_view s) {
   std::size_t pos = s.size();
   while (pos > 0) {
+    const auto b = static_cast<unsigned char>(s[pos - 1]);
+    if (b < 0x80) {
+      --pos;
+      if (b == ' ' || (b >= 0x09 && b <= 0x0D)) return {pos, 1};
+      continue;
+    }
     const std::size_t end = pos;
     if (text::is_white_space(text::decode_before(s, pos))) return {pos, end - pos};
   }
@@ -89,6 +116,7 @@ ModeWords::ModeWords(const std::vector<std::string>& words) {
     Key k{text::to_lower(w), 0};
     k.chars = text::char_count(k.key);
     k.key.append(kDash);
+    max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
     keys_.push_back(std::move(k));
   }
 }
@@ -99,6 +127,7 @@ ModeWords::ModeWords(std::span<const std::string_view> words) {
     Key k{text::to_lower(w), 0};
     k.chars = text::char_count(k.key);
     k.key.append(kDash);
+    max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
     keys_.push_back(std::move(k));
   }
 }
@@ -333,7 +362,9 @@ bool numeric_stamp(std::string_view rest) {
 bool is_date_stamp(std::string_view inner) {
   const std::string_view t = text::trim(inner);
   if (t.empty()) return false;
-  std::vector<Token> tokens;
+  // One list per thread: stamps are checked for every parenthesised group.
+  thread_local std::vector<Token> tokens;
+  tokens.clear();
   {
     std::size_t pos = 0, start = 0;
     int kind = 0;  // 0 none, 1 digits, 2 letters
@@ -355,9 +386,20 @@ bool is_date_stamp(std::string_view inner) {
     }
     flush(t.size());
   }
+  // Each word lower-cased on its own, as a word.
+  std::string lower_buf;
+  auto lower = [&](std::string_view w) -> std::string_view {
+    if (scan::is_ascii(w)) {
+      lower_buf.resize(w.size());
+      for (std::size_t i = 0; i < w.size(); ++i) lower_buf[i] = scan::ascii_lower(w[i]);
+    } else {
+      text::to_lower_into(w, lower_buf);
+    }
+    return lower_buf;
+  };
   std::size_t first = 0;
   while (first < tokens.size() && !tokens[first].digits &&
-         in_list(text::to_lower(tokens[first].text), {"upd", "upt", "last", "stand", "update", "updated"}))
+         in_list(lower(tokens[first].text), {"upd", "upt", "last", "stand", "update", "updated"}))
     ++first;
   if (first >= tokens.size()) return false;
   std::string_view rest = text::trim(t.substr(tokens[first].start));
@@ -368,38 +410,44 @@ bool is_date_stamp(std::string_view inner) {
       }))
     return numeric_stamp(rest);
 
-  // Word form.
+  // Word form: two or three items, so a fourth ends the test.
   enum Kind { Num, Month, Other };
   struct Item {
     Kind kind;
     std::string_view digits;
   };
-  std::vector<Item> items;
+  Item items[3];
+  std::size_t count = 0;
+  auto add = [&](Item it) {
+    if (count == 3) return false;
+    items[count++] = it;
+    return true;
+  };
   for (std::size_t i = first; i < tokens.size(); ++i) {
     const Token& tk = tokens[i];
     if (tk.digits) {
-      items.push_back({Num, tk.text});
+      if (!add({Num, tk.text})) return false;
       continue;
     }
-    const std::string lower = text::to_lower(tk.text);
-    if (is_month(lower)) {
-      items.push_back({Month, {}});
-    } else if (in_list(lower, {"st", "nd", "rd", "th"}) && !items.empty() && items.back().kind == Num &&
-               i > first && tokens[i - 1].digits) {
+    const std::string_view lw = lower(tk.text);
+    if (is_month(lw)) {
+      if (!add({Month, {}})) return false;
+    } else if (in_list(lw, {"st", "nd", "rd", "th"}) && count > 0 && items[count - 1].kind == Num && i > first &&
+               tokens[i - 1].digits) {
       continue;
     } else {
-      items.push_back({Other, {}});
+      if (!add({Other, {}})) return false;
     }
   }
   auto day = [](const Item& it) { return it.kind == Num && it.digits.size() <= 2 && in_range(it.digits, 1, 31); };
-  if (items.size() == 2) {
+  if (count == 2) {
     const auto &a = items[0], &b = items[1];
     if (day(a) && b.kind == Month) return true;
     if (a.kind == Month && b.kind == Num && b.digits.size() == 4) return true;
     if (a.kind == Month && day(b)) return true;
     return false;
   }
-  if (items.size() == 3) {
+  if (count == 3) {
     const auto &a = items[0], &b = items[1], &c = items[2];
     const bool last_ok = c.kind == Num && (c.digits.size() == 2 || c.digits.size() == 4);
     if (!last_ok) return false;
@@ -536,7 +584,14 @@ bool several_words(std::string_view core) {
 }
 
 // Runs of white space become one space; ends trimmed.
-std::string collapse_white(std::string_view s) {
+std::string collapse_white(std::string s) {
+  // Most names are ASCII words with single spaces already.
+  bool plain = s.empty() || (s.front() != ' ' && s.back() != ' ');
+  for (std::size_t i = 0; plain && i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    plain = c < 0x80 && !(c >= 0x09 && c <= 0x0D) && !(c == ' ' && s[i + 1] == ' ');
+  }
+  if (plain) return s;
   std::string out;
   out.reserve(s.size());
   bool gap = false;
@@ -601,7 +656,7 @@ std::string tidy_raw_name(std::string_view raw) {
   s = glue_number(std::move(s));
   s = glue_v_version(std::move(s));
   // 10.–11.
-  if (s.find('.') == std::string::npos) return collapse_white(s);
+  if (s.find('.') == std::string::npos) return collapse_white(std::move(s));
   auto words = scan::split_white(s);
   if (const auto i = find_dotted_version_word(words)) {
     std::string_view w = words[*i];
@@ -620,9 +675,10 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
   const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
   const std::string tidy = tidy_raw_name(base);
 
-  // Mode: the longest mode word before " - ", the later among equals.
+  // Mode: the longest mode word before " - ", the later among equals. Only
+  // as much of the name is lower-cased as the longest key can cover.
   std::string lower;
-  text::to_lower_into(tidy, lower);
+  scan::lower_prefix_into(tidy, mode_words.max_key_bytes(), lower);
   const ModeWords::Key* winner = nullptr;
   for (const auto& k : mode_words.keys())
     if (lower.starts_with(k.key) && (!winner || k.chars >= winner->chars)) winner = &k;
@@ -632,7 +688,9 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
     // to the mode word (lower-casing can change the count, as for "İ").
     const std::size_t word_bytes = winner->key.size() - kDash.size();
     std::size_t mode_end = 0;
-    if (lower.size() == tidy.size()) {
+    const bool ascii_mode = scan::is_ascii(std::string_view(tidy).substr(0, word_bytes));
+    if (!ascii_mode) text::to_lower_into(tidy, lower);
+    if (ascii_mode || lower.size() == tidy.size()) {
       mode_end = word_bytes;
     } else {
       std::size_t lowered = 0;

@@ -44,9 +44,11 @@ class ModeWords {
     std::size_t chars;
   };
   const std::vector<Key>& keys() const { return keys_; }
+  std::size_t max_key_bytes() const { return max_key_bytes_; }
 
  private:
   std::vector<Key> keys_;
+  std::size_t max_key_bytes_ = 0;
 };
 FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words);
 

@@ -29,6 +29,20 @@ inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
   return a.size() == b.size() && starts_with_ascii_ci(a, b);
 }
 
+// True when every byte of `s` is below 0x80.
+inline bool is_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// A prefix of text::to_lower(s) at least `min_bytes` long (all of it when the
+// whole is shorter), into `out`. Full lower-casing never looks across an ASCII
+// space (the final-sigma context stops there, and ill-formed sequences end
+// before it), so the text is lowered piece by piece between spaces, ASCII
+// pieces without ICU, and the rest is never read.
+void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& out);
+
 // Words between runs of white space.
 void split_white(std::string_view s, std::vector<std::string_view>& out);
 inline std::vector<std::string_view> split_white(std::string_view s) {
