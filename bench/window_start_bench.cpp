@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
   std::string vantrel = fs::absolute(argv[1]).string();
   constexpr int kRuns = 10;
   std::vector<double> app_ms, bare_ms;
+  // Where the time goes: each named moment of the program's start, in ms
+  // after the spawn, in the order of the first run.
+  std::vector<std::string> phase_order;
+  std::map<std::string, std::vector<double>> phase_ms;
   for (int i = 0; i < kRuns; ++i) {
     fs::path tmp = fs::temp_directory_path() / ("vantrel-window-bench-" + std::to_string(getpid()) + "-" + std::to_string(i));
     fs::create_directories(tmp / "probe");
@@ -132,6 +137,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "run %d: no answered command (status %d)\n", i, status);
     } else {
       app_ms.push_back((report["first_answer_ns"].get<long long>() - t0) / 1e6);
+      std::map<std::string, int> seen;
+      for (const auto& ph : report.value("phases", nlohmann::json::array())) {
+        std::string name = ph.value("phase", "");
+        if (seen[name]++) continue;  // first occurrence only
+        if (!phase_ms.count(name)) phase_order.push_back(name);
+        phase_ms[name].push_back((ph.value("ns", 0LL) - t0) / 1e6);
+      }
     }
     t0 = now_ns();
     std::string out = run({self, "--bare"}, env, status);
@@ -144,5 +156,8 @@ int main(int argc, char** argv) {
   std::printf("  vantrel, first answered command: %8.1f ms (%zu runs)\n", a, app_ms.size());
   std::printf("  bare WebKitGTK window, empty page: %6.1f ms (%zu runs)\n", b, bare_ms.size());
   std::printf("  ratio: %.2fx (goal: at most 1.5x)\n", b > 0 ? a / b : 0.0);
+  std::printf("vantrel's start, median ms after the spawn:\n");
+  for (const auto& name : phase_order)
+    std::printf("  %8.1f  %s (%zu runs)\n", median(phase_ms[name]), name.c_str(), phase_ms[name].size());
   return 0;
 }

@@ -74,11 +74,25 @@ WindowConfig build_config_on_big_stack() {
 // Test probe: with VANTREL_WINDOW_PROBE=<folder> the window writes a
 // screenshot and a report there once the page has loaded and a command was
 // answered through the ipc scheme, then closes itself.
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Taken while the program's static data are set up, before main: the start
+// of the process as far as the start-time benchmark can tell.
+const long long g_process_start_ns = monotonic_ns();
+
 struct Probe {
   std::string dir;
   bool quick = false;  // no picture, no pause: for start-time measurements
   bool loaded = false;
   long long first_answer_ns = 0;  // CLOCK_MONOTONIC
+  // Named moments of the start (CLOCK_MONOTONIC), in the order they happened,
+  // so that the benchmark can show where the time goes.
+  json phases = json::array();
+  void mark(const char* name) { phases.push_back(json{{"phase", name}, {"ns", monotonic_ns()}}); }
   bool done = false;
   json commands = json::array();
   std::string uri;
@@ -271,6 +285,9 @@ void on_scheme_request(WebKitURISchemeRequest* req, gpointer user_data) {
     channel = Channel::Ipc;
     raw_path = raw_path.substr(4);
   }
+  if (g_shell && g_shell->probe && !g_shell->probe->done)
+    g_shell->probe->phases.push_back(
+        json{{"phase", std::string(channel == Channel::Ipc ? "ipc " : "get ") + raw_path}, {"ns", monotonic_ns()}});
   auto headers = read_headers(req);
   const char* method_c = webkit_uri_scheme_request_get_http_method(req);
   std::string method = method_c ? method_c : "GET";
@@ -688,11 +705,11 @@ void probe_note_answer(const std::string& command, int status) {
   if (!g_shell || !g_shell->probe || g_shell->probe->done) return;
   Probe& p = *g_shell->probe;
   p.commands.push_back(json{{"command", command}, {"status", status}});
+  if (!p.loaded && p.commands.size() == 1) p.mark("first answer");
   if (p.loaded && status == 200 && !is_plugin_call(command)) {
     p.done = true;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    p.first_answer_ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    p.first_answer_ns = monotonic_ns();
+    p.mark("first answer after load");
     // Give the page a moment to draw what it got before the picture is taken.
     g_timeout_add(p.quick ? 0 : 1500, [](gpointer) -> gboolean { probe_finish(); return G_SOURCE_REMOVE; }, nullptr);
   }
@@ -705,6 +722,7 @@ void probe_write(bool picture) {
   json report{{"uri", p.uri},
               {"commands", p.commands},
               {"first_answer_ns", p.first_answer_ns},
+              {"phases", p.phases},
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
@@ -738,8 +756,11 @@ void probe_finish() {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED || !g_shell->probe || g_shell->probe->loaded) return;
+  if (!g_shell->probe || g_shell->probe->loaded) return;
   Probe& p = *g_shell->probe;
+  if (event == WEBKIT_LOAD_COMMITTED) p.mark("page committed");
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  p.mark("page loaded");
   p.loaded = true;
   const char* uri = webkit_web_view_get_uri(view);
   p.uri = uri ? uri : "";
@@ -814,9 +835,12 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
     shell->probe->dir = probe;
     const char* quick = std::getenv("VANTREL_WINDOW_PROBE_QUICK");
     shell->probe->quick = quick && std::strcmp(quick, "1") == 0;
+    shell->probe->phases.push_back(json{{"phase", "process"}, {"ns", g_process_start_ns}});
+    shell->probe->mark("window set-up");
   }
 
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  if (shell->probe) shell->probe->mark("theme loaded");
 
   std::string data_dir = options.web_data_dir.string();
   std::string cache_dir = (options.web_data_dir / "cache").string();
@@ -871,13 +895,20 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell->view));
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+  if (shell->probe) shell->probe->mark("view made");
+  // Loading starts the web view's own processes, which take the longest part
+  // of the start; the setup step below opens the catalog meanwhile. Requests
+  // of the page reach us only from the event loop, so every one of them still
+  // comes after the setup step.
+  webkit_web_view_load_uri(shell->view, page::kStartUri);
   gtk_widget_show_all(window);
   gtk_window_present(shell->window);
 
+  if (shell->probe) shell->probe->mark("window shown");
   // The setup step runs once the window exists and before the page asks anything.
   if (shell->hooks.setup) shell->hooks.setup();
+  if (shell->probe) shell->probe->mark("setup step done");
 
-  webkit_web_view_load_uri(shell->view, page::kStartUri);
   gtk_main();
   // The loop ends when the window was closed.
   router.set_shell_operations({});
