@@ -478,6 +478,14 @@ TEST_F(Commands, FavouritesAndQuickCollection) {
   EXPECT_EQ(playlist(saved)["mapIds"], json({ids["Charlie.pugc"], ids["Alpha.pugc"]}));
   EXPECT_EQ(playlist(quick)["mapIds"].size(), 2u);
   EXPECT_FALSE(b.call("save_quick_as_playlist", {{"name", "saved"}}).ok);
+  // Members that cannot be added (a map deleted meanwhile) leave no empty
+  // playlist behind that would block the name.
+  sql("CREATE TEMP TRIGGER refuse_members BEFORE INSERT ON playlist_maps WHEN NEW.playlist_id <> " + n(quick) +
+      " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  EXPECT_FALSE(b.call("save_quick_as_playlist", {{"name", "Lost"}}).ok);
+  sql("DROP TRIGGER refuse_members");
+  EXPECT_EQ(ok("list_playlists").size(), 3u) << "favourites, quick collection, Saved";
+  EXPECT_EQ(playlist(ok("save_quick_as_playlist", {{"name", "Lost"}}).get<int64_t>())["mapIds"].size(), 2u);
 
   ok("select_playlist", {{"selection", quick}});
   EXPECT_EQ(names_in(ugc), (std::vector<std::string>{"01 Charlie.pugc", "02 Alpha.pugc"}));
