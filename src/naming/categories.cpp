@@ -74,7 +74,8 @@ void normalize_into(std::string_view input, std::string& out) {
     out.resize(n);
     return;
   }
-  const std::string lower = text::to_lower(input);
+  thread_local std::string lower;
+  naming::scan::lower_into(input, lower);
   out.reserve(lower.size());
   bool gap = false;
   std::size_t pos = 0;

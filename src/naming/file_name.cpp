@@ -26,6 +26,28 @@ void split_white(std::string_view s, std::vector<std::string_view>& out) {
   if (word != std::string_view::npos) out.push_back(s.substr(word));
 }
 
+void lower_into(std::string_view s, std::string& out) {
+  out.resize(s.size());  // Latin-1 letters keep their two bytes
+  char* d = out.data();
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      d[i] = ascii_lower(s[i]);
+      continue;
+    }
+    const auto next = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0u;
+    if ((b != 0xC2 && b != 0xC3) || (next & 0xC0) != 0x80) {
+      text::to_lower_into(s, out);
+      return;
+    }
+    // U+0080..U+00FF: only U+00C0..U+00DE but U+00D7 change, by 0x20.
+    d[i] = s[i];
+    d[i + 1] = static_cast<char>(b == 0xC3 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+    ++i;
+  }
+}
+
 void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& out) {
   out.clear();
   std::string piece;
@@ -39,7 +61,7 @@ void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& o
       out.resize(at + part.size());
       for (std::size_t i = 0; i < part.size(); ++i) out[at + i] = ascii_lower(part[i]);
     } else {
-      text::to_lower_into(part, piece);
+      lower_into(part, piece);
       out.append(piece);
     }
     if (space < s.size()) out.push_back(' ');
@@ -393,7 +415,7 @@ bool is_date_stamp(std::string_view inner) {
       lower_buf.resize(w.size());
       for (std::size_t i = 0; i < w.size(); ++i) lower_buf[i] = scan::ascii_lower(w[i]);
     } else {
-      text::to_lower_into(w, lower_buf);
+      scan::lower_into(w, lower_buf);
     }
     return lower_buf;
   };
@@ -689,7 +711,7 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
     const std::size_t word_bytes = winner->key.size() - kDash.size();
     std::size_t mode_end = 0;
     const bool ascii_mode = scan::is_ascii(std::string_view(tidy).substr(0, word_bytes));
-    if (!ascii_mode) text::to_lower_into(tidy, lower);
+    if (!ascii_mode) scan::lower_into(tidy, lower);
     if (ascii_mode || lower.size() == tidy.size()) {
       mode_end = word_bytes;
     } else {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/text.hpp"
+#include "naming/scan.hpp"
 
 namespace vantrel::names {
 
@@ -49,7 +49,7 @@ std::vector<std::size_t> collisions_lower(const std::vector<std::string>& lower_
 
 std::vector<std::string> lower_all(const std::vector<std::string>& names) {
   std::vector<std::string> out(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) text::to_lower_into(names[i], out[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) naming::scan::lower_into(names[i], out[i]);
   return out;
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> lower_all(const std::vector<std::string>& names) {
 std::vector<std::size_t> find_collisions(const std::vector<NameRequest>& requests,
                                          const std::vector<std::string>& names, const StoredNames& stored) {
   std::vector<std::string> current(requests.size());
-  for (std::size_t i = 0; i < requests.size(); ++i) text::to_lower_into(requests[i].current_file_name, current[i]);
+  for (std::size_t i = 0; i < requests.size(); ++i) naming::scan::lower_into(requests[i].current_file_name, current[i]);
   return collisions_lower(lower_all(names), current, stored);
 }
 
@@ -68,7 +68,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   const std::size_t n = requests.size();
   std::vector<int> level(n, 0);
   std::vector<std::string> lower_current(n);
-  for (std::size_t i = 0; i < n; ++i) text::to_lower_into(requests[i].current_file_name, lower_current[i]);
+  for (std::size_t i = 0; i < n; ++i) naming::scan::lower_into(requests[i].current_file_name, lower_current[i]);
 
   // The requests by lower-cased name. Keys live in `keys` (stable addresses),
   // so a request's own lower-cased name can change while its group stays
@@ -84,7 +84,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::string lower;
   auto place = [&](std::size_t i) {
     names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
-    text::to_lower_into(names[i], lower);
+    naming::scan::lower_into(names[i], lower);
     auto it = groups.find(std::string_view(lower));
     if (it == groups.end()) it = groups.emplace(keys.emplace_back(lower), std::vector<std::size_t>{}).first;
     it->second.push_back(i);

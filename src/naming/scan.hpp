@@ -36,6 +36,11 @@ inline bool is_ascii(std::string_view s) {
   return true;
 }
 
+// text::to_lower(s) into `out` (cleared first, capacity kept). Text of ASCII
+// and Latin-1 letters, whose lower case is one fixed letter each, is done
+// here; anything else (and ill-formed UTF-8) goes to ICU.
+void lower_into(std::string_view s, std::string& out);
+
 // A prefix of text::to_lower(s) at least `min_bytes` long (all of it when the
 // whole is shorter), into `out`. Full lower-casing never looks across an ASCII
 // space (the final-sigma context stops there, and ill-formed sequences end

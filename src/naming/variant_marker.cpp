@@ -1,5 +1,6 @@
 #include "naming/variant_marker.hpp"
 
+#include "naming/scan.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::names {
@@ -24,8 +25,14 @@ std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts) 
   VariantMarker m;
   if (parts.tag) {
     m.label = *parts.tag;
-    const std::string lower = text::to_lower(*parts.tag);
-    m.fix = lower.size() > 2 && lower.starts_with("fix");
+    const std::string& tag = *parts.tag;
+    if (tag.size() >= 3 && naming::scan::is_ascii(std::string_view(tag).substr(0, 3))) {
+      m.fix = naming::scan::starts_with_ascii_ci(tag, "fix");
+    } else {
+      std::string lower;
+      naming::scan::lower_into(tag, lower);
+      m.fix = lower.size() > 2 && lower.starts_with("fix");
+    }
   } else if (found) {
     if (found->starts_with("fix")) {
       m.label = "Fix";
