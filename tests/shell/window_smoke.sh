@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Window smoke test: starts vantrel under Xvfb on temporary folders and passes
 # when the window opened undecorated at 1280x800, loaded the page, answered a
-# command through its ipc scheme, took a screenshot and closed with exit code 0.
+# command through its ipc scheme, granted the page one shell operation and
+# refused another with the access policy's text, took a screenshot and closed
+# with exit code 0.
 # Usage: window_smoke.sh <vantrel> [folder for the screenshot]
 set -uo pipefail
 exe="$1"
@@ -35,6 +37,9 @@ flat="$(tr -d ' \n' <"$report")"
 has() { case "$flat" in *"$1"*) return 0 ;; *) return 1 ;; esac; }
 has '"uri":"vantrel://localhost/' || fail "the page was not the app's own"
 echo "$flat" | grep -Eq '"command":"[a-z_]+","status":200' || fail "no command answered through ipc"
+has '"answer":"0.6.0","command":"plugin:app|version","status":200' || fail "the granted shell operation was not answered"
+grep -Fq '"answer": "Command plugin:window|set_title not allowed by ACL"' "$report" &&
+  has '"command":"plugin:window|set_title","status":400' || fail "the refused shell operation was not refused with its text"
 has '"decorated":false' || fail "the window has system decorations"
 has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
 has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"

@@ -94,6 +94,7 @@ struct Probe {
   json phases = json::array();
   void mark(const char* name) { phases.push_back(json{{"phase", name}, {"ns", monotonic_ns()}}); }
   bool done = false;
+  bool written = false;  // the report is out; the window closes
   json commands = json::array();
   std::string uri;
 };
@@ -177,7 +178,7 @@ struct Pending {
   std::string command;  // ipc only, for the probe
 };
 
-void probe_note_answer(const std::string& command, int status);
+void probe_note_answer(const std::string& command, const Response& res);
 
 void answer_on_main(std::shared_ptr<Pending> pending, Response res) {
   struct Hop {
@@ -189,7 +190,7 @@ void answer_on_main(std::shared_ptr<Pending> pending, Response res) {
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto* h = static_cast<Hop*>(data);
-        if (h->pending->channel == Channel::Ipc) probe_note_answer(h->pending->command, h->res.status);
+        if (h->pending->channel == Channel::Ipc) probe_note_answer(h->pending->command, h->res);
         finish(h->pending->req, h->pending->channel, std::move(h->res));
         return G_SOURCE_REMOVE;
       },
@@ -701,12 +702,19 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer) {
 
 void probe_finish();
 
-void probe_note_answer(const std::string& command, int status) {
-  if (!g_shell || !g_shell->probe || g_shell->probe->done) return;
+void probe_note_answer(const std::string& command, const Response& res) {
+  if (!g_shell || !g_shell->probe || g_shell->probe->written) return;
   Probe& p = *g_shell->probe;
-  p.commands.push_back(json{{"command", command}, {"status", status}});
+  const int status = res.status;
+  json entry{{"command", command}, {"status", status}};
+  // The shell's own answers are short texts; they show the access policy at work.
+  if (is_plugin_call(command)) {
+    json answer = json::parse(res.body, nullptr, false);
+    entry["answer"] = answer.is_discarded() ? json(res.body) : answer;
+  }
+  p.commands.push_back(std::move(entry));
   if (!p.loaded && p.commands.size() == 1) p.mark("first answer");
-  if (p.loaded && status == 200 && !is_plugin_call(command)) {
+  if (!p.done && p.loaded && status == 200 && !is_plugin_call(command)) {
     p.done = true;
     p.first_answer_ns = monotonic_ns();
     p.mark("first answer after load");
@@ -717,6 +725,7 @@ void probe_note_answer(const std::string& command, int status) {
 
 void probe_write(bool picture) {
   Probe& p = *g_shell->probe;
+  p.written = true;
   int w = 0, h = 0;
   gtk_window_get_size(g_shell->window, &w, &h);
   json report{{"uri", p.uri},
@@ -764,6 +773,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   p.loaded = true;
   const char* uri = webkit_web_view_get_uri(view);
   p.uri = uri ? uri : "";
+  // The access policy as the page meets it: one granted and one refused
+  // operation of the shell.
+  if (!p.quick)
+    webkit_web_view_evaluate_javascript(
+        g_shell->view,
+        "for(const n of['plugin:app|version','plugin:window|set_title'])fetch('ipc://localhost/'+encodeURIComponent(n),"
+        "{method:'POST',headers:{'Content-Type':'application/json'},body:'{\"title\":\"x\"}'}).catch(()=>{})",
+        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   // If the page itself makes no call within a few seconds, make one from it.
   g_timeout_add(
       p.quick ? 0 : 3000,
