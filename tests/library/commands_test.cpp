@@ -149,6 +149,15 @@ TEST_F(Commands, SelectionRefusals) {
 
   set_lang(Lang::De);
   EXPECT_EQ(refused("select_categories", {{"names", json::array()}}), "Wähle mindestens eine Kategorie.");
+  EXPECT_EQ(refused("preview_selection", {{"selection", 9999}}), "Diese Playlist gibt es nicht mehr.");
+  int64_t none = ok("create_playlist", {{"name", "Leer"}}).get<int64_t>();
+  EXPECT_EQ(refused("select_playlist", {{"selection", none}}),
+            "Danach laege keine Map mehr in PUBG – die gewaehlte Playlist enthaelt keine installierte Map. Waehle "
+            "„Alle Maps“ oder nimm Maps auf.");
+  EXPECT_EQ(refused("select_categories", {{"names", {"Nichts"}}}),
+            "Danach laege keine Map mehr in PUBG – in der gewaehlten Kategorie ist keine installierte Map. Waehle "
+            "„Alle Maps“ oder eine andere Kategorie.");
+  EXPECT_EQ(ok("get_pubg_selection"), json({{"kind", "all"}})) << "a refusal stores nothing";
 }
 
 TEST_F(Commands, SelectCategoriesByTrimmedLowerCasedNameAndSelectionsStayExclusive) {
