@@ -73,41 +73,62 @@ std::optional<std::string> detect_with(std::string_view filename, const std::opt
 using OptView = std::optional<std::string_view>;
 OptView view(const std::optional<std::string>& s) { return s ? OptView(*s) : std::nullopt; }
 
-// The stem rule; category, version and creator absent when left out.
-// `file_tag`, when given, is the tag already parsed from `current`.
-std::string stem_impl(std::string_view current, OptView display_name, OptView category, OptView version,
-                      OptView creator, OptView variant_label, const std::vector<std::string>& category_texts,
-                      const std::optional<std::string>* file_tag = nullptr) {
-  if (!display_name) return std::string(current);
+// What the stem rule needs of a map apart from the parts that a naming
+// level may leave out: worked out once per map and load, so that the
+// in-game naming passes only assemble parts.
+struct StemPrep {
+  std::string_view name;  // display name without list number; empty: none usable
+  bool carried = false;   // the name already begins with the category
+  std::optional<std::string> file_tag;  // variant part of the file name
+};
+
+StemPrep prep_stem(std::string_view current, OptView display_name, OptView category, bool has_variant_label,
+                   const std::vector<std::string>& category_texts) {
+  StemPrep p;
+  if (!display_name) return p;
   std::string_view name = text::trim(*display_name);
   auto [prefix, core] = naming::strip_number_prefix(name);
   if (!prefix.empty()) name = text::trim_start(core);
-  if (name.empty()) return std::string(current);
-
-  naming::FileNameParts parts;
+  if (name.empty()) return p;
+  p.name = name;
   if (category && !category->empty()) {
-    bool carried = false;
     std::string lower_name = text::to_lower(name);
     std::string lower_cat = text::to_lower(*category) + " - ";
-    if (lower_name.compare(0, lower_cat.size(), lower_cat) == 0) carried = true;
-    if (!carried) {
+    p.carried = lower_name.compare(0, lower_cat.size(), lower_cat) == 0;
+    if (!p.carried) {
       auto dash = name.find(" - ");
       if (dash != std::string_view::npos) {
         std::string head = categories::normalize(name.substr(0, dash));
-        carried = std::find(category_texts.begin(), category_texts.end(), head) != category_texts.end();
+        p.carried = std::find(category_texts.begin(), category_texts.end(), head) != category_texts.end();
       }
     }
-    if (!carried) parts.mode = std::string(*category);
   }
-  parts.name = std::string(name);
+  // A file name's variant part is a trailing "[...]": without a ']' the
+  // parse cannot find one.
+  if (!has_variant_label && current.find(']') != std::string_view::npos)
+    p.file_tag = naming::parse_file_name_builtin(current).tag;
+  return p;
+}
+
+// The stem rule from a prepared map; category, version and creator absent
+// when left out. Without a usable display name: `current` unchanged.
+std::string compose_stem(const StemPrep& p, std::string_view current, OptView category, OptView version,
+                         OptView creator, OptView variant_label) {
+  if (p.name.empty()) return std::string(current);
+  naming::FileNameParts parts;
+  if (category && !category->empty() && !p.carried) parts.mode = std::string(*category);
+  parts.name = std::string(p.name);
   if (version && naming::is_version_label(*version)) parts.version = std::string(*version);
   if (creator) parts.creator = std::string(*creator);
-  if (variant_label) {
-    parts.tag = std::string(*variant_label);
-  } else {
-    parts.tag = file_tag ? *file_tag : naming::parse_file_name_builtin(current).tag;
-  }
+  if (variant_label) parts.tag = std::string(*variant_label);
+  else parts.tag = p.file_tag;
   return naming::clean_file_name_chars(naming::build_file_name(parts));
+}
+
+std::string stem_impl(std::string_view current, OptView display_name, OptView category, OptView version,
+                      OptView creator, OptView variant_label, const std::vector<std::string>& category_texts) {
+  StemPrep p = prep_stem(current, display_name, category, variant_label.has_value(), category_texts);
+  return compose_stem(p, current, category, version, creator, variant_label);
 }
 
 }  // namespace
@@ -122,6 +143,8 @@ std::string stem_file_name(std::string_view current, const std::optional<std::st
 
 namespace {
 
+// The rows come in table order and are sorted here (see `list_order`):
+// letting SQLite sort them would carry every column through its sorter.
 constexpr std::string_view kMapQuery =
     "SELECT id, filename, display_name, game_mode, creator, version, status, thumbnail_path, notes, rating, "
     "tags, file_hash, file_size, showroom_id, last_synced_at, added_at, updated_at, source_url, description, "
@@ -132,7 +155,115 @@ constexpr std::string_view kMapQuery =
     "category_hint, standby, pubg_prefix, trashed_at, trashed_from, summary, "
     "(SELECT fit FROM screenshots WHERE map_id = maps.id AND path = maps.thumbnail_path "
     "ORDER BY position, id LIMIT 1) "
-    "FROM maps ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE";
+    "FROM maps";
+
+// SQLite's NOCASE collation: ASCII letters folded, bytes compared unsigned
+// over the shorter length (a NUL on the left ends the comparison, as in
+// SQLite), then the shorter text first.
+int nocase_compare(std::string_view a, std::string_view b) {
+  auto fold = [](unsigned char c) { return static_cast<int>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  const std::size_t n = std::min(a.size(), b.size());
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  std::size_t i = 0;
+  while (i < n && x[i] != 0 && fold(x[i]) == fold(y[i])) ++i;
+  if (i < n) {
+    if (int r = fold(x[i]) - fold(y[i]); r != 0) return r;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The list order: display name (none first), then file name, both NOCASE;
+// rows equal in both keep the lower id first.
+bool list_order(const MapRecord& a, const MapRecord& b) {
+  if (a.display_name.has_value() != b.display_name.has_value()) return !a.display_name.has_value();
+  if (a.display_name) {
+    if (int r = nocase_compare(*a.display_name, *b.display_name); r != 0) return r < 0;
+  }
+  if (int r = nocase_compare(a.filename, b.filename); r != 0) return r < 0;
+  return a.id < b.id;
+}
+
+// The first 16 bytes of a text as NOCASE compares them, zero-padded, as two
+// big-endian words: for texts without NUL bytes, different keys order the
+// texts as `nocase_compare` does. `whole` tells whether the key holds the
+// entire text, so that equal keys mean equal texts.
+struct PrefixKey {
+  uint64_t hi = 0, lo = 0;
+  bool whole = true;
+};
+PrefixKey prefix_key(std::string_view s) {
+  PrefixKey k;
+  k.whole = s.size() <= 16 && s.find('\0') == std::string_view::npos;
+  unsigned char b[16] = {};
+  const std::size_t n = std::min<std::size_t>(s.size(), 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0) {  // NOCASE stops here: leave the rest to the full comparison
+      k.whole = false;
+      break;
+    }
+    b[i] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  }
+  for (int i = 0; i < 8; ++i) k.hi = k.hi << 8 | b[i];
+  for (int i = 8; i < 16; ++i) k.lo = k.lo << 8 | b[i];
+  return k;
+}
+
+// The positions of `rows` in list order. The keys sit side by side, so that
+// most comparisons stay within them and do not visit the records.
+std::vector<std::size_t> list_positions(const std::vector<MapRecord>& rows) {
+  struct Key {
+    PrefixKey name, file;
+    bool has_name;
+    std::size_t row;
+  };
+  std::vector<Key> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const MapRecord& m = rows[i];
+    keys[i].has_name = m.display_name.has_value();
+    if (m.display_name) keys[i].name = prefix_key(*m.display_name);
+    keys[i].file = prefix_key(m.filename);
+    keys[i].row = i;
+  }
+  auto before = [&](const Key& a, const Key& b) {
+    if (a.has_name != b.has_name) return !a.has_name;
+    if (a.has_name) {
+      if (a.name.hi != b.name.hi) return a.name.hi < b.name.hi;
+      if (a.name.lo != b.name.lo) return a.name.lo < b.name.lo;
+      if (!a.name.whole || !b.name.whole) return list_order(rows[a.row], rows[b.row]);
+    }
+    if (a.file.hi != b.file.hi) return a.file.hi < b.file.hi;
+    if (a.file.lo != b.file.lo) return a.file.lo < b.file.lo;
+    if (!a.file.whole || !b.file.whole) return list_order(rows[a.row], rows[b.row]);
+    return rows[a.row].id < rows[b.row].id;
+  };
+  std::sort(keys.begin(), keys.end(), before);
+  std::vector<std::size_t> out(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) out[i] = keys[i].row;
+  return out;
+}
+
+// Puts `rows[order[k]]` at position k, moving each record once within the
+// vector (a second vector of records would cost as much again in memory).
+void apply_order(std::vector<MapRecord>& rows, const std::vector<std::size_t>& order) {
+  std::vector<bool> done(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (done[k] || order[k] == k) continue;
+    MapRecord held = std::move(rows[k]);
+    std::size_t j = k;
+    for (;;) {
+      done[j] = true;
+      const std::size_t from = order[j];
+      if (from == k) {
+        rows[j] = std::move(held);
+        break;
+      }
+      rows[j] = std::move(rows[from]);
+      j = from;
+    }
+  }
+}
 
 // Reads the columns of one row as their record types: a NULL where a value
 // must be, or a value of another storage class (text where an integer is
@@ -140,18 +271,34 @@ constexpr std::string_view kMapQuery =
 // such error is kept; later reads give empty values.
 class RowReader {
  public:
-  explicit RowReader(Stmt& st) : st_(st) {}
+  explicit RowReader(Stmt& st) : st_(st), raw_(st.raw()) {}
+  void opt_text(int i, std::optional<std::string>& out) {
+    if (!want(i, SQLITE_TEXT)) return;
+    const unsigned char* t = sqlite3_column_text(raw_, i);
+    out.emplace(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(raw_, i)));
+  }
   std::optional<std::string> opt_text(int i) {
+    std::optional<std::string> out;
+    opt_text(i, out);
+    return out;
+  }
+  // The text without copying it; valid until the next step.
+  std::optional<std::string_view> opt_view(int i) {
     if (!want(i, SQLITE_TEXT)) return std::nullopt;
-    return st_.col_opt_text(i);
+    const unsigned char* t = sqlite3_column_text(raw_, i);
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(raw_, i)));
   }
   std::optional<int64_t> opt_int(int i) {
     if (!want(i, SQLITE_INTEGER)) return std::nullopt;
-    return st_.col_opt_int(i);
+    return sqlite3_column_int64(raw_, i);
   }
-  std::string text(int i) {
-    if (required(i)) return opt_text(i).value_or(std::string());
-    return {};
+  void text(int i, std::string& out) {
+    if (!required(i)) return;
+    if (auto v = opt_view(i)) out.assign(*v);
+  }
+  std::string_view text_view(int i) {
+    if (!required(i)) return {};
+    return opt_view(i).value_or(std::string_view());
   }
   int64_t integer(int i) {
     if (required(i)) return opt_int(i).value_or(0);
@@ -161,24 +308,25 @@ class RowReader {
 
  private:
   bool required(int i) {
-    if (!error_ && sqlite3_column_type(st_.raw(), i) == SQLITE_NULL)
+    if (!error_ && sqlite3_column_type(raw_, i) == SQLITE_NULL)
       error_ = Error::db("NULL in required column " + st_.column_name(i));
     return !error_;
   }
   bool want(int i, int type) {
     if (error_) return false;
-    int have = sqlite3_column_type(st_.raw(), i);
+    int have = sqlite3_column_type(raw_, i);
     if (have == SQLITE_NULL || have == type) return have == type;
     static const char* names[] = {"", "integer", "real", "text", "blob", "null"};
     error_ = Error::db("column " + st_.column_name(i) + " holds " + names[have] + ", expected " + names[type]);
     return false;
   }
   Stmt& st_;
+  sqlite3_stmt* raw_;
   std::optional<Error> error_;
 };
 
-std::vector<std::string> parse_tags(const std::optional<std::string>& t) {
-  if (!t) return {};
+std::vector<std::string> parse_tags(std::optional<std::string_view> t) {
+  if (!t || *t == "[]") return {};  // the common case, without the parser
   auto r = categories::parse_keywords(*t);
   if (!r) return {};
   return std::move(r).value();
@@ -189,66 +337,65 @@ struct RowExtra {
   std::optional<std::string> category_hint;
 };
 
-// One row of the library query → record plus what only the steps need.
-Result<MapRecord> map_from_row(Stmt& st, const naming::CategoryIndex& index, RowExtra& extra) {
-  MapRecord m;
+// One row of the library query → `m` (a fresh record) plus what only the
+// steps need.
+Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, RowExtra& extra) {
   RowReader r(st);
   m.id = r.integer(0);
-  m.filename = r.text(1);
-  m.display_name = r.opt_text(2);
-  auto stored_mode = r.opt_text(3);
-  m.creator = r.opt_text(4);
-  m.version = r.opt_text(5);
-  std::string status = r.text(6);
-  m.status = status_of(status).value_or(MapStatus::Installed);
-  m.thumbnail_path = r.opt_text(7);
-  m.notes = r.opt_text(8);
+  r.text(1, m.filename);
+  r.opt_text(2, m.display_name);
+  std::optional<std::string> stored_mode;
+  r.opt_text(3, stored_mode);
+  r.opt_text(4, m.creator);
+  r.opt_text(5, m.version);
+  m.status = status_of(r.text_view(6)).value_or(MapStatus::Installed);
+  r.opt_text(7, m.thumbnail_path);
+  r.opt_text(8, m.notes);
   if (auto rating = r.opt_int(9)) {
     if (*rating < std::numeric_limits<int32_t>::min() || *rating > std::numeric_limits<int32_t>::max())
       return Error::db("rating out of range");
     m.rating = static_cast<int32_t>(*rating);
   }
-  m.tags = parse_tags(r.opt_text(10));
-  m.file_hash = r.opt_text(11);
+  m.tags = parse_tags(r.opt_view(10));
+  r.opt_text(11, m.file_hash);
   m.file_size = r.opt_int(12);
-  m.showroom_id = r.opt_text(13);
-  m.last_synced_at = r.opt_text(14);
-  m.added_at = r.text(15);
-  m.updated_at = r.text(16);
-  m.source_url = r.opt_text(17);
-  m.description = r.opt_text(18);
-  m.original_filename = r.opt_text(19);
-  auto source = r.opt_text(20);
-  m.download_host = r.opt_text(21);
-  m.variant_label = r.opt_text(22);
-  int64_t vfix = r.integer(23);
-  m.variant_fix = vfix != 0;
+  r.opt_text(13, m.showroom_id);
+  r.opt_text(14, m.last_synced_at);
+  r.text(15, m.added_at);
+  r.text(16, m.updated_at);
+  r.opt_text(17, m.source_url);
+  r.opt_text(18, m.description);
+  r.opt_text(19, m.original_filename);
+  auto source = r.opt_view(20);
+  bool manual = source && *source == "manual";
+  r.opt_text(21, m.download_host);
+  r.opt_text(22, m.variant_label);
+  m.variant_fix = r.integer(23) != 0;
   m.variant_of = r.opt_int(24);
   auto base_version = r.opt_int(25);
-  int64_t dismissed = r.integer(26);
-  extra.dismissed = dismissed != 0;
-  m.variant_base_label = r.opt_text(27);
+  extra.dismissed = r.integer(26) != 0;
+  r.opt_text(27, m.variant_base_label);
   auto base_current = r.opt_int(28);
   m.variant_outdated = base_version && base_current && *base_current != *base_version;
-  extra.category_hint = r.opt_text(29);
-  int64_t standby = r.integer(30);
-  m.standby = standby != 0;
-  m.pubg_prefix = r.opt_text(31);
-  m.trashed_at = r.opt_text(32);
-  if (auto tf = r.opt_text(33)) m.trashed_from = status_of(*tf);
-  m.summary = r.opt_text(34);
-  if (auto fit = r.opt_text(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = fit;
+  extra.category_hint.reset();
+  r.opt_text(29, extra.category_hint);
+  m.standby = r.integer(30) != 0;
+  r.opt_text(31, m.pubg_prefix);
+  r.opt_text(32, m.trashed_at);
+  if (auto tf = r.opt_view(33)) m.trashed_from = status_of(*tf);
+  r.opt_text(34, m.summary);
+  if (auto fit = r.opt_view(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = std::string(*fit);
   VT_TRY(r.status());
 
   m.detected_category = detect_with(m.filename, extra.category_hint, index);
-  if (source && *source == "manual") {
+  if (manual) {
     m.category_source = "manual";
     m.game_mode = std::move(stored_mode);
   } else {
     m.category_source = "auto";
     m.game_mode = m.detected_category;
   }
-  return m;
+  return {};
 }
 
 // Aliases per category name, worked out once per distinct name.
@@ -279,19 +426,18 @@ Result<names::StoredNames> stored_version_names(Conn& c) {
   return out;
 }
 
-// In-game names of `maps` with the given aliases per record and, when given,
-// the tag of each record's file name without prefix (parsed once per load).
+// In-game names of `maps`, each with its prepared stem rule (`preps[i]` for
+// `maps[i]`, which also carries the category's aliases).
 std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
-                                                          const std::vector<const std::vector<std::string>*>& aliases,
+                                                          const std::vector<StemPrep>& preps,
                                                           const names::NamingOptions& options,
-                                                          const names::StoredNames& stored,
-                                                          const std::vector<std::optional<std::string>>* file_tags) {
+                                                          const names::StoredNames& stored) {
   std::vector<names::NameRequest> requests;
   requests.reserve(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    const MapRecord& m = maps[i];
+  for (const MapRecord& m : maps) {
+    // The aliases stay out of the request: the builder below reads the
+    // prepared rule, which already holds what they decide.
     names::NameRequest r;
-    r.aliases = *aliases[i];
     r.current_file_name = std::string(m.filename_without_prefix());
     r.id = m.id;
     r.display_name = m.display_name;
@@ -302,20 +448,31 @@ std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapR
     r.may_keep_contested = true;
     requests.push_back(std::move(r));
   }
-  // The builder runs once per request and pass; the file name's tag is the
-  // same in every pass.
-  std::unordered_map<const char*, const std::optional<std::string>*> tag_of;
-  if (file_tags) {
-    tag_of.reserve(requests.size());
-    for (std::size_t i = 0; i < requests.size(); ++i) tag_of.emplace(requests[i].current_file_name.data(), &(*file_tags)[i]);
-  }
-  auto build = [&tag_of](const names::StemNameInput& in) {
-    auto it = tag_of.find(in.current_file_name.data());
-    const std::optional<std::string>* tag = it == tag_of.end() ? nullptr : it->second;
-    return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
-                     in.aliases, tag);
+  // The builder is handed the request's own file-name text, so its address
+  // names the request.
+  std::unordered_map<const char*, std::size_t> index_of;
+  index_of.reserve(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) index_of.emplace(requests[i].current_file_name.data(), i);
+  auto build = [&](const names::StemNameInput& in) {
+    auto it = index_of.find(in.current_file_name.data());
+    if (it == index_of.end())  // not one of ours: the plain rule
+      return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
+                       in.aliases);
+    return compose_stem(preps[it->second], in.current_file_name, in.category, in.version, in.creator,
+                        in.variant_label);
   };
   return names::in_game_names(requests, options, stored, build);
+}
+
+std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps,
+                                 const std::vector<const std::vector<std::string>*>& texts) {
+  std::vector<StemPrep> preps(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    preps[i] = prep_stem(m.filename_without_prefix(), view(m.display_name), view(m.game_mode),
+                         m.variant_label.has_value(), *texts[i]);
+  }
+  return preps;
 }
 
 void propose(MapRecord& m) {
@@ -323,7 +480,8 @@ void propose(MapRecord& m) {
     case MapStatus::Archived: m.proposed_filename = m.stem_filename; break;
     case MapStatus::Trashed: m.proposed_filename = m.filename; break;
     default:
-      m.proposed_filename = m.standby ? m.pubg_filename : m.pubg_prefix.value_or("") + m.pubg_filename;
+      if (m.standby || !m.pubg_prefix) m.proposed_filename = m.pubg_filename;
+      else m.proposed_filename = *m.pubg_prefix + m.pubg_filename;
   }
 }
 
@@ -363,35 +521,35 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
   for (auto& m : maps)
     if (auto it = counts.find(m.id); it != counts.end()) m.variant_count = it->second;
 
+  // Markers and base candidates from one parse of each stem: a map without
+  // variant label outside the trash has a marker or not; it is a candidate
+  // when it has none or its hint was dismissed.
   std::vector<std::optional<names::VariantMarker>> markers(maps.size());
-  std::vector<naming::CandidateSource> sources(maps.size());
+  std::vector<naming::VariantBaseCandidate> cands;
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
-    bool trashed = m.status == MapStatus::Trashed;
-    if (!m.variant_label && !trashed) markers[i] = names::variant_marker(m.stem_filename);
-    auto& s = sources[i];
-    s.fields.id = m.id;
-    s.fields.installed = m.status == MapStatus::Installed;
-    s.fields.creator = m.creator;
-    s.fields.version = m.version;
-    s.fields.thumbnail_path = m.thumbnail_path;
-    s.fields.notes = m.notes;
-    s.fields.source_url = m.source_url;
-    s.fields.summary = m.summary;
-    s.fields.description = m.description;
-    s.fields.rating = m.rating;
-    s.fields.tag_count = m.tags.size();
-    s.fields.playlist_count = m.playlist_ids.size();
-    s.fields.variant_count = m.variant_count;
-    s.file_hash = m.file_hash;
-    s.stem_file_name = m.stem_filename;
-    s.has_variant_label = m.variant_label.has_value();
-    s.trashed = trashed;
+    if (m.variant_label || m.status == MapStatus::Trashed) continue;
+    const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
+    markers[i] = names::variant_marker(parts);
+    if (markers[i] && !dismissed.contains(m.id)) continue;
+    naming::ScoreFields f;
+    f.id = m.id;
+    f.installed = m.status == MapStatus::Installed;
+    f.creator = m.creator;
+    f.version = m.version;
+    f.thumbnail_path = m.thumbnail_path;
+    f.notes = m.notes;
+    f.source_url = m.source_url;
+    f.summary = m.summary;
+    f.description = m.description;
+    f.rating = m.rating;
+    f.tag_count = m.tags.size();
+    f.playlist_count = m.playlist_ids.size();
+    f.variant_count = m.variant_count;
+    const naming::Completeness score = naming::completeness_score(f);
+    cands.push_back(
+        naming::VariantBaseCandidate{m.file_hash, naming::name_signature(parts), score.score, score.installed, score.id});
   }
-
-  std::vector<naming::VariantBaseCandidate> cands;
-  auto walk = naming::variant_base_candidates(sources, markers, dismissed);
-  while (auto c = walk.next()) cands.push_back(std::move(*c));
 
   // Index: equal base words, and equal base words with one shared side word.
   std::unordered_map<std::string, Group> by_base, by_side;
@@ -452,12 +610,6 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
   }
 }
 
-struct LoadContext {
-  categories::KeywordTable table;
-  names::NamingOptions options;
-  names::StoredNames stored;
-};
-
 }  // namespace
 
 Result<std::vector<MapRecord>> load_maps(Conn& c) {
@@ -472,11 +624,12 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
     VT_TRY_ASSIGN(Stmt st, c.prepare(kMapQuery));
     RowExtra extra;
     VT_TRY(st.each([&](Stmt& s) -> Status {
-      VT_TRY_ASSIGN(MapRecord m, map_from_row(s, index, extra));
+      MapRecord& m = maps.emplace_back();
+      VT_TRY(map_from_row(s, index, m, extra));
       if (extra.dismissed) dismissed.insert(m.id);
-      maps.push_back(std::move(m));
       return {};
     }));
+    apply_order(maps, list_positions(maps));
   }
 
   std::unordered_map<int64_t, std::size_t> by_id;
@@ -508,23 +661,21 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
 
   AliasCache aliases(table);
   std::vector<const std::vector<std::string>*> texts(maps.size());
-  std::vector<std::optional<std::string>> file_tags(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
+  const std::vector<StemPrep> preps = prep_stems(maps, texts);
   for (std::size_t i = 0; i < maps.size(); ++i) {
     MapRecord& m = maps[i];
-    texts[i] = &aliases.get(m.game_mode);
-    std::string_view current = m.filename_without_prefix();
-    file_tags[i] = naming::parse_file_name_builtin(current).tag;
-    m.stem_filename = stem_impl(current, view(m.display_name), view(m.game_mode), view(m.version), view(m.creator),
-                                view(m.variant_label), *texts[i], &file_tags[i]);
+    m.stem_filename = compose_stem(preps[i], m.filename_without_prefix(), view(m.game_mode), view(m.version),
+                                   view(m.creator), view(m.variant_label));
   }
 
   variant_steps(maps, dismissed);
 
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
-  auto names = in_game_names_of(maps, texts, options, stored, &file_tags);
+  auto names = in_game_names_of(maps, preps, options, stored);
   for (auto& m : maps) {
-    if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = it->second;
+    if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
     propose(m);
   }
   return maps;
@@ -607,7 +758,7 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
   AliasCache aliases(table);
   std::vector<const std::vector<std::string>*> texts(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
-  return in_game_names_of(maps, texts, options, stored, nullptr);
+  return in_game_names_of(maps, prep_stems(maps, texts), options, stored);
 }
 
 // ---- JSON ----
