@@ -234,6 +234,18 @@ std::string clean_file_name_chars(std::string_view input) {
   out.reserve(input.size());
   std::size_t pos = 0;
   while (pos < input.size()) {
+    // Plain ASCII runs are copied whole.
+    std::size_t run = pos;
+    while (run < input.size()) {
+      const auto b = static_cast<unsigned char>(input[run]);
+      if (b < 0x20 || b >= 0x80 || b == '"' || b == '*' || b == '/' || b == ':' || b == '<' || b == '>' ||
+          b == '?' || b == '\\' || b == '|')
+        break;
+      ++run;
+    }
+    out.append(input, pos, run - pos);
+    pos = run;
+    if (pos == input.size()) break;
     const std::size_t at = pos;
     const char32_t c = text::decode(input, pos);
     switch (c) {

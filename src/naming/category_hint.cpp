@@ -78,6 +78,7 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
     e.name_chars = text::char_count(e.lower_name);
     e.lower_name.append(kDash);  // the prefix key
     max_prefix_bytes_ = std::max(max_prefix_bytes_, e.lower_name.size());
+    prefix_first_bytes_.add(static_cast<unsigned char>(e.lower_name[0]));
     e.keywords.reserve(c.keywords.size());
     for (const auto& k : c.keywords) {
       Keyword kw;
@@ -129,11 +130,14 @@ const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_
 }
 
 std::optional<std::string> category_by_name_prefix(std::string_view text_in, const CategoryIndex& index) {
+  if (!scan::may_start_lower(text_in, index.prefix_first_bytes())) return std::nullopt;
   std::string lower;
   scan::lower_prefix_into(text_in, index.max_prefix_bytes(), lower);
   const CategoryIndex::Entry* winner = nullptr;
   for (const auto& e : index.entries())
-    if (lower.starts_with(e.lower_name) && (!winner || e.name_chars >= winner->name_chars)) winner = &e;
+    if (e.lower_name[0] == lower[0] && lower.starts_with(e.lower_name) &&
+        (!winner || e.name_chars >= winner->name_chars))
+      winner = &e;
   if (!winner) return std::nullopt;
   return winner->name;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "naming/categories.hpp"
+#include "naming/scan.hpp"
 
 namespace vantrel::naming {
 
@@ -35,6 +36,7 @@ class CategoryIndex {
   const std::vector<Entry>& entries() const { return entries_; }
   // Bytes of the longest prefix key ("<lower name> - ").
   std::size_t max_prefix_bytes() const { return max_prefix_bytes_; }
+  const scan::ByteSet& prefix_first_bytes() const { return prefix_first_bytes_; }
 
   // Searchable keywords by their first word: (entry, keyword) positions.
   struct Ref {
@@ -55,6 +57,7 @@ class CategoryIndex {
   static std::uint64_t length_bit(std::size_t n) { return 1ull << (n < 63 ? n : 63); }
   std::vector<Entry> entries_;
   std::size_t max_prefix_bytes_ = 0;
+  scan::ByteSet prefix_first_bytes_;
   // Lengths and first bytes of the searchable keywords' first words.
   std::uint64_t first_lengths_ = 0;
   std::uint64_t first_bytes_[4] = {0, 0, 0, 0};

@@ -139,6 +139,7 @@ ModeWords::ModeWords(const std::vector<std::string>& words) {
     k.chars = text::char_count(k.key);
     k.key.append(kDash);
     max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
+    first_bytes_.add(static_cast<unsigned char>(k.key[0]));
     keys_.push_back(std::move(k));
   }
 }
@@ -150,6 +151,7 @@ ModeWords::ModeWords(std::span<const std::string_view> words) {
     k.chars = text::char_count(k.key);
     k.key.append(kDash);
     max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
+    first_bytes_.add(static_cast<unsigned char>(k.key[0]));
     keys_.push_back(std::move(k));
   }
 }
@@ -700,10 +702,12 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
   // Mode: the longest mode word before " - ", the later among equals. Only
   // as much of the name is lower-cased as the longest key can cover.
   std::string lower;
-  scan::lower_prefix_into(tidy, mode_words.max_key_bytes(), lower);
   const ModeWords::Key* winner = nullptr;
-  for (const auto& k : mode_words.keys())
-    if (lower.starts_with(k.key) && (!winner || k.chars >= winner->chars)) winner = &k;
+  if (scan::may_start_lower(tidy, mode_words.first_bytes())) {
+    scan::lower_prefix_into(tidy, mode_words.max_key_bytes(), lower);
+    for (const auto& k : mode_words.keys())
+      if (k.key[0] == lower[0] && lower.starts_with(k.key) && (!winner || k.chars >= winner->chars)) winner = &k;
+  }
   std::string_view rest = tidy;
   if (winner) {
     // The file's own spelling of the mode: as many characters as lower-case

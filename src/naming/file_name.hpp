@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "naming/categories.hpp"
+#include "naming/scan.hpp"
 
 namespace vantrel::naming {
 
@@ -45,10 +46,13 @@ class ModeWords {
   };
   const std::vector<Key>& keys() const { return keys_; }
   std::size_t max_key_bytes() const { return max_key_bytes_; }
+  // First bytes of the keys.
+  const scan::ByteSet& first_bytes() const { return first_bytes_; }
 
  private:
   std::vector<Key> keys_;
   std::size_t max_key_bytes_ = 0;
+  scan::ByteSet first_bytes_;
 };
 FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words);
 

@@ -66,6 +66,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
                                                             const NamingOptions& options, const StoredNames& stored,
                                                             const StemNameBuilder& build) {
   const std::size_t n = requests.size();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<int> level(n, 0);
   std::vector<std::string> lower_current(n);
   for (std::size_t i = 0; i < n; ++i) naming::scan::lower_into(requests[i].current_file_name, lower_current[i]);
@@ -75,25 +76,39 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   // findable. A pass only rebuilds the raised requests and only looks again at
   // the groups they are in now: every other request keeps its name and, as
   // it was not raised, either collided at the top level already or still
-  // does not collide.
+  // does not collide. A group is a list threaded through `next` (most hold
+  // one request), so no group needs a container of its own.
+  struct Group {
+    std::size_t head = kNone;
+    std::size_t size = 0;
+  };
   std::deque<std::string> keys;
-  std::unordered_map<std::string_view, std::vector<std::size_t>> groups;
+  std::unordered_map<std::string_view, Group> groups;
   groups.reserve(n);
   std::vector<std::string> names(n);
   std::vector<std::string_view> group_of(n);
+  std::vector<std::size_t> next(n, kNone);
   std::string lower;
   auto place = [&](std::size_t i) {
     names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
     naming::scan::lower_into(names[i], lower);
     auto it = groups.find(std::string_view(lower));
-    if (it == groups.end()) it = groups.emplace(keys.emplace_back(lower), std::vector<std::size_t>{}).first;
-    it->second.push_back(i);
+    if (it == groups.end()) it = groups.emplace(keys.emplace_back(lower), Group{}).first;
+    next[i] = it->second.head;
+    it->second.head = i;
+    ++it->second.size;
     group_of[i] = it->first;
     return it->first;
   };
+  auto leave = [&](std::size_t i) {
+    Group& g = groups.find(group_of[i])->second;
+    std::size_t* link = &g.head;
+    while (*link != i) link = &next[*link];
+    *link = next[i];
+    --g.size;
+  };
   auto collides = [&](std::size_t i) {
-    const auto& members = groups.find(group_of[i])->second;
-    return members.size() >= 2 ||
+    return groups.find(group_of[i])->second.size >= 2 ||
            (!stored.empty() && lower_current[i] != group_of[i] && stored.contains(std::string(group_of[i])));
   };
 
@@ -121,8 +136,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
         touched.push_back(group_of[i]);
         continue;
       }
-      auto& members = groups.find(group_of[i])->second;
-      members.erase(std::find(members.begin(), members.end(), i));
+      leave(i);
       moved.push_back(i);
     }
     for (std::size_t i : moved) touched.push_back(place(i));
@@ -133,17 +147,17 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     touched.erase(std::unique(touched.begin(), touched.end(), same), touched.end());
     check.clear();
     for (std::string_view g : touched)
-      for (std::size_t i : groups.find(g)->second) check.push_back(i);
+      for (std::size_t i = groups.find(g)->second.head; i != kNone; i = next[i]) check.push_back(i);
   }
-
-  std::unordered_map<std::int64_t, std::string> result;
-  result.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) result[requests[i].id] = names[i];
 
   // Names still shared: one keeper at most, the others numbered. Groups are
   // independent, so their order does not matter; members go by index.
-  for (auto& [name, members] : groups) {
-    if (members.empty() || !collides(members.front())) continue;
+  std::vector<std::size_t> members;
+  std::vector<std::pair<std::int64_t, std::string>> numbered;
+  for (const auto& [name, group] : groups) {
+    if (group.size == 0 || !collides(group.head)) continue;
+    members.clear();
+    for (std::size_t i = group.head; i != kNone; i = next[i]) members.push_back(i);
     std::sort(members.begin(), members.end());
     std::optional<std::size_t> keeper;
     if (!stored.contains(std::string(name))) {
@@ -160,9 +174,15 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
       if (keeper == i) continue;
       std::string_view stem = names[i];
       if (stem.ends_with(".pugc")) stem.remove_suffix(5);
-      result[requests[i].id] = std::string(stem) + " #" + std::to_string(requests[i].id) + ".pugc";
+      numbered.emplace_back(requests[i].id, std::string(stem) + " #" + std::to_string(requests[i].id) + ".pugc");
     }
   }
+
+  // Every name, then the numbered ones over them.
+  std::unordered_map<std::int64_t, std::string> result;
+  result.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) result[requests[i].id] = std::move(names[i]);
+  for (auto& [id, name] : numbered) result[id] = std::move(name);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Small scanning helpers shared by the naming sources (not a public API).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,21 @@ void lower_into(std::string_view s, std::string& out);
 // before it), so the text is lowered piece by piece between spaces, ASCII
 // pieces without ICU, and the rest is never read.
 void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& out);
+
+// A set of bytes, for telling at once that no key can start a text.
+struct ByteSet {
+  std::uint64_t bits[4] = {0, 0, 0, 0};
+  void add(unsigned char b) { bits[b / 64] |= 1ull << (b % 64); }
+  bool has(unsigned char b) const { return (bits[b / 64] >> (b % 64)) & 1u; }
+};
+// False only when no lower-case key starting with a byte of `firsts` can be a
+// prefix of text::to_lower(s): `s` starts with an ASCII character whose lower
+// case is not in the set.
+inline bool may_start_lower(std::string_view s, const ByteSet& firsts) {
+  if (s.empty()) return false;
+  const auto b = static_cast<unsigned char>(s[0]);
+  return b >= 0x80 || firsts.has(static_cast<unsigned char>(ascii_lower(s[0])));
+}
 
 // Words between runs of white space.
 void split_white(std::string_view s, std::vector<std::string_view>& out);
