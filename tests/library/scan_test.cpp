@@ -3,6 +3,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+
+#include <sys/time.h>
 
 #include "core/language.hpp"
 #include "db/map_writes.hpp"
@@ -200,6 +203,73 @@ TEST_F(Scan, StatusFoldersFollowTheirOwnRules) {
             hash::sha256_hex("archived bytes"));
   EXPECT_EQ(f.text_of("SELECT pubg_prefix FROM maps WHERE id = " + std::to_string(parked)), std::nullopt);
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps WHERE filename = 'Stranger.pugc'"), 0);
+}
+
+// Sets a file's modification time to `secs` after 1970 and gives the local
+// date of that moment, as a version label by the file's date reads.
+std::string set_mtime(const fs::path& p, std::time_t secs) {
+  struct timeval tv[2] = {{secs, 0}, {secs, 0}};
+  EXPECT_EQ(::utimes(p.c_str(), tv), 0);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+  return buf;
+}
+
+TEST_F(Scan, CurrentVersionFollowsTheFileAndTakesItsLabelOnce) {
+  // Labels of new files: the name's version, a date stamp in brackets, else
+  // the file's date.
+  struct Case {
+    std::string name, label, source;
+  };
+  std::vector<Case> cases = {
+      {"Arena v1.3.pugc", "1.3", "filename"},
+      {"Arena (upd 12.03.2024).pugc", "12.03.2024", "filename"},
+      {"Plain.pugc", "", "file_date"},
+  };
+  for (auto& c : cases) {
+    f.put(c.name, "bytes of " + c.name);
+    std::string date = set_mtime(f.ugc() / c.name, 1715000000);
+    if (c.label.empty()) c.label = date;
+  }
+  scan();
+  for (const auto& c : cases) {
+    std::string where = " FROM map_versions WHERE is_current = 1 AND map_id = " + std::to_string(id_of(c.name));
+    EXPECT_EQ(f.text_of("SELECT version_label" + where), c.label) << c.name;
+    EXPECT_EQ(f.text_of("SELECT label_source" + where), c.source) << c.name;
+  }
+
+  // New content under the same name: the name's label is taken by the version
+  // it replaces, so the new one is labelled by its date; the old row stays
+  // as a deleted version.
+  int64_t id = id_of("Arena v1.3.pugc");
+  std::string m = std::to_string(id);
+  f.put("Arena v1.3.pugc", "second content");
+  std::string date = set_mtime(f.ugc() / "Arena v1.3.pugc", 1716000000);
+  scan();
+  EXPECT_EQ(f.text_of("SELECT version_label FROM map_versions WHERE is_current = 1 AND map_id = " + m), date);
+  EXPECT_EQ(f.text_of("SELECT label_source FROM map_versions WHERE is_current = 1 AND map_id = " + m), "file_date");
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 0 AND stored_filename IS NULL "
+                     "AND version_label = '1.3' AND map_id = " + m),
+            1);
+
+  // The first content back: its row is current again with its old label.
+  f.put("Arena v1.3.pugc", "bytes of Arena v1.3.pugc");
+  set_mtime(f.ugc() / "Arena v1.3.pugc", 1717000000);
+  scan();
+  EXPECT_EQ(f.text_of("SELECT version_label FROM map_versions WHERE is_current = 1 AND map_id = " + m), "1.3");
+  EXPECT_EQ(f.int_of("SELECT file_mtime FROM map_versions WHERE is_current = 1 AND map_id = " + m),
+            int64_t{1717000000} * 1000);
+  EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE id = " + m), hash::sha256_hex("bytes of Arena v1.3.pugc"));
+
+  // Touched only: the same row, its time refreshed.
+  set_mtime(f.ugc() / "Arena v1.3.pugc", 1718000000);
+  scan();
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE map_id = " + m), 2);
+  EXPECT_EQ(f.int_of("SELECT file_mtime FROM map_versions WHERE is_current = 1 AND map_id = " + m),
+            int64_t{1718000000} * 1000);
+  EXPECT_EQ(f.int_of("SELECT file_mtime FROM maps WHERE id = " + m), int64_t{1718000000} * 1000);
 }
 
 TEST_F(Scan, ArchivedVersionFilesAreClearedOnlyWhenReallyAbsent) {
