@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
       auto cat = naming::category_hint_for(n, index);
       if (!cat) cat = naming::category_by_keywords(n, index);
       const naming::FileNameParts p = naming::parse_file_name_builtin(n);
-      if (auto m = names::variant_marker(p)) total += m->label.size();
-      total += naming::name_signature(p).base_words.size();
+      naming::SignatureWords words = naming::signature_words(p);
+      if (auto m = names::variant_marker(p, words)) total += m->label.size();
+      total += naming::name_signature(p, std::move(words)).base_words.size();
       auto& r = requests[i];
       r.id = static_cast<std::int64_t>(i + 1);
       r.current_file_name = n;
@@ -158,11 +159,9 @@ int main(int argc, char** argv) {
       r.category = cat;
       r.creator = p.creator;
       r.version = p.version;
-      if (cat) {
-        auto it = aliases.find(*cat);
-        if (it == aliases.end()) it = aliases.emplace(*cat, index.aliases(*cat)).first;
-        r.aliases = it->second;
-      }
+      // As in the catalog's listing, the aliases stay with the stem rule's
+      // preparation (once per category) and out of the request.
+      if (cat && !aliases.contains(*cat)) aliases.emplace(*cat, index.aliases(*cat));
     }
     const auto result = names::in_game_names(requests, {}, {}, stem_rule);
     sink = total + result.size();
@@ -200,6 +199,16 @@ int main(int argc, char** argv) {
     for (const auto& p : parsed) total += naming::name_signature(p).base_words.size();
     sink = total;
   });
+  // Marker and signature from one set of words, as a listing wants both.
+  const double t_marker_signature = best_ms(kRounds, [&] {
+    std::size_t total = 0;
+    for (const auto& p : parsed) {
+      naming::SignatureWords words = naming::signature_words(p);
+      if (auto m = names::variant_marker(p, words)) total += m->label.size();
+      total += naming::name_signature(p, std::move(words)).base_words.size();
+    }
+    sink = total;
+  });
   const double t_build = best_ms(kRounds, [&] {
     std::size_t total = 0;
     for (const auto& p : parsed) total += naming::clean_file_name_chars(naming::build_file_name(p)).size();
@@ -227,8 +236,8 @@ int main(int argc, char** argv) {
               per_sec_core, core / ref);
   std::printf("  listing work (hint, keywords, parse, marker, signature, in-game names): %.2f ms (goal < 20 ms)\n",
               listing);
-  std::printf("  stages: hint %.2f, keywords %.2f, parse %.2f, marker %.2f, signature %.2f, build + clean %.2f, "
-              "in-game names %.2f ms\n",
-              t_hint, t_keywords, t_parse, t_marker, t_signature, t_build, t_in_game);
+  std::printf("  stages: hint %.2f, keywords %.2f, parse %.2f, marker %.2f, signature %.2f (both from "
+              "one set of words %.2f), build + clean %.2f, in-game names %.2f ms\n",
+              t_hint, t_keywords, t_parse, t_marker, t_signature, t_marker_signature, t_build, t_in_game);
   return 0;
 }

@@ -26,7 +26,10 @@ bool blank(const std::optional<std::string>& s) { return !s || text::trim(*s).em
 
 std::vector<std::string> split_words(std::string_view input) {
   std::vector<std::string> out;
-  const std::string n = categories::normalize(input);
+  thread_local std::string n;
+  categories::normalize_into(input, n);
+  if (n.empty()) return out;
+  out.reserve(static_cast<std::size_t>(std::count(n.begin(), n.end(), ' ')) + 1);
   std::size_t from = 0;
   while (from < n.size()) {
     std::size_t sp = n.find(' ', from);
@@ -37,18 +40,25 @@ std::vector<std::string> split_words(std::string_view input) {
   return out;
 }
 
+namespace {
+
+// The words of `text` without its date groups.
+std::vector<std::string> undated_words(std::string_view text) {
+  if (text.find('(') == std::string_view::npos) return split_words(text);
+  return split_words(remove_date_groups(text));
+}
+
+}  // namespace
+
 SignatureWords signature_words(const FileNameParts& parts) {
   SignatureWords w;
-  if (parts.name) {
-    const std::string_view core = strip_number_prefix(text::trim(*parts.name)).second;
-    w.name_words = split_words(remove_date_groups(core));
-  }
-  if (parts.creator) w.creator_words = split_words(remove_date_groups(*parts.creator));
+  if (parts.name) w.name_words = undated_words(strip_number_prefix(text::trim(*parts.name)).second);
+  if (parts.creator) w.creator_words = undated_words(*parts.creator);
   return w;
 }
 
 bool is_significant_word(std::string_view word) {
-  if (text::char_count(word) < 2) return false;
+  if (word.size() < 2 || (word.size() < 5 && text::char_count(word) < 2)) return false;
   return std::find(std::begin(kStopWords), std::end(kStopWords), word) == std::end(kStopWords);
 }
 
@@ -80,11 +90,12 @@ NameSignature word_sets(const std::vector<std::string>& name_words, const std::v
 
 NameSignature name_signature(std::string_view file_name) { return name_signature(parse_file_name_builtin(file_name)); }
 
-NameSignature name_signature(const FileNameParts& parts) {
-  SignatureWords w = signature_words(parts);
+NameSignature name_signature(const FileNameParts& parts) { return name_signature(parts, signature_words(parts)); }
+
+NameSignature name_signature(const FileNameParts& parts, SignatureWords words) {
   if (parts.tag)
-    for (auto& t : split_words(*parts.tag)) w.name_words.push_back(std::move(t));
-  return word_sets(w.name_words, w.creator_words);
+    for (auto& t : split_words(*parts.tag)) words.name_words.push_back(std::move(t));
+  return word_sets(words.name_words, words.creator_words);
 }
 
 bool sets_equal(const WordSet& a, const WordSet& b) {

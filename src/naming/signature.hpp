@@ -30,6 +30,9 @@ NameSignature name_signature(std::string_view file_name);
 // The same from parts already parsed with the built-in mode words.
 NameSignature name_signature(const FileNameParts& parts);
 SignatureWords signature_words(const FileNameParts& parts);
+// The same with `words` = signature_words(parts) worked out already (the
+// variant marker needs them too).
+NameSignature name_signature(const FileNameParts& parts, SignatureWords words);
 // The normalised text cut at its spaces.
 std::vector<std::string> split_words(std::string_view text);
 NameSignature word_sets(const std::vector<std::string>& name_words, const std::vector<std::string>& creator_words);

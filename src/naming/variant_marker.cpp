@@ -10,7 +10,10 @@ std::optional<VariantMarker> variant_marker(std::string_view file_name) {
 }
 
 std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts) {
-  const naming::SignatureWords words = naming::signature_words(parts);
+  return variant_marker(parts, naming::signature_words(parts));
+}
+
+std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, const naming::SignatureWords& words) {
 
   const std::string* found = nullptr;
   for (const auto* list : {&words.name_words, &words.creator_words}) {

@@ -23,6 +23,9 @@ struct VariantMarker {
 std::optional<VariantMarker> variant_marker(std::string_view file_name);
 // The same from parts already parsed with the built-in mode words.
 std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts);
+// The same with `words` = naming::signature_words(parts) worked out already,
+// for a caller that also wants the name signature of the same parts.
+std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, const naming::SignatureWords& words);
 
 }  // namespace vantrel::names
 
