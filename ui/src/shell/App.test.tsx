@@ -7,6 +7,18 @@ import { Failure, fakeCore } from '../test/fakeCore';
 import { App } from './App';
 import { inPubgName } from './frameLogic';
 
+// The setup and cleanup wizards come with later parts; these stand-ins let a
+// test close the one and see whether the other opened.
+vi.mock('./slots', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./slots')>()),
+  SetupWizard: ({ onClose }: { onClose: () => void }) => (
+    <button type="button" onClick={onClose}>
+      setup-wizard
+    </button>
+  ),
+  CleanupWizard: () => <div>cleanup-wizard</div>,
+}));
+
 const healthy = {
   get_startup_problem: null,
   get_setup_done: true,
@@ -133,6 +145,32 @@ describe('frame', () => {
     await waitFor(() => expect(core.names()).toContain('set_whats_new_seen'));
     expect(core.calls.find((c) => c.name === 'set_whats_new_seen')?.args).toEqual({ version: '0.6.0' });
     expect(core.names()).not.toContain('get_whats_new_seen');
+  });
+
+  it.each([
+    ['nothing to clean up', { mapCount: 3, names: [], categories: [], groups: [] }, false],
+    ['names found', { mapCount: 3, names: [{}], categories: [], groups: [] }, true],
+    ['only groups found', { mapCount: 3, names: [], categories: [], groups: [{}] }, true],
+    ['the command not built yet', undefined, false],
+  ])('closing the first setup analyses once: %s', async (_name, analysis, opens) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const answers: Record<string, unknown> = { ...healthy, get_setup_done: false };
+    if (analysis) answers.analyze_cleanup = analysis;
+    const core = fakeCore(answers);
+    render(<App />);
+    fireEvent.click(await screen.findByRole('button', { name: 'setup-wizard' }));
+    await waitFor(() => expect(core.names()).toContain('analyze_cleanup'));
+    if (opens) {
+      expect(await screen.findByText('cleanup-wizard')).toBeTruthy();
+    } else {
+      // Let the answer land before looking for the wizard.
+      await act(() => new Promise((r) => setTimeout(r, 20)));
+      expect(screen.queryByText('cleanup-wizard')).toBeNull();
+    }
+    if (!analysis) expect(warn).toHaveBeenCalledWith('Aufräumen prüfen:', 'Command analyze_cleanup not found');
+    expect(document.querySelector('.error-notice')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'setup-wizard' })).toBeNull();
+    expect(core.names().filter((n) => n === 'analyze_cleanup')).toHaveLength(1);
   });
 
   it('a failed start-up question is a console warning "Startstatus:"', async () => {
