@@ -452,6 +452,26 @@ TEST_F(Commands, ReorderNumbersPlaylistsAndKeepsTrashedMembersBehind) {
   EXPECT_EQ(q("SELECT position FROM playlist_maps WHERE playlist_id = " + n(binned)), 1);
 }
 
+TEST_F(Commands, ListOrdersByPositionThenIdAndKeepsEveryMember) {
+  auto ids = library();
+  int64_t fav = kind_id("isFavorites"), quick = kind_id("isQuick");
+  int64_t late = ok("create_playlist", {{"name", "Late"}}).get<int64_t>();
+  int64_t first = ok("create_playlist", {{"name", "First"}}).get<int64_t>();
+  int64_t tie = ok("create_playlist", {{"name", "Tie"}}).get<int64_t>();
+  sql("UPDATE playlists SET position = 9 WHERE id = " + n(late));
+  sql("UPDATE playlists SET position = 3 WHERE id IN (" + n(first) + ", " + n(tie) + ")");
+  std::vector<int64_t> order;
+  for (const auto& p : ok("list_playlists")) order.push_back(p["id"].get<int64_t>());
+  std::vector<int64_t> zero = {std::min(fav, quick), std::max(fav, quick)};
+  EXPECT_EQ(order, (std::vector<int64_t>{zero[0], zero[1], first, tie, late}));
+
+  // Members in the archive and in the trash are members too.
+  ok("add_to_playlist", {{"playlistId", tie}, {"mapIds", {ids["Charlie.pugc"], ids["Alpha.pugc"], ids["Bravo.pugc"]}}});
+  put_away(ids["Charlie.pugc"], "Charlie.pugc", "archived");
+  put_away(ids["Alpha.pugc"], "Alpha.pugc", "trashed");
+  EXPECT_EQ(playlist(tie)["mapIds"], json({ids["Charlie.pugc"], ids["Alpha.pugc"], ids["Bravo.pugc"]}));
+}
+
 TEST_F(Commands, AQuickCollectionThatIsGoneIsMadeAnewByTheQuickCommandsOnly) {
   auto ids = library();
   sql("UPDATE settings SET value = '99999' WHERE key = 'quick_playlist'");
