@@ -233,49 +233,58 @@ bool is_plausible_creator(std::string_view text) {
   return word == std::string_view::npos || !bad(t.substr(word));
 }
 
-std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name) {
+namespace {
+
+// The splitting steps over views into the name; only the parse's results are
+// copied out.
+struct Split {
+  std::string_view rest;
+  std::optional<std::string_view> part;
+};
+
+Split tag_split(std::string_view name) {
   const std::string_view t = text::trim_end(name);
   if (!t.empty() && t.back() == ']') {
     const std::size_t open = t.substr(0, t.size() - 1).rfind('[');
     if (open != std::string_view::npos) {
       const std::string_view tag = text::trim(t.substr(open + 1, t.size() - open - 2));
       const std::string_view before = text::trim_end(t.substr(0, open));
-      if (!tag.empty() && !before.empty() && tag.find(']') == std::string_view::npos)
-        return {std::string(before), std::string(tag)};
+      if (!tag.empty() && !before.empty() && tag.find(']') == std::string_view::npos) return {before, tag};
     }
   }
-  return {std::string(name), std::nullopt};
+  return {name, std::nullopt};
 }
 
-std::pair<std::string, std::optional<std::string>> split_trailing_version(std::string_view name) {
+Split version_split(std::string_view name) {
   const std::string_view t = text::trim(name);
-  if (t.empty()) return {std::string(), std::nullopt};
+  if (t.empty()) return {std::string_view{}, std::nullopt};
   const scan::Cut cut = scan::last_white(t);
   const std::string_view last = cut.pos == std::string_view::npos ? t : t.substr(cut.pos + cut.len);
   std::string_view rest = cut.pos == std::string_view::npos ? std::string_view{} : text::trim(t.substr(0, cut.pos));
   const auto value = parse_version_token(last);
-  if (!value || rest.empty()) return {std::string(t), std::nullopt};
+  if (!value || rest.empty()) return {t, std::nullopt};
   if (last[0] != 'v' && last[0] != 'V') {
     const scan::Cut rc = scan::last_white(rest);
     const std::string_view before = rc.pos == std::string_view::npos ? rest : rest.substr(rc.pos + rc.len);
     const bool has_dot = last.find('.') != std::string_view::npos;
     const bool year = last.size() == 4 && (last.starts_with("19") || last.starts_with("20"));
     if (scan::eq_ascii_ci(before, "cs") || (!has_dot && (scan::eq_ascii_ci(before, "vs") || year)))
-      return {std::string(t), std::nullopt};
+      return {t, std::nullopt};
   }
   const scan::Cut rc = scan::last_white(rest);
   if (rc.pos != std::string_view::npos) {
     const std::string_view w = rest.substr(rc.pos + rc.len);
     if (w == "v" || w == "V") rest = text::trim_end(rest.substr(0, rc.pos));
   }
-  return {std::string(rest), std::string(*value)};
+  return {rest, *value};
 }
 
-std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_view name) {
+// (name without "by X", X) when the name has a creator after "by".
+std::optional<std::pair<std::string, std::string>> by_creator(std::string_view name) {
   bool maybe = false;
   for (std::size_t i = 0; i + 1 < name.size() && !maybe; ++i)
     maybe = (name[i] == 'b' || name[i] == 'B') && (name[i + 1] == 'y' || name[i + 1] == 'Y');
-  if (!maybe) return {std::string(name), std::nullopt};
+  if (!maybe) return std::nullopt;
   const auto words = scan::split_white(name);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (!scan::eq_ascii_ci(words[i], "by")) continue;
@@ -295,8 +304,27 @@ std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_
     std::vector<std::string_view> rest;
     for (std::size_t j = 0; j < words.size(); ++j)
       if (j != i && j != i + 1) rest.push_back(words[j]);
-    return {scan::join(rest), std::string(w.substr(begin, end - begin))};
+    return std::pair{scan::join(rest), std::string(w.substr(begin, end - begin))};
   }
+  return std::nullopt;
+}
+
+std::pair<std::string, std::optional<std::string>> owned(const Split& s) {
+  return {std::string(s.rest), s.part ? std::optional<std::string>(*s.part) : std::nullopt};
+}
+
+}  // namespace
+
+std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name) {
+  return owned(tag_split(name));
+}
+
+std::pair<std::string, std::optional<std::string>> split_trailing_version(std::string_view name) {
+  return owned(version_split(name));
+}
+
+std::pair<std::string, std::optional<std::string>> split_by_creator(std::string_view name) {
+  if (auto r = by_creator(name)) return {std::move(r->first), std::move(r->second)};
   return {std::string(name), std::nullopt};
 }
 
@@ -384,6 +412,8 @@ bool numeric_stamp(std::string_view rest) {
 }  // namespace
 
 bool is_date_stamp(std::string_view inner) {
+  // Every form of a stamp holds a number.
+  if (std::none_of(inner.begin(), inner.end(), [](char c) { return is_ascii_digit(c); })) return false;
   const std::string_view t = text::trim(inner);
   if (t.empty()) return false;
   // One list per thread: stamps are checked for every parenthesised group.
@@ -735,28 +765,28 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
                                                : after.substr(text::byte_offset_of_char(after, 3)));
   }
 
-  std::string name;
+  std::string_view name;
   const std::size_t dash = find_last(rest, kDash);
   if (dash != std::string_view::npos && is_plausible_creator(rest.substr(dash + 3))) {
     parts.creator = std::string(text::trim(rest.substr(dash + 3)));
-    name = std::string(text::trim(rest.substr(0, dash)));
+    name = text::trim(rest.substr(0, dash));
   } else {
-    name = std::string(text::trim(rest));
+    name = text::trim(rest);
   }
 
-  auto [untagged, tag] = split_trailing_tag(name);
-  parts.tag = std::move(tag);
-  auto [unversioned, version] = split_trailing_version(untagged);
-  parts.version = std::move(version);
-  name = std::move(unversioned);
+  const Split tagged = tag_split(name);
+  if (tagged.part) parts.tag = std::string(*tagged.part);
+  const Split versioned = version_split(tagged.rest);
+  if (versioned.part) parts.version = std::string(*versioned.part);
+  name = versioned.rest;
   if (!parts.creator) {
-    auto [without, creator] = split_by_creator(name);
-    if (creator) {
-      name = std::move(without);
-      parts.creator = std::move(creator);
+    if (auto r = by_creator(name)) {
+      parts.creator = std::move(r->second);
+      if (!r->first.empty()) parts.name = std::move(r->first);
+      return parts;
     }
   }
-  if (!name.empty()) parts.name = std::move(name);
+  if (!name.empty()) parts.name = std::string(name);
   return parts;
 }
 

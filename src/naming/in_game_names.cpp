@@ -68,8 +68,17 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   const std::size_t n = requests.size();
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<int> level(n, 0);
-  std::vector<std::string> lower_current(n);
-  for (std::size_t i = 0; i < n; ++i) naming::scan::lower_into(requests[i].current_file_name, lower_current[i]);
+  // A request's lower-cased current name matters only where names collide or
+  // archive names are stored, so it is made when first asked for.
+  std::vector<std::string> lower_current_of(n);
+  std::vector<bool> lowered(n, false);
+  auto lower_current = [&](std::size_t i) -> const std::string& {
+    if (!lowered[i]) {
+      naming::scan::lower_into(requests[i].current_file_name, lower_current_of[i]);
+      lowered[i] = true;
+    }
+    return lower_current_of[i];
+  };
 
   // The requests by lower-cased name. Keys live in `keys` (stable addresses),
   // so a request's own lower-cased name can change while its group stays
@@ -109,7 +118,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   };
   auto collides = [&](std::size_t i) {
     return groups.find(group_of[i])->second.size >= 2 ||
-           (!stored.empty() && lower_current[i] != group_of[i] && stored.contains(std::string(group_of[i])));
+           (!stored.empty() && lower_current(i) != group_of[i] && stored.contains(std::string(group_of[i])));
   };
 
   std::vector<std::size_t> check(n);
@@ -162,7 +171,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     std::optional<std::size_t> keeper;
     if (!stored.contains(std::string(name))) {
       for (std::size_t i : members)
-        if (requests[i].may_keep_contested && lower_current[i] == name) {
+        if (requests[i].may_keep_contested && lower_current(i) == name) {
           keeper = i;
           break;
         }
