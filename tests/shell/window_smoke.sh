@@ -3,7 +3,8 @@
 # when the window opened undecorated at 1280x800, loaded the page, answered a
 # command through its ipc scheme, granted the page one shell operation and
 # refused another with the access policy's text, took a screenshot and closed
-# with exit code 0.
+# with exit code 0; then starts it once more on the same folders and finds the
+# page's local storage as the first run left it.
 # Usage: window_smoke.sh <vantrel> [folder for the screenshot]
 set -uo pipefail
 exe="$1"
@@ -19,7 +20,11 @@ unset WAYLAND_DISPLAY
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 export VANTREL_WINDOW_PROBE="$tmp/probe"
 
-timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$exe" >"$tmp/out.log" 2>&1
+run_window() {
+  rm -f "$tmp/probe/probe.json" "$tmp/probe/window.png"
+  timeout -k 5 90 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$exe" >"$tmp/out.log" 2>&1
+}
+run_window
 rc=$?
 report="$tmp/probe/probe.json"
 
@@ -43,7 +48,19 @@ grep -Fq '"answer": "Command plugin:window|set_title not allowed by ACL"' "$repo
 has '"decorated":false' || fail "the window has system decorations"
 has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
 has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"
+has '"storage_before":""' || fail "the first run found local storage that was not empty"
 if [ -n "$shots" ]; then
   mkdir -p "$shots" && cp "$tmp/probe/window.png" "$shots/window.png"
 fi
+
+# The web view's profile outlives the process: the second start sees what the
+# page stored in the first.
+run_window
+rc=$?
+[ "$rc" -eq 0 ] || fail "second run: exit code $rc"
+[ -f "$report" ] || fail "second run: no report"
+flat="$(tr -d ' \n' <"$report")"
+has '"storage_before":"1"' || fail "second run: the local storage of the first run was lost"
+[ -d "$XDG_STATE_HOME/de.kestrawn.vantrel/webview" ] || fail "the web view's profile is not in the local data folder"
+[ ! -e "$XDG_DATA_HOME/de.kestrawn.vantrel/webview" ] || fail "the web view's profile is inside the data folder"
 echo "window smoke: ok"

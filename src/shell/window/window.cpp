@@ -95,6 +95,10 @@ struct Probe {
   void mark(const char* name) { phases.push_back(json{{"phase", name}, {"ns", monotonic_ns()}}); }
   bool done = false;
   bool written = false;  // the report is out; the window closes
+  // What the page's local storage held under "probe.runs" when it loaded
+  // (the number of earlier probed runs on this profile): shows that the
+  // storage outlives the process.
+  std::optional<std::string> storage_before;
   json commands = json::array();
   std::string uri;
 };
@@ -732,6 +736,7 @@ void probe_write(bool picture) {
               {"commands", p.commands},
               {"first_answer_ns", p.first_answer_ns},
               {"phases", p.phases},
+              {"storage_before", p.storage_before ? json(*p.storage_before) : json()},
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
@@ -773,6 +778,23 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   p.loaded = true;
   const char* uri = webkit_web_view_get_uri(view);
   p.uri = uri ? uri : "";
+  if (!p.quick)
+    webkit_web_view_evaluate_javascript(
+        g_shell->view,
+        "(()=>{const v=localStorage.getItem('probe.runs');localStorage.setItem('probe.runs',String((+v||0)+1));"
+        "return v===null?'':v})()",
+        -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (!value) return;
+          if (g_shell && g_shell->probe && jsc_value_is_string(value)) {
+            gchar* text = jsc_value_to_string(value);
+            g_shell->probe->storage_before = text;
+            g_free(text);
+          }
+          g_object_unref(value);
+        },
+        nullptr);
   // The access policy as the page meets it: one granted and one refused
   // operation of the shell.
   if (!p.quick)
