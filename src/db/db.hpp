@@ -122,10 +122,12 @@ class Stmt {
   sqlite3_stmt* st_ = nullptr;
 };
 
-// A deferred transaction; rolled back on destruction unless committed.
+// A transaction; rolled back on destruction unless committed. Begun inside
+// another transaction it is a savepoint of that one: its commit keeps its
+// writes for the outer commit, its rollback undoes only its own writes.
 class Tx {
  public:
-  Tx(Tx&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)) {}
+  Tx(Tx&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)), nested_(o.nested_) {}
   Tx& operator=(Tx&&) = delete;
   Tx(const Tx&) = delete;
   ~Tx();
@@ -135,8 +137,9 @@ class Tx {
 
  private:
   friend class Conn;
-  explicit Tx(Conn* c) : conn_(c) {}
+  Tx(Conn* c, bool nested) : conn_(c), nested_(nested) {}
   Conn* conn_;
+  bool nested_;
 };
 
 // A savepoint (may nest inside a transaction or another savepoint); rolled
@@ -220,7 +223,9 @@ class Conn {
   // Every transaction of the program writes, so it takes the write lock at
   // once: a second program on the same catalog then waits (busy timeout) at
   // the BEGIN, where a deferred transaction that had read first would fail
-  // with "database is locked" once the other program committed.
+  // with "database is locked" once the other program committed. Inside an
+  // open transaction it nests (a savepoint), so a caller may group several
+  // operations that each keep their own writes together.
   Result<Tx> begin();
   // "SAVEPOINT <name>"; `name` is a fixed identifier of the program.
   Result<Savepoint> savepoint(std::string_view name);

@@ -439,5 +439,45 @@ TEST(Conn, TransactionsAndSavepointsRollBackUnlessCommitted) {
   EXPECT_EQ(c.query_opt_int("SELECT NULL").value(), std::nullopt);
 }
 
+// A transaction begun inside another nests: its rollback undoes only its own
+// writes, its commit leaves them to the outer transaction.
+TEST(Conn, TransactionInsideATransactionNests) {
+  test::TempDir t;
+  auto db = open_ok(t / "catalog.db");
+  auto g = db->lock();
+  Conn& c = g->conn();
+  auto keys = [&] { return sql_rows(t / "catalog.db", "SELECT key FROM settings WHERE key LIKE 'n.%' ORDER BY key"); };
+  {
+    auto outer = c.begin();
+    ASSERT_TRUE(outer);
+    ASSERT_TRUE(c.run("INSERT INTO settings VALUES ('n.outer', '1')"));
+    {
+      auto dropped = c.begin();
+      ASSERT_TRUE(dropped) << dropped.error().debug();
+      ASSERT_TRUE(c.run("INSERT INTO settings VALUES ('n.dropped', '1')"));
+    }
+    {
+      auto kept = c.begin();
+      ASSERT_TRUE(kept);
+      ASSERT_TRUE(c.run("INSERT INTO settings VALUES ('n.kept', '1')"));
+      ASSERT_TRUE(kept->commit());
+    }
+    EXPECT_TRUE(c.in_transaction());
+    EXPECT_EQ(keys(), Strings{}) << "an inner commit wrote before the outer one";
+    ASSERT_TRUE(outer->commit());
+  }
+  EXPECT_EQ(keys(), (Strings{"n.kept", "n.outer"}));
+  {
+    auto outer = c.begin();
+    {
+      auto inner = c.begin();
+      ASSERT_TRUE(c.run("INSERT INTO settings VALUES ('n.undone', '1')"));
+      ASSERT_TRUE(inner->commit());
+    }
+  }
+  EXPECT_FALSE(c.in_transaction());
+  EXPECT_EQ(keys(), (Strings{"n.kept", "n.outer"}));
+}
+
 }  // namespace
 }  // namespace vantrel::db
