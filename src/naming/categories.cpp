@@ -1,6 +1,7 @@
 #include "naming/categories.hpp"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "core/language.hpp"
@@ -10,10 +11,6 @@
 namespace vantrel::categories {
 
 namespace {
-
-bool all_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // Reads exactly one flat array of strings; stops at anything else, so deep or
 // mixed input never builds a tree.
@@ -54,30 +51,44 @@ std::string quoted_en(std::string_view s) { return "“" + std::string(s) + "”
 
 }  // namespace
 
+// ASCII bytes as normalising keeps them: letters lower-cased, digits as they
+// are, anything else 0 (a gap).
+constexpr auto kAsciiNormal = [] {
+  std::array<char, 128> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<char>(c + 32);
+  return t;
+}();
+
 void normalize_into(std::string_view input, std::string& out) {
-  out.clear();
-  if (all_ascii(input)) {
-    out.resize(input.size());
-    char* d = out.data();
-    std::size_t n = 0;
-    bool gap = false;
-    for (char c : input) {
-      const char l = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
-      if (static_cast<unsigned char>(l - 'a') < 26 || static_cast<unsigned char>(l - '0') < 10) {
-        if (gap && n > 0) d[n++] = ' ';
-        gap = false;
-        d[n++] = l;
-      } else {
-        gap = true;
-      }
+  out.resize(input.size());
+  char* d = out.data();
+  std::size_t n = 0;
+  bool gap = false;
+  std::size_t i = 0;
+  for (; i < input.size(); ++i) {
+    const auto b = static_cast<unsigned char>(input[i]);
+    if (b >= 0x80) break;
+    const char l = kAsciiNormal[b];
+    if (l == 0) {
+      gap = true;
+      continue;
     }
+    if (gap && n > 0) d[n++] = ' ';
+    gap = false;
+    d[n++] = l;
+  }
+  if (i == input.size()) {
     out.resize(n);
     return;
   }
+  // Not ASCII: lower-case all of it first.
+  out.clear();
   thread_local std::string lower;
   naming::scan::lower_into(input, lower);
   out.reserve(lower.size());
-  bool gap = false;
+  gap = false;
   std::size_t pos = 0;
   while (pos < lower.size()) {
     const std::size_t at = pos;

@@ -383,22 +383,24 @@ bool in_range(std::string_view d, std::uint32_t lo, std::uint32_t hi) {
 }
 
 bool numeric_stamp(std::string_view rest) {
-  std::vector<std::string_view> parts;
+  // Two or three parts; an empty part or a fourth one is no stamp.
+  std::string_view parts[3];
+  std::size_t count = 0;
   std::size_t from = 0;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
     if (i == rest.size() || rest[i] == '-' || rest[i] == '.' || rest[i] == '/') {
-      if (i == from) return false;
-      parts.push_back(rest.substr(from, i - from));
+      if (i == from || count == 3) return false;
+      parts[count++] = rest.substr(from, i - from);
       from = i + 1;
     }
   }
-  if (parts.size() == 2) {
+  if (count == 2) {
     const auto a = parts[0], b = parts[1];
     if (a.size() <= 2 && in_range(a, 1, 12) && b.size() == 4) return true;
     if (a.size() == 4 && b.size() <= 2 && in_range(b, 1, 12)) return true;
     return false;
   }
-  if (parts.size() == 3) {
+  if (count == 3) {
     const auto a = parts[0], b = parts[1], c = parts[2];
     if (a.size() <= 2 && (c.size() == 2 || c.size() == 4) && in_range(a, 1, 31) && b.size() <= 2 &&
         in_range(b, 1, 31) && (in_range(b, 0, 12) || in_range(a, 0, 12)))

@@ -80,45 +80,51 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     return lower_current_of[i];
   };
 
-  // The requests by lower-cased name. Keys live in `keys` (stable addresses),
-  // so a request's own lower-cased name can change while its group stays
-  // findable. A pass only rebuilds the raised requests and only looks again at
-  // the groups they are in now: every other request keeps its name and, as
-  // it was not raised, either collided at the top level already or still
-  // does not collide. A group is a list threaded through `next` (most hold
-  // one request), so no group needs a container of its own.
+  // The requests by lower-cased name. A group keeps its key, and groups
+  // never move (a deque), so a request names its group by address while its
+  // own name changes, and only placing a name hashes it. A pass only rebuilds
+  // the raised requests and only looks again at the groups they are in now:
+  // every other request keeps its name and, as it was not raised, either
+  // collided at the top level already or still does not collide. A group's
+  // members are a list threaded through `next` (most groups hold one).
   struct Group {
+    std::string key;
     std::size_t head = kNone;
     std::size_t size = 0;
   };
-  std::deque<std::string> keys;
-  std::unordered_map<std::string_view, Group> groups;
+  std::deque<Group> group_store;
+  std::unordered_map<std::string_view, Group*> groups;
   groups.reserve(n);
   std::vector<std::string> names(n);
-  std::vector<std::string_view> group_of(n);
+  std::vector<Group*> group_of(n);
   std::vector<std::size_t> next(n, kNone);
   std::string lower;
   auto place = [&](std::size_t i) {
     names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
     naming::scan::lower_into(names[i], lower);
     auto it = groups.find(std::string_view(lower));
-    if (it == groups.end()) it = groups.emplace(keys.emplace_back(lower), Group{}).first;
-    next[i] = it->second.head;
-    it->second.head = i;
-    ++it->second.size;
-    group_of[i] = it->first;
-    return it->first;
+    if (it == groups.end()) {
+      Group& g = group_store.emplace_back();
+      g.key = lower;
+      it = groups.emplace(std::string_view(g.key), &g).first;
+    }
+    Group* g = it->second;
+    next[i] = g->head;
+    g->head = i;
+    ++g->size;
+    group_of[i] = g;
+    return g;
   };
   auto leave = [&](std::size_t i) {
-    Group& g = groups.find(group_of[i])->second;
+    Group& g = *group_of[i];
     std::size_t* link = &g.head;
     while (*link != i) link = &next[*link];
     *link = next[i];
     --g.size;
   };
   auto collides = [&](std::size_t i) {
-    return groups.find(group_of[i])->second.size >= 2 ||
-           (!stored.empty() && lower_current(i) != group_of[i] && stored.contains(std::string(group_of[i])));
+    const Group& g = *group_of[i];
+    return g.size >= 2 || (!stored.empty() && lower_current(i) != g.key && stored.contains(g.key));
   };
 
   std::vector<std::size_t> check(n);
@@ -127,7 +133,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     check[i] = i;
   }
   std::vector<std::size_t> raised, moved;
-  std::vector<std::string_view> touched;
+  std::vector<Group*> touched;
   for (;;) {
     raised.clear();
     for (std::size_t i : check)
@@ -149,14 +155,11 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
       moved.push_back(i);
     }
     for (std::size_t i : moved) touched.push_back(place(i));
-    // Each group has one key, so its address names it.
-    auto by_address = [](std::string_view a, std::string_view b) { return a.data() < b.data(); };
-    auto same = [](std::string_view a, std::string_view b) { return a.data() == b.data(); };
-    std::sort(touched.begin(), touched.end(), by_address);
-    touched.erase(std::unique(touched.begin(), touched.end(), same), touched.end());
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     check.clear();
-    for (std::string_view g : touched)
-      for (std::size_t i = groups.find(g)->second.head; i != kNone; i = next[i]) check.push_back(i);
+    for (const Group* g : touched)
+      for (std::size_t i = g->head; i != kNone; i = next[i]) check.push_back(i);
   }
 
   // Names still shared: one keeper at most, the others numbered. Groups are
@@ -164,12 +167,12 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::vector<std::size_t> members;
   std::vector<std::pair<std::int64_t, std::string>> numbered;
   for (const auto& [name, group] : groups) {
-    if (group.size == 0 || !collides(group.head)) continue;
+    if (group->size == 0 || !collides(group->head)) continue;
     members.clear();
-    for (std::size_t i = group.head; i != kNone; i = next[i]) members.push_back(i);
+    for (std::size_t i = group->head; i != kNone; i = next[i]) members.push_back(i);
     std::sort(members.begin(), members.end());
     std::optional<std::size_t> keeper;
-    if (!stored.contains(std::string(name))) {
+    if (!stored.contains(group->key)) {
       for (std::size_t i : members)
         if (requests[i].may_keep_contested && lower_current(i) == name) {
           keeper = i;
