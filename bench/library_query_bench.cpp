@@ -107,15 +107,21 @@ void fill(db::Db& d, int n) {
   must(tx.commit());
 }
 
-// The same rows with a plain SELECT, each column written as a JSON member.
+// The same rows and columns as the library query (its 36 result columns,
+// the three sub-selects included, in its order) with a plain SELECT, each
+// column written as a JSON member.
 std::size_t plain_select_json(sqlite3* raw) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(raw,
                      "SELECT id, filename, display_name, game_mode, creator, version, status, thumbnail_path, notes, "
                      "rating, tags, file_hash, file_size, showroom_id, last_synced_at, added_at, updated_at, "
                      "source_url, description, original_filename, category_source, download_host, variant_label, "
-                     "variant_fix, variant_of, variant_base_version_id, variant_hint_dismissed, category_hint, "
-                     "standby, pubg_prefix, trashed_at, trashed_from, summary FROM maps "
+                     "variant_fix, variant_of, variant_base_version_id, variant_hint_dismissed, "
+                     "(SELECT version_label FROM map_versions WHERE id = maps.variant_base_version_id) AS base_label, "
+                     "(SELECT id FROM map_versions WHERE map_id = maps.variant_of AND is_current = 1) AS base_current, "
+                     "category_hint, standby, pubg_prefix, trashed_at, trashed_from, summary, "
+                     "(SELECT fit FROM screenshots WHERE map_id = maps.id AND path = maps.thumbnail_path "
+                     "ORDER BY position, id LIMIT 1) AS thumbnail_fit FROM maps "
                      "ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE",
                      -1, &st, nullptr);
   std::string out = "[";

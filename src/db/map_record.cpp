@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
@@ -273,49 +275,45 @@ class RowReader {
  public:
   explicit RowReader(Stmt& st) : st_(st), raw_(st.raw()) {}
   void opt_text(int i, std::optional<std::string>& out) {
-    if (!want(i, SQLITE_TEXT)) return;
-    const unsigned char* t = sqlite3_column_text(raw_, i);
-    out.emplace(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(raw_, i)));
-  }
-  std::optional<std::string> opt_text(int i) {
-    std::optional<std::string> out;
-    opt_text(i, out);
-    return out;
+    if (auto v = opt_view(i)) out.emplace(*v);
   }
   // The text without copying it; valid until the next step.
   std::optional<std::string_view> opt_view(int i) {
-    if (!want(i, SQLITE_TEXT)) return std::nullopt;
-    const unsigned char* t = sqlite3_column_text(raw_, i);
-    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(raw_, i)));
+    const int type = sqlite3_column_type(raw_, i);
+    if (type == SQLITE_NULL || !want(i, type, SQLITE_TEXT)) return std::nullopt;
+    return view_at(i);
   }
   std::optional<int64_t> opt_int(int i) {
-    if (!want(i, SQLITE_INTEGER)) return std::nullopt;
+    const int type = sqlite3_column_type(raw_, i);
+    if (type == SQLITE_NULL || !want(i, type, SQLITE_INTEGER)) return std::nullopt;
     return sqlite3_column_int64(raw_, i);
   }
-  void text(int i, std::string& out) {
-    if (!required(i)) return;
-    if (auto v = opt_view(i)) out.assign(*v);
-  }
+  void text(int i, std::string& out) { out.assign(text_view(i)); }
   std::string_view text_view(int i) {
-    if (!required(i)) return {};
-    return opt_view(i).value_or(std::string_view());
+    const int type = sqlite3_column_type(raw_, i);
+    if (!required(i, type) || !want(i, type, SQLITE_TEXT)) return {};
+    return view_at(i);
   }
   int64_t integer(int i) {
-    if (required(i)) return opt_int(i).value_or(0);
-    return 0;
+    const int type = sqlite3_column_type(raw_, i);
+    if (!required(i, type) || !want(i, type, SQLITE_INTEGER)) return 0;
+    return sqlite3_column_int64(raw_, i);
   }
   Status status() { return error_ ? Status(std::move(*error_)) : Status(); }
 
  private:
-  bool required(int i) {
-    if (!error_ && sqlite3_column_type(raw_, i) == SQLITE_NULL)
-      error_ = Error::db("NULL in required column " + st_.column_name(i));
+  std::string_view view_at(int i) {
+    const unsigned char* t = sqlite3_column_text(raw_, i);
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(raw_, i)));
+  }
+  bool required(int i, int type) {
+    if (!error_ && type == SQLITE_NULL) error_ = Error::db("NULL in required column " + st_.column_name(i));
     return !error_;
   }
-  bool want(int i, int type) {
+  // `have` is not NULL here.
+  bool want(int i, int have, int type) {
     if (error_) return false;
-    int have = sqlite3_column_type(raw_, i);
-    if (have == SQLITE_NULL || have == type) return have == type;
+    if (have == type) return true;
     static const char* names[] = {"", "integer", "real", "text", "blob", "null"};
     error_ = Error::db("column " + st_.column_name(i) + " holds " + names[have] + ", expected " + names[type]);
     return false;
@@ -485,14 +483,6 @@ void propose(MapRecord& m) {
   }
 }
 
-// Which candidate is the better base: installed first, then the richer
-// record, then the lower id.
-bool better(const naming::VariantBaseCandidate& a, const naming::VariantBaseCandidate& b) {
-  if (a.installed != b.installed) return a.installed;
-  if (a.score != b.score) return a.score > b.score;
-  return a.id < b.id;
-}
-
 // Candidates sharing one word key, summarised so that a marker's matches are
 // settled without walking them: how many, the only one, whether all carry
 // one and the same hash, and the best by rank.
@@ -513,6 +503,35 @@ std::string join_words(const naming::WordSet& words) {
   return k;
 }
 
+// A map that may be the base of a variant, with its name words.
+struct Candidate {
+  std::size_t map = 0;  // index into the list
+  naming::NameSignature signature;
+  int score = -1;  // completeness, worked out when a group has to rank it
+};
+
+int completeness(const MapRecord& m) {
+  naming::ScoreFields f;
+  f.id = m.id;
+  f.installed = m.status == MapStatus::Installed;
+  f.creator = m.creator;
+  f.version = m.version;
+  f.thumbnail_path = m.thumbnail_path;
+  f.notes = m.notes;
+  f.source_url = m.source_url;
+  f.summary = m.summary;
+  f.description = m.description;
+  f.rating = m.rating;
+  f.tag_count = m.tags.size();
+  f.playlist_count = m.playlist_ids.size();
+  f.variant_count = m.variant_count;
+  return naming::completeness_score(f).score;
+}
+
+bool has_variant_word(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return naming::is_variant_word(w); });
+}
+
 void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_t>& dismissed) {
   // Counts: non-trashed variants per base id.
   std::unordered_map<int64_t, uint64_t> counts;
@@ -521,47 +540,54 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
   for (auto& m : maps)
     if (auto it = counts.find(m.id); it != counts.end()) m.variant_count = it->second;
 
-  // Markers and base candidates from one parse of each stem: a map without
-  // variant label outside the trash has a marker or not; it is a candidate
-  // when it has none or its hint was dismissed.
+  // Markers and base candidates from one parse of each stem. A map without
+  // variant label outside the trash has a marker exactly when its stem has a
+  // variant part or a variant word among its name or creator words; it is a
+  // candidate when it has none (its name words are then the signature words
+  // as they are) or its hint was dismissed.
   std::vector<std::optional<names::VariantMarker>> markers(maps.size());
-  std::vector<naming::VariantBaseCandidate> cands;
+  std::vector<Candidate> cands;
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
     if (m.variant_label || m.status == MapStatus::Trashed) continue;
     const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
-    markers[i] = names::variant_marker(parts);
-    if (markers[i] && !dismissed.contains(m.id)) continue;
-    naming::ScoreFields f;
-    f.id = m.id;
-    f.installed = m.status == MapStatus::Installed;
-    f.creator = m.creator;
-    f.version = m.version;
-    f.thumbnail_path = m.thumbnail_path;
-    f.notes = m.notes;
-    f.source_url = m.source_url;
-    f.summary = m.summary;
-    f.description = m.description;
-    f.rating = m.rating;
-    f.tag_count = m.tags.size();
-    f.playlist_count = m.playlist_ids.size();
-    f.variant_count = m.variant_count;
-    const naming::Completeness score = naming::completeness_score(f);
-    cands.push_back(
-        naming::VariantBaseCandidate{m.file_hash, naming::name_signature(parts), score.score, score.installed, score.id});
+    naming::SignatureWords words = naming::signature_words(parts);
+    if (parts.tag || has_variant_word(words.name_words) || has_variant_word(words.creator_words)) {
+      markers[i] = names::variant_marker(parts);
+      if (!dismissed.contains(m.id)) continue;
+      cands.push_back(Candidate{i, naming::name_signature(parts)});
+    } else {
+      cands.push_back(Candidate{i, naming::word_sets(words.name_words, words.creator_words)});
+    }
   }
+
+  // Which candidate is the better base: installed first, then the richer
+  // record, then the lower id.
+  auto score = [&](Candidate& c) {
+    if (c.score < 0) c.score = completeness(maps[c.map]);
+    return c.score;
+  };
+  auto better = [&](std::size_t a, std::size_t b) {
+    const MapRecord& x = maps[cands[a].map];
+    const MapRecord& y = maps[cands[b].map];
+    const bool xi = x.status == MapStatus::Installed, yi = y.status == MapStatus::Installed;
+    if (xi != yi) return xi;
+    if (int sa = score(cands[a]), sb = score(cands[b]); sa != sb) return sa > sb;
+    return x.id < y.id;
+  };
+  auto id_of = [&](std::size_t ci) { return maps[cands[ci].map].id; };
 
   // Index: equal base words, and equal base words with one shared side word.
   std::unordered_map<std::string, Group> by_base, by_side;
   auto add = [&](Group& g, std::size_t ci) {
-    const auto& c = cands[ci];
+    const auto& hash = maps[cands[ci].map].file_hash;
     if (g.size == 0) {
       g.first = g.best = ci;
-      g.same_hash = c.file_hash.has_value();
-      g.hash = c.file_hash ? &*c.file_hash : nullptr;
+      g.same_hash = hash.has_value();
+      g.hash = hash ? &*hash : nullptr;
     } else {
-      if (better(c, cands[g.best])) g.best = ci;
-      if (g.same_hash && !(c.file_hash && *c.file_hash == *g.hash)) g.same_hash = false;
+      if (better(ci, g.best)) g.best = ci;
+      if (g.same_hash && !(hash && *hash == *g.hash)) g.same_hash = false;
     }
     ++g.size;
   };
@@ -590,9 +616,9 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
         // One distinct match when every group holds the same single candidate.
         bool single = true;
         for (const Group* g : groups)
-          if (g->size != 1 || cands[g->first].id != cands[groups[0]->first].id) single = false;
+          if (g->size != 1 || id_of(g->first) != id_of(groups[0]->first)) single = false;
         if (single) {
-          of = cands[groups[0]->first].id;
+          of = id_of(groups[0]->first);
         } else {
           bool same = groups[0]->same_hash;
           for (const Group* g : groups)
@@ -600,8 +626,8 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
           if (same) {
             std::size_t best = groups[0]->best;
             for (const Group* g : groups)
-              if (better(cands[g->best], cands[best])) best = g->best;
-            of = cands[best].id;
+              if (better(g->best, best)) best = g->best;
+            of = id_of(best);
           }
         }
       }
@@ -762,24 +788,45 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
 }
 
 // ---- JSON ----
+//
+// The listing is the largest answer the program sends, so the records are
+// written straight as text: each key with its punctuation is one literal,
+// numbers go through to_chars, and a string is copied in runs between the
+// bytes that need escaping.
 
 void append_json_string(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
-  std::string fixed;
-  for (unsigned char u : s) {
-    if (u >= 0x80) {
-      if (!text::is_valid_utf8(s)) {
-        fixed = text::to_valid_utf8(s);
-        s = fixed;
-      }
-      break;
-    }
-  }
+  const std::size_t start = out.size();
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
+  bool checked = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
+    // Eight bytes at a time while none of them needs a look: no control
+    // character, quote, backslash or byte of a multi-byte character.
+    while (i + 8 <= s.size()) {
+      uint64_t x;
+      std::memcpy(&x, s.data() + i, 8);
+      constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+      const uint64_t quote = x ^ (ones * '"'), slash = x ^ (ones * '\\');
+      const uint64_t flagged = ((x - ones * 0x20) | (quote - ones) | (slash - ones) | x) & high;
+      // A borrow can only raise false alarms, which the byte loop settles.
+      if (flagged) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     unsigned char u = static_cast<unsigned char>(s[i]);
-    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    if (u >= 0x20 && u != '"' && u != '\\' && u < 0x80) continue;
+    if (u >= 0x80) {
+      // Everything before the first such byte is ASCII, so the rest decides
+      // whether the text is well-formed; if not, write the repaired text.
+      if (!checked && !text::is_valid_utf8(s.substr(i))) {
+        out.resize(start);
+        append_json_string(out, text::to_valid_utf8(s));
+        return;
+      }
+      checked = true;
+      continue;
+    }
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (u) {
@@ -801,112 +848,115 @@ void append_json_string(std::string& out, std::string_view s) {
 }
 
 namespace {
-struct JsonObj {
-  std::string& out;
-  bool first = true;
-  void key(const char* k) {
-    out += first ? "{\"" : ",\"";
-    first = false;
-    out += k;
-    out += "\":";
-  }
-  void str(const char* k, std::string_view v) {
-    key(k);
-    append_json_string(out, v);
-  }
-  void opt_str(const char* k, const std::optional<std::string>& v) {
-    key(k);
-    if (v) append_json_string(out, *v);
-    else out += "null";
-  }
-  void boolean(const char* k, bool v) {
-    key(k);
-    out += v ? "true" : "false";
-  }
-  template <class I>
-  void opt_int(const char* k, const std::optional<I>& v) {
-    key(k);
-    if (v) out += std::to_string(*v);
-    else out += "null";
-  }
-  void end() { out += first ? "{}" : "}"; }
-};
+
+// `key` is the key with its punctuation, e.g. ",\"notes\":".
+template <std::size_t N>
+void put(std::string& out, const char (&key)[N]) {
+  out.append(key, N - 1);
+}
+template <class I>
+void put_int(std::string& out, I v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+template <std::size_t N>
+void put_str(std::string& out, const char (&key)[N], std::string_view v) {
+  put(out, key);
+  append_json_string(out, v);
+}
+template <std::size_t N>
+void put_opt_str(std::string& out, const char (&key)[N], const std::optional<std::string>& v) {
+  put(out, key);
+  if (v) append_json_string(out, *v);
+  else out.append("null", 4);
+}
+template <std::size_t N>
+void put_bool(std::string& out, const char (&key)[N], bool v) {
+  put(out, key);
+  if (v) out.append("true", 4);
+  else out.append("false", 5);
+}
+template <std::size_t N, class I>
+void put_opt_int(std::string& out, const char (&key)[N], const std::optional<I>& v) {
+  put(out, key);
+  if (v) put_int(out, *v);
+  else out.append("null", 4);
+}
+
 }  // namespace
 
 void append_map_json(std::string& out, const MapRecord& m) {
-  JsonObj o{out};
-  o.key("id");
-  out += std::to_string(m.id);
-  o.str("filename", m.filename);
-  o.opt_str("displayName", m.display_name);
-  o.opt_str("gameMode", m.game_mode);
-  o.str("categorySource", m.category_source);
-  o.opt_str("detectedCategory", m.detected_category);
-  o.str("proposedFilename", m.proposed_filename);
-  o.opt_str("downloadHost", m.download_host);
-  o.opt_str("creator", m.creator);
-  o.opt_str("version", m.version);
-  o.str("status", status_text(m.status));
-  o.opt_str("thumbnailPath", m.thumbnail_path);
-  o.opt_str("thumbnailFit", m.thumbnail_fit);
-  o.opt_str("notes", m.notes);
-  o.opt_int("rating", m.rating);
-  o.key("tags");
-  out += '[';
+  put(out, "{\"id\":");
+  put_int(out, m.id);
+  put_str(out, ",\"filename\":", m.filename);
+  put_opt_str(out, ",\"displayName\":", m.display_name);
+  put_opt_str(out, ",\"gameMode\":", m.game_mode);
+  put_str(out, ",\"categorySource\":", m.category_source);
+  put_opt_str(out, ",\"detectedCategory\":", m.detected_category);
+  put_str(out, ",\"proposedFilename\":", m.proposed_filename);
+  put_opt_str(out, ",\"downloadHost\":", m.download_host);
+  put_opt_str(out, ",\"creator\":", m.creator);
+  put_opt_str(out, ",\"version\":", m.version);
+  put_str(out, ",\"status\":", status_text(m.status));
+  put_opt_str(out, ",\"thumbnailPath\":", m.thumbnail_path);
+  put_opt_str(out, ",\"thumbnailFit\":", m.thumbnail_fit);
+  put_opt_str(out, ",\"notes\":", m.notes);
+  put_opt_int(out, ",\"rating\":", m.rating);
+  put(out, ",\"tags\":[");
   for (std::size_t i = 0; i < m.tags.size(); ++i) {
     if (i) out += ',';
     append_json_string(out, m.tags[i]);
   }
   out += ']';
-  o.opt_str("fileHash", m.file_hash);
-  o.opt_int("fileSize", m.file_size);
-  o.opt_str("showroomId", m.showroom_id);
-  o.opt_str("lastSyncedAt", m.last_synced_at);
-  o.opt_str("sourceUrl", m.source_url);
-  o.opt_str("summary", m.summary);
-  o.opt_str("description", m.description);
-  o.opt_str("originalFilename", m.original_filename);
-  o.str("stemFilename", m.stem_filename);
-  o.str("pubgFilename", m.pubg_filename);
-  o.opt_str("variantLabel", m.variant_label);
-  o.boolean("variantFix", m.variant_fix);
-  o.opt_int("variantOf", m.variant_of);
-  o.opt_str("variantBaseLabel", m.variant_base_label);
-  o.boolean("variantOutdated", m.variant_outdated);
-  o.key("variantCount");
-  out += std::to_string(m.variant_count);
-  o.key("variantSuggestion");
+  put_opt_str(out, ",\"fileHash\":", m.file_hash);
+  put_opt_int(out, ",\"fileSize\":", m.file_size);
+  put_opt_str(out, ",\"showroomId\":", m.showroom_id);
+  put_opt_str(out, ",\"lastSyncedAt\":", m.last_synced_at);
+  put_opt_str(out, ",\"sourceUrl\":", m.source_url);
+  put_opt_str(out, ",\"summary\":", m.summary);
+  put_opt_str(out, ",\"description\":", m.description);
+  put_opt_str(out, ",\"originalFilename\":", m.original_filename);
+  put_str(out, ",\"stemFilename\":", m.stem_filename);
+  put_str(out, ",\"pubgFilename\":", m.pubg_filename);
+  put_opt_str(out, ",\"variantLabel\":", m.variant_label);
+  put_bool(out, ",\"variantFix\":", m.variant_fix);
+  put_opt_int(out, ",\"variantOf\":", m.variant_of);
+  put_opt_str(out, ",\"variantBaseLabel\":", m.variant_base_label);
+  put_bool(out, ",\"variantOutdated\":", m.variant_outdated);
+  put(out, ",\"variantCount\":");
+  put_int(out, m.variant_count);
   if (m.variant_suggestion) {
-    JsonObj s{out};
-    s.opt_int("of", m.variant_suggestion->of);
-    s.str("label", m.variant_suggestion->label);
-    s.boolean("fix", m.variant_suggestion->fix);
-    s.end();
+    put_opt_int(out, ",\"variantSuggestion\":{\"of\":", m.variant_suggestion->of);
+    put_str(out, ",\"label\":", m.variant_suggestion->label);
+    put_bool(out, ",\"fix\":", m.variant_suggestion->fix);
+    out += '}';
   } else {
-    out += "null";
+    put(out, ",\"variantSuggestion\":null");
   }
-  o.boolean("standby", m.standby);
-  o.opt_str("pubgPrefix", m.pubg_prefix);
-  o.boolean("favorite", m.favorite);
-  o.key("playlistIds");
-  out += '[';
+  put_bool(out, ",\"standby\":", m.standby);
+  put_opt_str(out, ",\"pubgPrefix\":", m.pubg_prefix);
+  put_bool(out, ",\"favorite\":", m.favorite);
+  put(out, ",\"playlistIds\":[");
   for (std::size_t i = 0; i < m.playlist_ids.size(); ++i) {
     if (i) out += ',';
-    out += std::to_string(m.playlist_ids[i]);
+    put_int(out, m.playlist_ids[i]);
   }
   out += ']';
-  o.opt_str("trashedAt", m.trashed_at);
-  o.key("trashedFrom");
+  put_opt_str(out, ",\"trashedAt\":", m.trashed_at);
+  put(out, ",\"trashedFrom\":");
   if (m.trashed_from) append_json_string(out, status_text(*m.trashed_from));
-  else out += "null";
-  o.str("addedAt", m.added_at);
-  o.str("updatedAt", m.updated_at);
-  o.end();
+  else out.append("null", 4);
+  put_str(out, ",\"addedAt\":", m.added_at);
+  put_str(out, ",\"updatedAt\":", m.updated_at);
+  out += '}';
 }
 
 std::string maps_json(const std::vector<MapRecord>& maps) {
+  // About 1 KiB a record; room for a little more saves growing a large
+  // buffer near the end.
   std::string out;
-  out.reserve(maps.size() * 900 + 2);
+  out.reserve(maps.size() * 1280 + 2);
   out += '[';
   for (std::size_t i = 0; i < maps.size(); ++i) {
     if (i) out += ',';
