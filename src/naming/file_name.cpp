@@ -689,9 +689,7 @@ std::string change_one_word(std::string_view remainder, std::string_view prefix,
   return out;
 }
 
-}  // namespace
-
-std::string tidy_raw_name(std::string_view raw) {
+std::string tidy_once(std::string_view raw) {
   // 1. Leading white space and dashes.
   std::size_t pos = 0;
   while (pos < raw.size()) {
@@ -722,6 +720,21 @@ std::string tidy_raw_name(std::string_view raw) {
     words.push_back(w);
   }
   return scan::join(words);
+}
+
+}  // namespace
+
+std::string tidy_raw_name(std::string_view raw) {
+  // The last name tidied on this thread: a listing asks for the keyword
+  // search and the parse of one file name in a row, and both tidy it.
+  thread_local std::string last_raw, last_tidy;
+  thread_local bool any = false;
+  if (any && raw == last_raw) return last_tidy;
+  std::string tidy = tidy_once(raw);
+  last_raw.assign(raw);
+  last_tidy.assign(tidy);
+  any = true;
+  return tidy;
 }
 
 // ---------------------------------------------------------------- parser
