@@ -747,7 +747,11 @@ Result<std::vector<PlaylistInfo>> list_playlists(Conn& c) {
     p.archived = archived.count(p.id) > 0;
     p.is_quick = quick && *quick == p.id;
   }
-  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT playlist_id, map_id FROM playlist_maps ORDER BY playlist_id, position, map_id"));
+  // The primary key's index gives the first sort key only, and reading the
+  // position through it looks up every row; one pass over the table and a
+  // sort of the small rows costs less.
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT playlist_id, map_id FROM playlist_maps NOT INDEXED "
+                                   "ORDER BY playlist_id, position, map_id"));
   VT_TRY(st.each([&](Stmt& s) {
     if (auto it = by_id.find(s.col_int(0)); it != by_id.end()) out[it->second].map_ids.push_back(s.col_int(1));
   }));
