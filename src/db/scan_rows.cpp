@@ -10,27 +10,57 @@ MapStatus status_or_installed(std::string_view text) {
 
 }  // namespace
 
-Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view filename) {
-  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id, status, file_size, file_mtime, file_hash, pubg_prefix, standby, "
-                                   "original_filename, display_name, creator, version, download_host "
-                                   "FROM maps WHERE filename = ?1 LIMIT 1",
-                                   filename));
-  VT_TRY_ASSIGN(bool row, st.step());
-  if (!row) return std::optional<ScanRow>{};
+namespace {
+
+constexpr const char* kScanRowColumns =
+    "id, status, file_size, file_mtime, file_hash, pubg_prefix, standby, original_filename, display_name, creator, "
+    "version, download_host";
+
+// The row of a statement that selects `kScanRowColumns` from column `at` on.
+ScanRow scan_row_at(const Stmt& st, int at) {
   ScanRow r;
-  r.id = st.col_int(0);
-  r.status = status_or_installed(st.col_text(1));
-  r.file_size = st.col_opt_int(2);
-  r.file_mtime = st.col_opt_int(3);
-  r.file_hash = st.col_opt_text(4);
-  r.pubg_prefix = st.col_opt_text(5);
-  r.standby = st.col_int(6) != 0;
-  r.original_filename = st.col_opt_text(7);
-  r.display_name = st.col_opt_text(8);
-  r.creator = st.col_opt_text(9);
-  r.version = st.col_opt_text(10);
-  r.download_host = st.col_opt_text(11);
-  return std::optional<ScanRow>(std::move(r));
+  r.id = st.col_int(at + 0);
+  r.status = status_or_installed(st.col_text(at + 1));
+  r.file_size = st.col_opt_int(at + 2);
+  r.file_mtime = st.col_opt_int(at + 3);
+  r.file_hash = st.col_opt_text(at + 4);
+  r.pubg_prefix = st.col_opt_text(at + 5);
+  r.standby = st.col_int(at + 6) != 0;
+  r.original_filename = st.col_opt_text(at + 7);
+  r.display_name = st.col_opt_text(at + 8);
+  r.creator = st.col_opt_text(at + 9);
+  r.version = st.col_opt_text(at + 10);
+  r.download_host = st.col_opt_text(at + 11);
+  return r;
+}
+
+}  // namespace
+
+Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view filename) {
+  VT_TRY_ASSIGN(ScanRowLookup lookup, ScanRowLookup::prepare(c));
+  return lookup.find(filename);
+}
+
+Result<ScanRowLookup> ScanRowLookup::prepare(Conn& c) {
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT ") + kScanRowColumns + " FROM maps WHERE filename = ?1 LIMIT 1"));
+  return ScanRowLookup(std::move(st));
+}
+
+Result<std::optional<ScanRow>> ScanRowLookup::find(std::string_view filename) {
+  VT_TRY(st_.reset());
+  VT_TRY(st_.bind(1, filename));
+  VT_TRY_ASSIGN(bool row, st_.step());
+  if (!row) return std::optional<ScanRow>{};
+  std::optional<ScanRow> out(scan_row_at(st_, 0));
+  VT_TRY(st_.reset());  // a finished look-up holds no read of the catalog open
+  return out;
+}
+
+Result<std::unordered_map<std::string, ScanRow>> scan_rows_by_filename(Conn& c) {
+  std::unordered_map<std::string, ScanRow> out;
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT filename, ") + kScanRowColumns + " FROM maps"));
+  VT_TRY(st.each([&](Stmt& s) { out.emplace(s.col_text(0), scan_row_at(s, 1)); }));
+  return out;
 }
 
 Result<std::vector<std::pair<int64_t, std::string>>> stored_version_files(Conn& c) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,21 @@ struct ScanRow {
 };
 
 Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view filename);
+
+// `file_row_by_filename` for many names on one prepared statement. Used only
+// while the caller holds the lock it was prepared under.
+class ScanRowLookup {
+ public:
+  static Result<ScanRowLookup> prepare(Conn& c);
+  Result<std::optional<ScanRow>> find(std::string_view filename);
+
+ private:
+  explicit ScanRowLookup(Stmt st) : st_(std::move(st)) {}
+  Stmt st_;
+};
+
+// Every row of `maps` by its file name, in one read.
+Result<std::unordered_map<std::string, ScanRow>> scan_rows_by_filename(Conn& c);
 
 // (version id, stored file name) of every version with a stored file.
 Result<std::vector<std::pair<int64_t, std::string>>> stored_version_files(Conn& c);

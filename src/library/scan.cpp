@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <tuple>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,16 +30,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTarget = "quorvik_lib::scanner";
+using Clock = std::chrono::steady_clock;
 
 struct Meta {
   int64_t size = 0;
   std::optional<int64_t> mtime_ms;
 };
 
-// Size and last-write time (following links); none when it cannot be read.
-std::optional<Meta> read_meta(const fs::path& p) {
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+Meta meta_of(const struct stat& st) {
   Meta m;
   m.size = static_cast<int64_t>(st.st_size);
   if (st.st_mtim.tv_sec >= 0)
@@ -55,21 +55,21 @@ struct MapFile {
 bool is_map_file_entry(const fs::path& folder, const std::string& name, MapFile& out) {
   if (!has_map_extension(name)) return false;
   fs::path p = folder / name;
+  // One stat serves the test and the facts.
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   out.name = name;
   out.path = std::move(p);
-  out.meta = read_meta(out.path);
+  out.meta = meta_of(st);
   return true;
 }
 
-// Map files of a folder in listing order; with `log_non_utf8` a map file whose
-// name is not UTF-8 is logged, else passed over silently.
-std::optional<std::vector<MapFile>> list_map_files(const fs::path& folder, bool log_non_utf8) {
-  auto names = libfs::try_list_names(folder);
-  if (!names) return std::nullopt;
+// The map files among a folder's listed names, in listing order; with
+// `log_non_utf8` a map file whose name is not UTF-8 is logged, else passed
+// over silently.
+std::vector<MapFile> map_files_of(const fs::path& folder, const std::vector<std::string>& names, bool log_non_utf8) {
   std::vector<MapFile> out;
-  for (const auto& name : *names) {
+  for (const auto& name : names) {
     MapFile f;
     if (!is_map_file_entry(folder, name, f)) continue;
     if (!text::is_valid_utf8(name)) {
@@ -81,15 +81,22 @@ std::optional<std::vector<MapFile>> list_map_files(const fs::path& folder, bool 
   return out;
 }
 
+std::optional<int64_t> size_of(const std::optional<Meta>& meta) {
+  return meta ? std::optional<int64_t>(meta->size) : std::nullopt;
+}
+std::optional<int64_t> mtime_of(const std::optional<Meta>& meta) { return meta ? meta->mtime_ms : std::nullopt; }
+
 bool same_facts(const db::ScanRow& row, const std::optional<Meta>& meta) {
-  std::optional<int64_t> size = meta ? std::optional<int64_t>(meta->size) : std::nullopt;
-  std::optional<int64_t> mtime = meta ? meta->mtime_ms : std::nullopt;
-  return row.file_hash && row.file_size == size && row.file_mtime == mtime;
+  return row.file_hash && row.file_size == size_of(meta) && row.file_mtime == mtime_of(meta);
 }
 
-// Hashes the files whose hash the scan will need, on several threads: files
-// without a row of their own and files whose size or time changed.
-std::unordered_map<std::string, Result<std::string>> hash_needed(const std::vector<const MapFile*>& files) {
+// Hashes files on a small pool of threads, one per core: SHA-256 keeps a core
+// busy, and the files are independent. The largest go first so that no
+// thread is left with a big file at the end.
+std::unordered_map<std::string, Result<std::string>> hash_in_parallel(std::vector<const MapFile*> files) {
+  std::stable_sort(files.begin(), files.end(), [](const MapFile* a, const MapFile* b) {
+    return size_of(a->meta).value_or(0) > size_of(b->meta).value_or(0);
+  });
   std::vector<std::optional<Result<std::string>>> results(files.size());
   std::atomic<std::size_t> next{0};
   auto worker = [&] {
@@ -99,7 +106,7 @@ std::unordered_map<std::string, Result<std::string>> hash_needed(const std::vect
       results[i] = hash::hash_file(files[i]->path);
     }
   };
-  unsigned n = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 8));
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
   n = std::min<unsigned>(n, static_cast<unsigned>(files.size()));
   std::vector<std::thread> threads;
   for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
@@ -143,13 +150,110 @@ Status store_download_source(db::Conn& c, int64_t map_id, const fs::path& file) 
   return {};
 }
 
+// The catalog work of many files under one hold of the lock and in one
+// transaction: a commit per write would sync the journal thousands of times.
+// A batch ends after a number of files or a short time, so that other
+// commands get the catalog in between, and always before a file is hashed or
+// a renamed map is looked for. Ending it commits; so does an error of the
+// scan, which leaves what was written before it written.
+class Batch {
+ public:
+  explicit Batch(db::Db& db) : db_(db) {}
+  ~Batch() { (void)end(); }
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // The connection, locked and inside the batch's transaction.
+  Result<db::Conn*> conn() {
+    if (!guard_) {
+      VT_TRY_ASSIGN(auto g, db_.lock());
+      guard_.emplace(std::move(g));
+      auto tx = guard_->conn().begin();
+      if (!tx) {
+        guard_.reset();
+        return std::move(tx).error();
+      }
+      tx_.emplace(std::move(tx).value());
+      files_ = 0;
+      started_ = Clock::now();
+    }
+    return &guard_->conn();
+  }
+
+  Result<db::ScanRowLookup*> rows() {
+    VT_TRY_ASSIGN(db::Conn * c, conn());
+    if (!rows_) {
+      VT_TRY_ASSIGN(auto lookup, db::ScanRowLookup::prepare(*c));
+      rows_.emplace(std::move(lookup));
+    }
+    return &*rows_;
+  }
+
+  // The current version's hash, size and time of a map, or none.
+  Result<std::optional<std::tuple<std::string, std::optional<int64_t>, std::optional<int64_t>>>> current_version(
+      int64_t map_id) {
+    VT_TRY_ASSIGN(db::Conn * c, conn());
+    if (!current_) {
+      VT_TRY_ASSIGN(auto st, c->prepare("SELECT file_hash, file_size, file_mtime FROM map_versions "
+                                        "WHERE map_id = ?1 AND is_current = 1"));
+      current_.emplace(std::move(st));
+    }
+    db::Stmt& st = *current_;
+    VT_TRY(st.reset());
+    VT_TRY(st.bind(1, map_id));
+    VT_TRY_ASSIGN(bool row, st.step());
+    std::optional<std::tuple<std::string, std::optional<int64_t>, std::optional<int64_t>>> out;
+    if (row) out.emplace(st.col_text(0), st.col_opt_int(1), st.col_opt_int(2));
+    VT_TRY(st.reset());
+    return out;
+  }
+
+  // One file done: the batch ends when it is full or has run long enough.
+  Status file_done() {
+    if (guard_ && (++files_ >= kBatchFiles || Clock::now() - started_ >= kBatchTime)) return end();
+    return {};
+  }
+
+  // Commits and releases the lock.
+  Status end() {
+    // The statements go while the lock is still held.
+    rows_.reset();
+    current_.reset();
+    Status s;
+    if (tx_) {
+      s = tx_->commit();
+      tx_.reset();
+    }
+    guard_.reset();
+    return s;
+  }
+
+ private:
+  static constexpr int kBatchFiles = 500;
+  static constexpr std::chrono::milliseconds kBatchTime{50};
+
+  db::Db& db_;
+  std::optional<db::Guard> guard_;
+  std::optional<db::Tx> tx_;
+  std::optional<db::ScanRowLookup> rows_;
+  std::optional<db::Stmt> current_;
+  int files_ = 0;
+  Clock::time_point started_;
+};
+
 class Scan {
  public:
-  Scan(db::Db& db, const fs::path& ugc) : db_(db), ugc_(ugc) {}
+  Scan(db::Db& db, const fs::path& ugc) : db_(db), ugc_(ugc), batch_(db) {}
 
   Status run_passes(uint64_t& count);
 
  private:
+  // A hash the scan did not compute up front is read now, and never under
+  // the lock.
+  Status unlock_unless_hashed(const MapFile& f) {
+    if (hashes_.count(f.path.string())) return {};
+    return batch_.end();
+  }
   Result<std::string> hash_of(const MapFile& f) {
     auto it = hashes_.find(f.path.string());
     if (it != hashes_.end()) {
@@ -161,8 +265,22 @@ class Scan {
   }
 
   Result<std::optional<db::ScanRow>> row_of(std::string_view name) {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    return db::file_row_by_filename(g.conn(), name);
+    VT_TRY_ASSIGN(db::ScanRowLookup * rows, batch_.rows());
+    return rows->find(name);
+  }
+
+  // `find_renamed_map`, entered only when some row has this content: for a
+  // new file nothing needs to be looked at on disk, nor the batch ended.
+  Result<std::optional<Renamed>> renamed_map(const MapFile& f, const std::string& hash) {
+    {
+      VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+      VT_TRY_ASSIGN(auto rows, db::maps_with_hash(*c, hash));
+      bool any = std::any_of(rows.begin(), rows.end(),
+                             [](const db::HashCandidate& r) { return r.status != db::MapStatus::Wishlist; });
+      if (!any) return std::optional<Renamed>{};
+    }
+    VT_TRY(batch_.end());
+    return find_renamed_map(db_, ugc_, f.path, hash);
   }
 
   Status refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
@@ -173,18 +291,20 @@ class Scan {
 
   db::Db& db_;
   fs::path ugc_;
+  Batch batch_;
   std::vector<std::string> mode_words_;
   std::unordered_map<std::string, Result<std::string>> hashes_;
 };
 
 Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
                                 std::optional<std::string> hash) {
-  std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
-  std::optional<int64_t> mtime = f.meta ? f.meta->mtime_ms : std::nullopt;
+  std::optional<int64_t> size = size_of(f.meta);
+  std::optional<int64_t> mtime = mtime_of(f.meta);
   if (!hash) {
     if (row && same_facts(*row, f.meta)) {
       hash = row->file_hash;
     } else {
+      VT_TRY(unlock_unless_hashed(f));
       auto h = hash_of(f);
       if (h)
         hash = std::move(h).value();
@@ -192,13 +312,20 @@ Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::opt
         log::warn(kTarget, "Prüfsumme für {} fehlgeschlagen: {}", f.path.string(), h.error().display());
     }
   }
-  VT_TRY_ASSIGN(auto g, db_.lock());
-  db::Conn& c = g.conn();
+  VT_TRY_ASSIGN(db::Conn * cp, batch_.conn());
+  db::Conn& c = *cp;
   // A row whose facts did not change is not written: its `updated_at` stays.
   bool unchanged = row && row->id == map_id && row->file_size == size && row->file_mtime == mtime &&
                    row->file_hash == hash && row->original_filename;
   if (!unchanged) VT_TRY(db::set_file_stats(c, map_id, db::FileStats{size, mtime, hash, f.name}));
   if (!hash) return {};
+  if (unchanged) {
+    // The current version already carries this file: the sync would write
+    // nothing, so neither it nor the label is worked out.
+    VT_TRY_ASSIGN(auto current, batch_.current_version(map_id));
+    if (current && std::get<0>(*current) == *hash && std::get<1>(*current) == size && std::get<2>(*current) == mtime)
+      return {};
+  }
   VT_TRY_ASSIGN(versions::Label label, versions::label_for_map_file(c, map_id, f.name, *hash, mtime));
   db::CurrentFileInfo info;
   info.file_size = size;
@@ -217,17 +344,18 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   int64_t map_id = 0;
   if (!row) {
     parts = naming::parse_file_name(f.name, mode_words_);
+    VT_TRY(unlock_unless_hashed(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
       return {};
     }
     hash = std::move(h).value();
-    VT_TRY_ASSIGN(std::optional<Renamed> renamed, find_renamed_map(db_, ugc_, f.path, *hash));
+    VT_TRY_ASSIGN(std::optional<Renamed> renamed, renamed_map(f, *hash));
     if (renamed) {
       log::info(kTarget, "{}: umbenannte Map {} erkannt (gleiche Prüfsumme)", f.name, renamed->id);
-      VT_TRY_ASSIGN(auto g, db_.lock());
-      db::Conn& c = g.conn();
+      VT_TRY_ASSIGN(db::Conn * cp, batch_.conn());
+      db::Conn& c = *cp;
       VT_TRY(db::set_map_filename(c, renamed->id, f.name, db::RenameSource::External));
       // The name found is the truth about the number in front: after a crash
       // between a move and its catalog write the stored prefix is stale.
@@ -239,17 +367,18 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
       if (prefix) parts = naming::parse_file_name(std::string_view(f.name).substr(prefix->size()), mode_words_);
       if (renamed->status != db::MapStatus::Installed) VT_TRY(db::set_map_status(c, renamed->id, "installed"));
     }
-  } else {
+  } else if (!row->display_name || !row->creator || !row->version) {
+    // Only a part the row lacks can be taken from the name.
     std::string_view rest = f.name;
     if (row->pubg_prefix && !row->pubg_prefix->empty() && rest.substr(0, row->pubg_prefix->size()) == *row->pubg_prefix)
       rest.remove_prefix(row->pubg_prefix->size());
     parts = naming::parse_file_name(rest, mode_words_);
   }
 
-  std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
+  std::optional<int64_t> size = size_of(f.meta);
   {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    db::Conn& c = g.conn();
+    VT_TRY_ASSIGN(db::Conn * cp, batch_.conn());
+    db::Conn& c = *cp;
     // An existing row is written only when the upsert would change it.
     bool needs_upsert = !row || (!row->display_name && parts.name) || (!row->creator && parts.creator) ||
                         (!row->version && parts.version) || (size && size != row->file_size);
@@ -271,9 +400,9 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   // The download source, read once while the row has none.
   bool has_host = row && row->id == map_id && row->download_host;
   if (!has_host) {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    VT_TRY_ASSIGN(auto host, g.conn().query_opt_text("SELECT download_host FROM maps WHERE id = ?1", map_id));
-    if (!host) VT_TRY(store_download_source(g.conn(), map_id, f.path));
+    VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+    VT_TRY_ASSIGN(auto host, c->query_opt_text("SELECT download_host FROM maps WHERE id = ?1", map_id));
+    if (!host) VT_TRY(store_download_source(*c, map_id, f.path));
   }
   ++count;
   return {};
@@ -286,33 +415,32 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
   std::optional<std::string> hash;
   int64_t map_id = 0;
   if (!row) {
+    VT_TRY(unlock_unless_hashed(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
       return {};
     }
     hash = std::move(h).value();
-    VT_TRY_ASSIGN(std::optional<Renamed> renamed, find_renamed_map(db_, ugc_, f.path, *hash));
+    VT_TRY_ASSIGN(std::optional<Renamed> renamed, renamed_map(f, *hash));
     if (renamed) {
       map_id = renamed->id;
     } else {
       naming::FileNameParts parts = naming::parse_file_name(f.name, mode_words_);
-      std::optional<int64_t> size = f.meta ? std::optional<int64_t>(f.meta->size) : std::nullopt;
-      VT_TRY_ASSIGN(auto g, db_.lock());
-      VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(g.conn(), f.name, parts.name, std::nullopt, parts.creator,
-                                                       parts.version, size));
+      VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+      VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(*c, f.name, parts.name, std::nullopt, parts.creator,
+                                                       parts.version, size_of(f.meta)));
     }
   } else {
     if (row->status == db::MapStatus::Archived && archive_names.count(f.name)) return {};
     map_id = row->id;
   }
   {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    db::Conn& c = g.conn();
+    VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
     bool placed = row && row->standby && !row->pubg_prefix && row->status == db::MapStatus::Installed;
     if (!placed) {
-      VT_TRY(db::set_placement(c, map_id, f.name, true, std::nullopt));
-      VT_TRY(db::set_map_status(c, map_id, "installed"));
+      VT_TRY(db::set_placement(*c, map_id, f.name, true, std::nullopt));
+      VT_TRY(db::set_map_status(*c, map_id, "installed"));
     }
   }
   std::optional<db::ScanRow> facts_row;
@@ -326,58 +454,82 @@ Status Scan::run_passes(uint64_t& count) {
     mode_words_ = naming::mode_words_from_categories(kw);
   }
 
-  // Root pass. Files whose hash is needed are hashed up front, in parallel.
-  std::vector<MapFile> root = list_map_files(ugc_, true).value_or(std::vector<MapFile>{});
-  std::vector<MapFile> standby = list_map_files(ugc_ / placement::kStandby, false).value_or(std::vector<MapFile>{});
+  // Each folder is listed once.
+  auto root_listing = libfs::try_list_names(ugc_);
+  auto standby_listing = libfs::try_list_names(ugc_ / placement::kStandby);
+  auto archive_listing = libfs::try_list_names(ugc_ / placement::kArchive);
+  std::vector<MapFile> root = root_listing ? map_files_of(ugc_, *root_listing, true) : std::vector<MapFile>{};
+  std::vector<MapFile> standby =
+      standby_listing ? map_files_of(ugc_ / placement::kStandby, *standby_listing, false) : std::vector<MapFile>{};
+  std::vector<MapFile> archive =
+      archive_listing ? map_files_of(ugc_ / placement::kArchive, *archive_listing, false) : std::vector<MapFile>{};
+  std::unordered_set<std::string> root_names;
+  for (const auto& f : root) root_names.insert(f.name);
+  std::unordered_set<std::string> archive_names;
+  for (const auto& f : archive) archive_names.insert(f.name);
+
+  // The files whose hash the passes will need, from one read of the rows:
+  // files without a row and files whose size or time changed. They are
+  // hashed up front, in parallel, without the lock.
   {
-    std::vector<const MapFile*> need;
+    std::unordered_map<std::string, db::ScanRow> known;
     {
       VT_TRY_ASSIGN(auto g, db_.lock());
-      for (const auto* list : {&root, &standby})
-        for (const auto& f : *list) {
-          VT_TRY_ASSIGN(auto row, db::file_row_by_filename(g.conn(), f.name));
-          if (!row || !same_facts(*row, f.meta)) need.push_back(&f);
-        }
+      VT_TRY_ASSIGN(known, db::scan_rows_by_filename(g.conn()));
     }
-    hashes_ = hash_needed(need);
+    std::vector<const MapFile*> need;
+    auto needs_hash = [&](const MapFile& f) {
+      auto it = known.find(f.name);
+      return it == known.end() || !same_facts(it->second, f.meta);
+    };
+    for (const auto& f : root)
+      if (needs_hash(f)) need.push_back(&f);
+    for (const auto& f : standby)
+      if (!root_names.count(f.name) && needs_hash(f)) need.push_back(&f);
+    for (const auto& f : archive) {
+      auto it = known.find(f.name);
+      if (!root_names.count(f.name) && it != known.end() && it->second.status == db::MapStatus::Archived &&
+          !same_facts(it->second, f.meta))
+        need.push_back(&f);
+    }
+    hashes_ = hash_in_parallel(std::move(need));
   }
-  std::unordered_set<std::string> root_names;
+
+  // Root pass.
   for (const auto& f : root) {
-    root_names.insert(f.name);
     VT_TRY(root_file(f, count));
+    VT_TRY(batch_.file_done());
   }
 
   // Archive pass.
-  std::unordered_set<std::string> archive_names;
-  auto archive = list_map_files(ugc_ / placement::kArchive, false);
-  if (archive) {
-    for (const auto& f : *archive) {
-      archive_names.insert(f.name);
-      if (root_names.count(f.name)) continue;
-      VT_TRY_ASSIGN(auto row, row_of(f.name));
-      if (row && row->status == db::MapStatus::Archived) VT_TRY(refresh_file_facts(row->id, f, row, std::nullopt));
-    }
+  for (const auto& f : archive) {
+    if (root_names.count(f.name)) continue;
+    VT_TRY_ASSIGN(auto row, row_of(f.name));
+    if (row && row->status == db::MapStatus::Archived) VT_TRY(refresh_file_facts(row->id, f, row, std::nullopt));
+    VT_TRY(batch_.file_done());
   }
 
   // Standby pass.
-  for (const auto& f : standby) VT_TRY(standby_file(f, root_names, archive_names));
+  for (const auto& f : standby) {
+    VT_TRY(standby_file(f, root_names, archive_names));
+    VT_TRY(batch_.file_done());
+  }
   hashes_.clear();
 
   // Kept version files: only a stored name whose entry is really absent from
   // a listing of `_Archive` that succeeded counts as gone. An `_Archive` that
   // is missing or cannot be read says nothing about its files.
-  auto listing = libfs::try_list_names(ugc_ / placement::kArchive);
-  if (listing) {
-    std::unordered_set<std::string> present(listing->begin(), listing->end());
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    VT_TRY_ASSIGN(auto files, db::stored_version_files(g.conn()));
+  if (archive_listing) {
+    std::unordered_set<std::string> present(archive_listing->begin(), archive_listing->end());
+    VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+    VT_TRY_ASSIGN(auto files, db::stored_version_files(*c));
     for (const auto& [version_id, stored] : files) {
       if (present.count(stored)) continue;
       log::info(kTarget, "Archivdatei {} fehlt — Version {} gilt als gelöscht", stored, version_id);
-      VT_TRY(db::clear_version_stored_filename(g.conn(), version_id));
+      VT_TRY(db::clear_version_stored_filename(*c, version_id));
     }
   }
-  return {};
+  return batch_.end();
 }
 
 void link_collections(db::Db& db) {

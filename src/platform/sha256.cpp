@@ -12,11 +12,22 @@
 
 namespace vantrel::platform {
 
+namespace {
+
+// Fetched once for the program: an implicit fetch at each init looks the
+// digest up in the provider store again, under a lock all hashing threads share.
+const EVP_MD* sha256_md() {
+  static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return md ? md : EVP_sha256();
+}
+
+}  // namespace
+
 void Sha256::Free::operator()(evp_md_ctx_st* ctx) const { EVP_MD_CTX_free(ctx); }
 
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
   // Without a digest context nothing the program hashes can be trusted.
-  if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1) {
+  if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), sha256_md(), nullptr) != 1) {
     std::fputs("SHA-256 is not available\n", stderr);
     std::abort();
   }
@@ -51,6 +62,8 @@ std::string sha256_hex(std::string_view bytes) {
 OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step) {
   sys::Fd fd(sys::open(path.c_str(), O_RDONLY));
   if (!fd.valid()) return OsError{errno, "open " + path.string()};
+  // Read once front to back: let the kernel read ahead further.
+  (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 d;
   std::vector<char> buf(step > 0 ? step : 1);
   for (;;) {

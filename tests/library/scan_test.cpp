@@ -10,6 +10,7 @@
 #include "core/language.hpp"
 #include "db/map_writes.hpp"
 #include "db/playlists.hpp"
+#include "library/fs.hpp"
 #include "library/hash.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
@@ -203,6 +204,35 @@ TEST_F(Scan, StatusFoldersFollowTheirOwnRules) {
             hash::sha256_hex("archived bytes"));
   EXPECT_EQ(f.text_of("SELECT pubg_prefix FROM maps WHERE id = " + std::to_string(parked)), std::nullopt);
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps WHERE filename = 'Stranger.pugc'"), 0);
+}
+
+// Many files are written in groups, each in one transaction: every group
+// is kept, also those before a write that fails, and a file renamed outside
+// is still recognised in the middle of a group.
+TEST_F(Scan, ManyFilesKeepEveryWriteBeforeAFailure) {
+  constexpr int kFiles = 1200;
+  for (int i = 0; i < kFiles; ++i) f.put("Map " + std::to_string(i) + ".pugc", "content " + std::to_string(i));
+  EXPECT_EQ(scan(), static_cast<uint64_t>(kFiles));
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), kFiles);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 1"), kFiles);
+
+  fs::rename(f.ugc() / "Map 7.pugc", f.ugc() / "Map 7 renamed.pugc");
+  EXPECT_EQ(scan(), static_cast<uint64_t>(kFiles));
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), kFiles);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_filename_history WHERE source = 'external'"), 1);
+
+  // A fresh catalog that refuses one file far into the listing.
+  test::LibraryFixture g;
+  for (const auto& name : libfs::list_names(f.ugc())) fs::copy_file(f.ugc() / name, g.ugc() / name);
+  std::vector<std::string> order = libfs::list_names(g.ugc());
+  const std::size_t refused = 700;
+  g.exec("CREATE TRIGGER refuse BEFORE INSERT ON maps WHEN NEW.filename = '" + order[refused] +
+         "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  auto r = scanner::scan_ugc_folder(g.db(), g.ugc());
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().display().find("refused"), std::string::npos) << r.error().display();
+  EXPECT_EQ(g.int_of("SELECT COUNT(*) FROM maps"), static_cast<int64_t>(refused));
+  EXPECT_EQ(g.int_of("SELECT COUNT(*) FROM map_versions"), static_cast<int64_t>(refused));
 }
 
 // Sets a file's modification time to `secs` after 1970 and gives the local
