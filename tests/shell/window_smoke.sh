@@ -45,6 +45,8 @@ echo "$flat" | grep -Eq '"command":"[a-z_]+","status":200' || fail "no command a
 has '"answer":"0.6.0","command":"plugin:app|version","status":200' || fail "the granted shell operation was not answered"
 grep -Fq '"answer": "Command plugin:window|set_title not allowed by ACL"' "$report" &&
   has '"command":"plugin:window|set_title","status":400' || fail "the refused shell operation was not refused with its text"
+has '"icons":[{"alpha":true,"height":32,"width":32},{"alpha":true,"height":128,"width":128},{"alpha":true,"height":256,"width":256}]' ||
+  fail "the window does not carry the program's icon in 32, 128 and 256 pixels"
 has '"decorated":false' || fail "the window has system decorations"
 has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
 has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"

@@ -24,6 +24,7 @@
 #include "shell/serve.hpp"
 #include "shell/window/access_policy.hpp"
 #include "shell/window/dialog_args.hpp"
+#include "shell/window/icons.hpp"
 #include "shell/window/page_api.hpp"
 #include "shell/window/page_scripts.hpp"
 #include "shell/window/restart.hpp"
@@ -732,7 +733,17 @@ void probe_write(bool picture) {
   p.written = true;
   int w = 0, h = 0;
   gtk_window_get_size(g_shell->window, &w, &h);
+  json icon_sizes = json::array();
+  GList* icon_list = gtk_window_get_icon_list(g_shell->window);
+  for (GList* it = icon_list; it; it = it->next) {
+    auto* pixbuf = GDK_PIXBUF(it->data);
+    icon_sizes.push_back(json{{"width", gdk_pixbuf_get_width(pixbuf)},
+                              {"height", gdk_pixbuf_get_height(pixbuf)},
+                              {"alpha", static_cast<bool>(gdk_pixbuf_get_has_alpha(pixbuf))}});
+  }
+  g_list_free(icon_list);
   json report{{"uri", p.uri},
+              {"icons", icon_sizes},
               {"commands", p.commands},
               {"first_answer_ns", p.first_answer_ns},
               {"phases", p.phases},
@@ -819,6 +830,22 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 // ---------------------------------------------------------------- setup
+
+// The program's icon in every stored size, for the window, its dialogs and the
+// task bar. A size that does not decode is left out.
+void set_icons(GtkWindow* window) {
+  GList* list = nullptr;
+  for (const auto& png : icons::all()) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(png.data, static_cast<gssize>(png.size), nullptr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+    g_object_unref(stream);
+    if (pixbuf) list = g_list_append(list, pixbuf);
+  }
+  if (!list) return;
+  gtk_window_set_default_icon_list(list);
+  gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
 
 void register_schemes(WebKitWebContext* context) {
   struct SchemeDef {
@@ -924,6 +951,7 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   shell->window = GTK_WINDOW(window);
   gtk_window_set_title(shell->window, shell->config.title);
+  set_icons(shell->window);
   gtk_window_set_decorated(shell->window, FALSE);
   gtk_window_set_default_size(shell->window, shell->config.width, shell->config.height);
   GdkGeometry geometry{};

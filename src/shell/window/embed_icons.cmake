@@ -1,0 +1,17 @@
+# Writes the window's icons (PNG files) into a C++ source as byte arrays.
+#   cmake -DOUT=<file.cpp> -DICONS=<png;png;...> -P embed_icons.cmake
+set(body "// Generated from ui/icons/ by embed_icons.cmake.\n#include \"shell/window/icons.hpp\"\n\nnamespace vantrel::shell::icons {\nnamespace {\n")
+set(table "")
+set(i 0)
+foreach(icon IN LISTS ICONS)
+  file(READ ${icon} hex HEX)
+  string(LENGTH "${hex}" hex_len)
+  math(EXPR size "${hex_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char kIcon${i}[] = {${bytes}};\n")
+  string(APPEND table "    {kIcon${i}, ${size}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::span<const Png> all() {\n  static const Png kAll[] = {\n${table}  };\n  return kAll;\n}\n\n}  // namespace vantrel::shell::icons\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(RENAME ${OUT}.tmp ${OUT})
