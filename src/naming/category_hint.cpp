@@ -28,7 +28,7 @@ Bases bases_of(std::string_view file_name) {
 }
 
 std::string_view before_last_dash(std::string_view s) {
-  const std::size_t p = s.rfind(kDash);
+  const std::size_t p = scan::rfind_dash(s);
   return p == std::string_view::npos ? s : s.substr(0, p);
 }
 
@@ -143,7 +143,7 @@ std::optional<std::string> category_by_name_prefix(std::string_view text_in, con
 }
 
 std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, const CategoryIndex& index) {
-  const std::size_t dash = text_in.find(kDash);
+  const std::size_t dash = scan::find_dash(text_in);
   if (dash == std::string_view::npos) return std::nullopt;
   const std::string head = categories::normalize(text_in.substr(0, dash));
   if (head.empty()) return std::nullopt;

@@ -126,7 +126,6 @@ namespace {
 constexpr std::string_view kDash = " - ";
 
 
-std::size_t find_last(std::string_view s, std::string_view needle) { return s.rfind(needle); }
 
 }  // namespace
 
@@ -700,7 +699,7 @@ std::string tidy_once(std::string_view raw) {
   }
   const std::string_view remainder = raw.substr(pos);
   // 2. Names with the " - " structure pass.
-  if (remainder.find(kDash) != std::string_view::npos) return std::string(remainder);
+  if (scan::find_dash(remainder) != std::string_view::npos) return std::string(remainder);
   // 3.–5.
   const auto [prefix, core] = strip_number_prefix(remainder);
   std::string s = several_words(core) ? std::string(remainder) : change_one_word(remainder, prefix, core);
@@ -781,7 +780,7 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
   }
 
   std::string_view name;
-  const std::size_t dash = find_last(rest, kDash);
+  const std::size_t dash = scan::rfind_dash(rest);
   if (dash != std::string_view::npos && is_plausible_creator(rest.substr(dash + 3))) {
     parts.creator = std::string(text::trim(rest.substr(dash + 3)));
     name = text::trim(rest.substr(0, dash));

@@ -64,6 +64,19 @@ inline bool may_start_lower(std::string_view s, const ByteSet& firsts) {
   return b >= 0x80 || firsts.has(static_cast<unsigned char>(ascii_lower(s[0])));
 }
 
+// Where " - " first or last stands in `s`, or npos. The library's finds call
+// a compare at every position (rfind) or every space (find).
+inline std::size_t find_dash(std::string_view s) {
+  for (std::size_t i = 0; i + 2 < s.size(); ++i)
+    if (s[i + 1] == '-' && s[i] == ' ' && s[i + 2] == ' ') return i;
+  return std::string_view::npos;
+}
+inline std::size_t rfind_dash(std::string_view s) {
+  for (std::size_t i = s.size(); i >= 3; --i)
+    if (s[i - 2] == '-' && s[i - 1] == ' ' && s[i - 3] == ' ') return i - 3;
+  return std::string_view::npos;
+}
+
 // Words between runs of white space.
 void split_white(std::string_view s, std::vector<std::string_view>& out);
 inline std::vector<std::string_view> split_white(std::string_view s) {
