@@ -16,6 +16,7 @@
 #include "db/variants.hpp"
 #include "naming/signature.hpp"
 #include "naming/variant_marker.hpp"
+#include "platform/text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel::db {
@@ -91,6 +92,63 @@ TEST_F(Catalog, ListOrderIsDisplayNameThenFileNameNocase) {
   std::vector<std::string> files;
   for (const auto& m : maps()) files.push_back(m.filename);
   EXPECT_EQ(files, (std::vector<std::string>{"none.pugc", "a2.pugc", "b.pugc", "a-x.pugc", "B-x.pugc"}));
+}
+
+// The list is sorted in memory; SQLite's own NOCASE ordering is the oracle.
+// The names cross the 16 bytes the sort keys hold, differ only in case or
+// after a shared start, and hold bytes NOCASE does not fold.
+TEST_F(Catalog, ListOrderEqualsSqliteNocaseOrder) {
+  const std::vector<std::optional<std::string>> names = {
+      std::nullopt, "", "a", "A", "ab", "a_b", "aB", "Ab_", "Z", "[x]", "ä", "Ä", "Äb", "0 zero", " lead",
+      "Sixteen chars ok", "sixteen chars OK", "Sixteen chars ok!", "Sixteen chars oj~", "A very long display name 1",
+      "a very long display name 2", "A VERY LONG DISPLAY NAME 10", "same", "Same", "SAME"};
+  int n = 0;
+  for (const auto& name : names) {
+    for (const char* file : {"Map.pugc", "map B.pugc", "MAP b.pugc"}) {
+      add(std::to_string(n % 7) + file + std::to_string(n), name);
+      ++n;
+    }
+  }
+  // A NUL inside a name ends NOCASE's comparison on that side: "A\0C" and
+  // "A\0B" tie, and the file names decide.
+  ok(c().exec("UPDATE maps SET display_name = CAST(X'410043' AS TEXT) WHERE id = 1;"
+              "UPDATE maps SET display_name = CAST(X'410042' AS TEXT) WHERE id = 2;"
+              "UPDATE maps SET filename = CAST(X'6100' AS TEXT) WHERE id = 3"));
+  std::vector<int64_t> want;
+  ok(ok(c().prepare("SELECT id FROM maps ORDER BY display_name COLLATE NOCASE, filename COLLATE NOCASE, id"))
+         .each([&](Stmt& s) { want.push_back(s.col_int(0)); }));
+  std::vector<int64_t> got;
+  for (const auto& m : maps()) got.push_back(m.id);
+  EXPECT_EQ(got, want);
+}
+
+// Every text of a record goes through one escaper; a JSON library's own
+// output is the oracle for well-formed text, with the bytes that need a look
+// at each position of an eight-byte word.
+TEST(MapJson, StringsAreEscapedAsJsonWritesThem) {
+  std::vector<std::string> texts = {"", "plain", "Über – Straße 🙂", std::string("nul\0mid", 7), "\x7f del",
+                                    "tab\there\nline\r\x01\x1f\b\f"};
+  for (char special : {'"', '\\', '\n', '\x01', '\x1f'})
+    for (std::size_t at = 0; at < 18; ++at) {
+      std::string t(20, 'x');
+      t[at] = special;
+      texts.push_back(t);
+      texts.push_back(t + "ü");
+    }
+  for (const auto& t : texts) {
+    std::string out;
+    append_json_string(out, t);
+    EXPECT_EQ(out, nlohmann::json(t).dump()) << t;
+  }
+  // Ill-formed UTF-8 is replaced, wherever it stands, and the result parses.
+  for (const std::string& bad : {std::string("abcdefgh\xff"), std::string("\xc3"), std::string("abcdefghijklm\xe2\x82"),
+                                 std::string("ok \xc3\xa4 then \x80 ok")}) {
+    std::string out;
+    append_json_string(out, bad);
+    auto parsed = nlohmann::json::parse(out);
+    EXPECT_EQ(out, nlohmann::json(text::to_valid_utf8(bad)).dump());
+    EXPECT_NE(parsed.get<std::string>().find("\xef\xbf\xbd"), std::string::npos);
+  }
 }
 
 TEST_F(Catalog, FileNamesByStatusAndOptions) {
