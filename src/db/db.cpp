@@ -35,15 +35,25 @@ Error sqlite_error(sqlite3* db, int rc, std::string_view context) {
 
 Stmt& Stmt::operator=(Stmt&& o) noexcept {
   if (this != &o) {
-    if (st_) sqlite3_finalize(st_);
+    release();
     conn_ = o.conn_;
     st_ = std::exchange(o.st_, nullptr);
+    slot_ = std::exchange(o.slot_, -1);
   }
   return *this;
 }
 
-Stmt::~Stmt() {
-  if (st_) sqlite3_finalize(st_);
+Stmt::~Stmt() { release(); }
+
+void Stmt::release() noexcept {
+  if (!st_) return;
+  if (slot_ >= 0 && conn_) {
+    conn_->give_back(slot_);
+  } else {
+    sqlite3_finalize(st_);
+  }
+  st_ = nullptr;
+  slot_ = -1;
 }
 
 Status Stmt::check(int rc) {
@@ -169,20 +179,89 @@ void Savepoint::rollback() {
 
 // ---- Conn -------------------------------------------------------------------
 
+// A few dozen statements, found by their SQL text. A statement is handed to
+// one `Stmt` at a time; a second use of the same text while the first is
+// still alive (a nested query) gets a statement of its own.
+struct Conn::StmtCache {
+  static constexpr size_t kSlots = 64;
+  struct Slot {
+    std::string sql;
+    size_t hash = 0;
+    sqlite3_stmt* st = nullptr;
+    bool in_use = false;
+    uint64_t used = 0;  // for replacing the least recently used
+  };
+  std::vector<Slot> slots;
+  uint64_t clock = 0;
+
+  ~StmtCache() {
+    for (auto& s : slots) {
+      if (s.st) sqlite3_finalize(s.st);
+    }
+  }
+};
+
+Conn::Conn(sqlite3* db) : db_(db) {}
+
+Conn::Conn(Conn&& o) noexcept : db_(std::exchange(o.db_, nullptr)), cache_(std::move(o.cache_)) {}
+
 Conn::~Conn() {
+  cache_.reset();  // statements first: the connection closes only without them
   if (db_) sqlite3_close_v2(db_);
 }
 
+void Conn::enable_statement_cache() {
+  if (!cache_) cache_ = std::make_unique<StmtCache>();
+}
+
+void Conn::give_back(int slot) noexcept {
+  auto& s = cache_->slots[static_cast<size_t>(slot)];
+  // Ends a read still open and frees the bound values; the next user binds
+  // its own.
+  sqlite3_reset(s.st);
+  sqlite3_clear_bindings(s.st);
+  s.in_use = false;
+}
+
 Result<Stmt> Conn::prepare_raw(std::string_view sql) {
+  size_t hash = 0;
+  StmtCache::Slot* target = nullptr;  // where a new statement is kept
+  if (cache_) {
+    hash = std::hash<std::string_view>{}(sql);
+    auto& slots = cache_->slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      auto& s = slots[i];
+      if (s.hash != hash || s.sql != sql) continue;
+      if (s.in_use) break;  // a nested use: a statement of its own
+      s.in_use = true;
+      s.used = ++cache_->clock;
+      return Stmt(this, s.st, static_cast<int>(i));
+    }
+    if (slots.size() < StmtCache::kSlots) {
+      target = &slots.emplace_back();
+    } else {
+      for (auto& s : slots) {
+        if (!s.in_use && (!target || s.used < target->used)) target = &s;
+      }
+    }
+  }
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
-  if (rc != SQLITE_OK) {
-    Error e = sqlite_error(db_, rc);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), target ? SQLITE_PREPARE_PERSISTENT : 0,
+                              &st, nullptr);
+  if (rc != SQLITE_OK || !st) {
+    Error e = rc != SQLITE_OK ? sqlite_error(db_, rc) : Error::db("empty statement");
     if (st) sqlite3_finalize(st);
+    if (target && !target->st) cache_->slots.pop_back();  // the slot just added
     return e;
   }
-  if (!st) return Error::db("empty statement");
-  return Stmt(this, st);
+  if (!target) return Stmt(this, st);
+  if (target->st) sqlite3_finalize(target->st);
+  target->sql.assign(sql);
+  target->hash = hash;
+  target->st = st;
+  target->in_use = true;
+  target->used = ++cache_->clock;
+  return Stmt(this, st, static_cast<int>(target - cache_->slots.data()));
 }
 
 Status Conn::exec(std::string_view sql) {
@@ -232,7 +311,7 @@ Result<std::vector<std::string>> Conn::table_columns(std::string_view table) {
 
 // ---- Guard / Db -------------------------------------------------------------
 
-Guard::Guard(Db* db, std::unique_lock<std::mutex> lk, Conn* c)
+Guard::Guard(Db* db, std::unique_lock<SpinMutex> lk, Conn* c)
     : db_(db), lk_(std::move(lk)), conn_(c), uncaught_(std::uncaught_exceptions()) {}
 
 Guard::Guard(Guard&& o) noexcept
@@ -255,7 +334,7 @@ Db::Db(std::filesystem::path path, sqlite3* raw) : path_(std::move(path)), conn_
 Db::~Db() = default;
 
 Result<Guard> Db::lock() {
-  std::unique_lock<std::mutex> lk(mu_);
+  std::unique_lock<SpinMutex> lk(mu_);
   if (poisoned_) return Error::db("DB-Mutex poisoned");
   return Guard(this, std::move(lk), conn_.get());
 }
@@ -385,6 +464,7 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
       VT_TRY(tx.commit());
     }
   }
+  db->conn_->enable_statement_cache();  // the schema is final now
   VT_TRY(db->init_history_base_marker());
   VT_TRY(db->ensure_quick_collection());
   VT_TRY(db->reset_legacy_pubg_selection());

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "core/spin.hpp"
 #include "naming/categories.hpp"
 
 struct sqlite3;
@@ -50,7 +51,7 @@ class Conn;
 class Stmt {
  public:
   Stmt() = default;
-  Stmt(Stmt&& o) noexcept : conn_(o.conn_), st_(std::exchange(o.st_, nullptr)) {}
+  Stmt(Stmt&& o) noexcept : conn_(o.conn_), st_(std::exchange(o.st_, nullptr)), slot_(std::exchange(o.slot_, -1)) {}
   Stmt& operator=(Stmt&& o) noexcept;
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -116,10 +117,13 @@ class Stmt {
 
  private:
   friend class Conn;
-  Stmt(Conn* c, sqlite3_stmt* s) : conn_(c), st_(s) {}
+  Stmt(Conn* c, sqlite3_stmt* s, int slot = -1) : conn_(c), st_(s), slot_(slot) {}
   Status check(int rc);
+  // Finalizes the statement, or hands a cached one back to its connection.
+  void release() noexcept;
   Conn* conn_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
+  int slot_ = -1;  // its place in the connection's statement cache, or -1
 };
 
 // A transaction; rolled back on destruction unless committed. Begun inside
@@ -244,13 +248,24 @@ class Conn {
   // Takes ownership of an open connection (closed with the Conn). For a
   // second connection of the program's own (copies, read-only checks).
   static Conn adopt(sqlite3* raw);
-  Conn(Conn&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+  Conn(Conn&& o) noexcept;
+
+  // From now on `prepare` keeps the statements it made and hands them out
+  // again for the same SQL text: preparing costs about as much as running a
+  // small query, and many commands run the same few queries. Switched on
+  // once the schema is final (after the migrations), since a kept statement
+  // would only report a changed schema when run, not when prepared.
+  void enable_statement_cache();
 
  private:
   friend class Db;
-  explicit Conn(sqlite3* db) : db_(db) {}
+  friend class Stmt;
+  explicit Conn(sqlite3* db);
   Result<Stmt> prepare_raw(std::string_view sql);
+  void give_back(int slot) noexcept;
   sqlite3* db_;
+  struct StmtCache;
+  std::unique_ptr<StmtCache> cache_;
 };
 
 class Db;
@@ -270,9 +285,9 @@ class Guard {
 
  private:
   friend class Db;
-  Guard(Db* db, std::unique_lock<std::mutex> lk, Conn* c);
+  Guard(Db* db, std::unique_lock<SpinMutex> lk, Conn* c);
   Db* db_;
-  std::unique_lock<std::mutex> lk_;
+  std::unique_lock<SpinMutex> lk_;
   Conn* conn_;
   int uncaught_;
 };
@@ -323,7 +338,9 @@ class Db {
   friend class Guard;
   Db(std::filesystem::path path, sqlite3* raw);
   std::filesystem::path path_;
-  std::mutex mu_;
+  // Many workers read the catalog for a few microseconds each: a waiter
+  // watches before it sleeps (see SpinMutex).
+  SpinMutex mu_;
   bool poisoned_ = false;  // guarded by mu_
   std::unique_ptr<Conn> conn_;
 };

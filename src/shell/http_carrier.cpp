@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 
 #include <httplib.h>
+
+#include "core/spin.hpp"
 
 namespace vantrel::shell {
 
@@ -134,10 +135,11 @@ void HttpCarrier::route(const httplib::Request& req, httplib::Response& res) {
   }
   r.body = req.body;
 
-  auto done = std::make_shared<std::promise<Response>>();
-  auto fut = done->get_future();
-  router_.handle(std::move(r), [done](Response out) { done->set_value(std::move(out)); });
-  Response out = fut.get();
+  // The answer comes from this thread (pages, synchronous commands) or from a
+  // worker, usually within microseconds: the wait watches before it sleeps.
+  auto done = std::make_shared<Handoff<Response>>();
+  router_.handle(std::move(r), [done](Response out) { done->set(std::move(out)); });
+  Response out = done->take();
   res.status = out.status;
   std::string content_type;
   for (auto& [k, v] : out.headers) {

@@ -112,6 +112,38 @@ TEST(ThreadPool, SlowJobDoesNotHoldUpLaterOnes) {
   release.set_value();
 }
 
+// Idle threads watch the queue for a while before they sleep, and a job is
+// handed to a watcher without a wake-up. Jobs that arrive just as a watcher
+// gives up, or several at once while one watches, must still start while a
+// thread is free: here one of two threads is held the whole time.
+TEST(ThreadPool, JobsArrivingAroundTheWatchStillStartWhileAThreadIsFree) {
+  ThreadPool pool("test", 2, 2);
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  pool.submit([released] { released.wait(); });
+  for (int gap_us : {0, 20, 45, 50, 55, 80, 200, 2000}) {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(gap_us));
+      std::promise<void> done;
+      auto f = done.get_future();
+      pool.submit([&] { done.set_value(); });
+      ASSERT_EQ(f.wait_for(10s), std::future_status::ready) << "gap " << gap_us << " us";
+    }
+  }
+  // Bursts from several threads at once.
+  std::atomic<int> ran{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) pool.submit([&] { ran++; });
+    });
+  }
+  for (auto& t : senders) t.join();
+  for (int i = 0; i < 1000 && ran.load() < 800; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(ran.load(), 800);
+  release.set_value();
+}
+
 TEST(ThreadPool, FinishesQueuedJobsBeforeItEnds) {
   std::atomic<int> ran{0};
   {

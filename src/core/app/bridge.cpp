@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <future>
+
+#include "core/spin.hpp"
 
 namespace vantrel::app {
 
@@ -135,12 +136,11 @@ bool Bridge::invoke_handler(Call call, AnswerFn answer) {
 
 Answer Bridge::call_and_wait(Call call) {
   std::string name = call.name;
-  auto done = std::make_shared<std::promise<Answer>>();
-  auto fut = done->get_future();
-  if (!invoke_handler(std::move(call), [done](Answer a) { done->set_value(std::move(a)); })) {
+  auto done = std::make_shared<Handoff<Answer>>();
+  if (!invoke_handler(std::move(call), [done](Answer a) { done->set(std::move(a)); })) {
     return not_found_answer(name);
   }
-  return fut.get();
+  return done->take();
 }
 
 }  // namespace vantrel::app

@@ -1,10 +1,24 @@
 #include "core/app/thread_pool.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "core/spin.hpp"
+
 namespace vantrel::app {
+
+namespace {
+// An idle thread watches the queue this long before it goes to sleep. Waking
+// a sleeping thread costs a futex call and a trip through the scheduler
+// (tens of microseconds on a busy machine), more than a quick command's own
+// work; a job that arrives while a thread still watches starts at once.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+// At most this many threads of a pool watch at the same time, so that an
+// idle program burns little CPU.
+constexpr size_t kMaxSpinning = 2;
+}  // namespace
 
 ThreadPool::ThreadPool(std::string name, size_t min_threads, size_t max_threads)
     : name_(std::move(name)), max_(std::max(min_threads, max_threads)) {
@@ -16,6 +30,7 @@ ThreadPool::~ThreadPool() {
   {
     std::lock_guard lk(mu_);
     stop_ = true;
+    stopping_ = true;
   }
   cv_.notify_all();
   for (auto& t : threads_) t.join();
@@ -31,12 +46,18 @@ void ThreadPool::spawn_locked() {
 }
 
 void ThreadPool::submit(std::function<void()> job) {
+  bool wake = false;
   {
     std::lock_guard lk(mu_);
     jobs_.push_back(std::move(job));
+    queued_.store(jobs_.size(), std::memory_order_release);
     if (idle_ < jobs_.size() && threads_.size() < max_) spawn_locked();
+    // A watching thread takes the job without a wake-up; a sleeper is woken
+    // only for the jobs the watchers cannot cover. A watcher that gives up
+    // checks the queue under the lock before it sleeps, so no job is missed.
+    wake = sleeping_ > 0 && jobs_.size() > spinning_;
   }
-  cv_.notify_one();
+  if (wake) cv_.notify_one();
 }
 
 size_t ThreadPool::thread_count() {
@@ -44,15 +65,29 @@ size_t ThreadPool::thread_count() {
   return threads_.size();
 }
 
+bool ThreadPool::spin_for_work() {
+  return spin_until([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_.load(); }, kSpinTime);
+}
+
 void ThreadPool::loop() {
   std::unique_lock lk(mu_);
   while (true) {
     ++idle_;
+    if (jobs_.empty() && !stop_ && spinning_ < kMaxSpinning) {
+      ++spinning_;
+      lk.unlock();
+      spin_for_work();
+      lk.lock();
+      --spinning_;
+    }
+    ++sleeping_;
     cv_.wait(lk, [&] { return stop_ || !jobs_.empty(); });
+    --sleeping_;
     --idle_;
     if (jobs_.empty()) return;  // stopping and drained
     auto job = std::move(jobs_.front());
     jobs_.pop_front();
+    queued_.store(jobs_.size(), std::memory_order_release);
     lk.unlock();
     job();
     lk.lock();

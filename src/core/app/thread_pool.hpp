@@ -1,6 +1,7 @@
 #pragma once
 // Fixed and growing thread pools for the bridge's tasks. A thread that cannot
 // be created ends the process (message on stderr, then abort).
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,9 @@ class ThreadPool {
  private:
   void spawn_locked();
   void loop();
+  // Watches the queue for a short while without sleeping; true when a job
+  // (or the stop) showed up.
+  bool spin_for_work();
 
   std::string name_;
   size_t max_;
@@ -35,8 +39,12 @@ class ThreadPool {
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
   std::vector<std::thread> threads_;
-  size_t idle_ = 0;
+  size_t idle_ = 0;      // threads waiting for a job, spinning or asleep
+  size_t sleeping_ = 0;  // of those, the ones asleep on `cv_`
   bool stop_ = false;
+  std::atomic<size_t> queued_{0};  // jobs_.size(), readable without the lock
+  std::atomic<size_t> spinning_{0};
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace vantrel::app
