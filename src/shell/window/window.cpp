@@ -72,9 +72,6 @@ WindowConfig build_config_on_big_stack() {
   return std::move(job.config);
 }
 
-// Test probe: with VANTREL_WINDOW_PROBE=<folder> the window writes a
-// screenshot and a report there once the page has loaded and a command was
-// answered through the ipc scheme, then closes itself.
 long long monotonic_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -85,6 +82,9 @@ long long monotonic_ns() {
 // of the process as far as the start-time benchmark can tell.
 const long long g_process_start_ns = monotonic_ns();
 
+// Test probe: with VANTREL_WINDOW_PROBE=<folder> the window writes a
+// screenshot and a report there once the page has loaded and a command was
+// answered through the ipc scheme, then closes itself.
 struct Probe {
   std::string dir;
   bool quick = false;  // no picture, no pause: for start-time measurements
