@@ -10,6 +10,8 @@
 #include "core/app/bridge.hpp"
 #include "core/app/command.hpp"
 #include "core/app/thread_pool.hpp"
+#include "core/app_state.hpp"
+#include "db/db.hpp"
 #include "core/language.hpp"
 #include "support/bridge_fixture.hpp"
 
@@ -98,6 +100,30 @@ TEST(Bridge, TasksRunConcurrently) {
     }));
   }
   for (auto& a : answers) EXPECT_TRUE(a.get().ok);
+}
+
+// A fault that left the catalog's lock broken must not leave a call
+// unanswered: every command that needs the catalog answers with the Db
+// error, in the current language; the others go on working.
+TEST(Bridge, BrokenCatalogLockStillAnswersEveryCall) {
+  test::GermanAgain restore;
+  test::BridgeFixture f;
+  f.bridge().app()->db->poison_for_test();
+  for (Lang lang : {Lang::De, Lang::En}) {
+    set_lang(lang);
+    const std::string want = error_answer(Error::db("DB-Mutex poisoned")).body;
+    ASSERT_NE(want.find("DB-Mutex poisoned"), std::string::npos);
+    for (auto [name, args] : {std::pair{"get_setup_done", json::object()},
+                              std::pair{"set_setup_done", json{{"done", true}}},
+                              std::pair{"get_whats_new_seen", json::object()},
+                              std::pair{"set_fill_infos_not_found", json{{"mapId", 1}, {"on", true}}},
+                              std::pair{"list_playlists", json::object()}}) {
+      Answer a = f.call(name, args);
+      EXPECT_FALSE(a.ok) << name;
+      EXPECT_EQ(a.body, want) << name;
+    }
+  }
+  EXPECT_EQ(f.call_json("get_startup_problem"), nullptr);
 }
 
 TEST(ThreadPool, SlowJobDoesNotHoldUpLaterOnes) {
