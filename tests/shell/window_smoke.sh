@@ -49,6 +49,8 @@ has '"icons":[{"alpha":true,"height":32,"width":32},{"alpha":true,"height":128,"
   fail "the window does not carry the program's icon in 32, 128 and 256 pixels"
 has '"decorated":false' || fail "the window has system decorations"
 has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
+# On the 1600x1000 screen of the Xvfb above.
+has '"x":160' && has '"y":100' || fail "the window is not centred"
 has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"
 has '"storage_before":""' || fail "the first run found local storage that was not empty"
 if [ -n "$shots" ]; then

@@ -731,8 +731,12 @@ void probe_note_answer(const std::string& command, const Response& res) {
 void probe_write(bool picture) {
   Probe& p = *g_shell->probe;
   p.written = true;
-  int w = 0, h = 0;
+  int w = 0, h = 0, x = 0, y = 0;
   gtk_window_get_size(g_shell->window, &w, &h);
+  gtk_window_get_position(g_shell->window, &x, &y);
+  GdkRectangle screen{};
+  if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
+    gdk_monitor_get_geometry(monitor, &screen);
   json icon_sizes = json::array();
   GList* icon_list = gtk_window_get_icon_list(g_shell->window);
   for (GList* it = icon_list; it; it = it->next) {
@@ -751,6 +755,9 @@ void probe_write(bool picture) {
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
+              {"x", x},
+              {"y", y},
+              {"screen", json{{"width", screen.width}, {"height", screen.height}}},
               {"height", h}};
   {
     std::ofstream out(p.dir + "/probe.json.tmp");
