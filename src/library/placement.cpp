@@ -9,12 +9,12 @@
 
 #include "core/io.hpp"
 #include "core/language.hpp"
+#include "db/categories.hpp"
+#include "db/db.hpp"
 #include "db/map_record.hpp"
-#include "db/filename_ops.hpp"
-#include "db/map_writes.hpp"
-#include "db/versions.hpp"
 #include "library/fs.hpp"
 #include "core/logging.hpp"
+#include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -27,17 +27,6 @@ constexpr const char* kTarget = "quorvik_lib::placement";
 
 std::string lower_trimmed(std::string_view s) { return text::to_lower(text::trim(s)); }
 
-PlacedMap placed_from(const db::MapRecord& r) {
-  PlacedMap m;
-  m.id = r.id;
-  m.filename = r.filename;
-  m.game_mode = r.game_mode;
-  m.status = r.status;
-  m.standby = r.standby;
-  m.pubg_prefix = r.pubg_prefix;
-  return m;
-}
-
 // The base name: the file name without its stored prefix when it begins with it.
 std::string base_name(const PlacedMap& m) {
   if (m.pubg_prefix && !m.pubg_prefix->empty() && m.filename.size() >= m.pubg_prefix->size() &&
@@ -48,16 +37,170 @@ std::string base_name(const PlacedMap& m) {
 
 Error not_found_playlist() { return Error::user("Diese Playlist gibt es nicht mehr.", "This playlist no longer exists."); }
 
-// Whether a name is free for `map_id` in the catalog: no other map bears it,
-// no stored version file bears it.
-Result<bool> catalog_name_free(db::Db& db, std::string_view name, int64_t map_id) {
-  VT_TRY_ASSIGN(auto g, db.lock());
-  VT_TRY_ASSIGN(auto ids, db::find_map_by_filename(g.conn(), name));
-  for (int64_t id : ids)
-    if (id != map_id) return false;
-  VT_TRY_ASSIGN(bool taken, db::stored_filename_taken(g.conn(), name));
-  return !taken;
+// The catalog's names as the name tests see them: every map's file name and
+// every stored version file name, compared as the catalog compares them
+// (SQLite's NOCASE: ASCII letters only). Read once per plan instead of two
+// table scans per tested name; an align keeps it up to date with its own
+// moves, and nothing else renames files while the placement lock is held.
+std::string fold(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
 }
+
+struct CatalogNames {
+  std::unordered_map<std::string, std::vector<int64_t>> maps;  // folded file name → map ids
+  std::unordered_set<std::string> stored;                      // folded stored version names
+
+  // No other map bears the name and no stored version file does.
+  bool free_for(std::string_view name, int64_t map_id) const {
+    std::string key = fold(name);
+    if (stored.count(key)) return false;
+    auto it = maps.find(key);
+    if (it == maps.end()) return true;
+    return std::all_of(it->second.begin(), it->second.end(), [&](int64_t id) { return id == map_id; });
+  }
+  void add(const std::string& name, int64_t map_id) { maps[fold(name)].push_back(map_id); }
+  void remove(const std::string& name, int64_t map_id) {
+    auto it = maps.find(fold(name));
+    if (it == maps.end()) return;
+    auto& ids = it->second;
+    if (auto at = std::find(ids.begin(), ids.end(), map_id); at != ids.end()) ids.erase(at);
+    if (ids.empty()) maps.erase(it);
+  }
+};
+
+// Reads the names once, on first need: a plan that parks nothing and an
+// aligned test need none.
+Status load_names(db::Db& db, const std::unordered_map<int64_t, PlacedMap>& maps, CatalogNames& out,
+                  bool& loaded) {
+  if (loaded) return {};
+  out = CatalogNames{};
+  out.maps.reserve(maps.size());
+  for (const auto& [id, m] : maps) out.add(m.filename, id);
+  VT_TRY_ASSIGN(auto g, db.lock());
+  VT_TRY_ASSIGN(db::Stmt st, g.conn().prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
+  VT_TRY(st.each([&](db::Stmt& r) { out.stored.insert(fold(r.col_text(0))); }));
+  loaded = true;
+  return {};
+}
+
+// The entries of one folder by name, from one listing; a folder that cannot
+// be listed has none.
+using Listing = std::unordered_map<std::string, platform::EntryKind>;
+Listing read_listing(const fs::path& folder) {
+  Listing out;
+  auto entries = platform::list_folder(folder);
+  if (!entries) return out;
+  out.reserve(entries->size());
+  for (auto& e : *entries) out.emplace(std::move(e.name), e.kind);
+  return out;
+}
+
+// Whether `folder` joined with the catalog name `name` names an existing file
+// (links followed; a folder does not count). The listing answers for plain
+// files and folders; links, types the listing does not tell and names it
+// does not hold verbatim are asked of the file system.
+bool names_file(const Listing& listing, const fs::path& folder, const std::string& name) {
+  // A stored name that is no plain file name names no file of ours.
+  if (!platform::is_plain_name(name)) return false;
+  if (auto it = listing.find(name); it != listing.end()) {
+    if (it->second == platform::EntryKind::File) return true;
+    if (it->second != platform::EntryKind::Unknown) return false;
+  }
+  return libfs::is_file_following(folder / name);
+}
+
+// What planning reads of the catalog: the fields of the library records that
+// placement looks at, without the derived values it never uses (stems,
+// in-game names, variant suggestions), which make the full library query
+// several times slower. The category is derived exactly as the library
+// query derives it (a test holds the two side by side): the manual choice,
+// else the category detected from the file name (then the stored hint, then
+// keywords); a variant without a manual choice takes its base's.
+struct PlacementRows {
+  std::vector<PlacedMap> maps;  // ascending id
+  std::unordered_map<int64_t, std::optional<std::string>> display_names;
+};
+
+int nocase_compare(std::string_view a, std::string_view b) {
+  std::string x = fold(a), y = fold(b);
+  return x.compare(y);
+}
+
+Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
+  PlacementRows out;
+  VT_TRY_ASSIGN(auto g, db.lock());
+  db::Conn& c = g.conn();
+  std::optional<naming::CategoryIndex> index;
+  if (with_categories) {
+    VT_TRY_ASSIGN(auto table, db::category_keywords(c));
+    index.emplace(table);
+  }
+  struct Extra {
+    std::optional<int64_t> variant_of;
+    bool manual = false;
+  };
+  std::vector<Extra> extra;
+  VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename, display_name, status, standby, pubg_prefix, game_mode, "
+                                       "category_source, category_hint, variant_of FROM maps ORDER BY id"));
+  VT_TRY(st.each([&](db::Stmt& r) {
+    PlacedMap& m = out.maps.emplace_back();
+    m.id = r.col_int(0);
+    m.filename = r.col_text(1);
+    out.display_names.emplace(m.id, r.col_opt_text(2));
+    auto status = db::parse_status(r.col_text(3));
+    m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
+    m.standby = r.col_int(4) != 0;
+    m.pubg_prefix = r.col_opt_text(5);
+    Extra& x = extra.emplace_back();
+    if (!index) return;
+    x.manual = r.col_opt_text(7) == std::optional<std::string>("manual");
+    x.variant_of = r.col_opt_int(9);
+    if (x.manual) {
+      m.game_mode = r.col_opt_text(6);
+      return;
+    }
+    m.game_mode = naming::category_hint_for(m.filename, *index);
+    if (!m.game_mode) {
+      if (auto hint = r.col_opt_text(8)) m.game_mode = naming::category_hint_for(*hint + " - x", *index);
+    }
+    if (!m.game_mode) m.game_mode = naming::category_by_keywords(m.filename, *index);
+  }));
+  if (index) {
+    std::unordered_map<int64_t, std::size_t> by_id;
+    for (std::size_t i = 0; i < out.maps.size(); ++i) by_id.emplace(out.maps[i].id, i);
+    // The base's own category, not one it inherited in turn.
+    std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
+    for (std::size_t i = 0; i < out.maps.size(); ++i) {
+      if (extra[i].manual || !extra[i].variant_of) continue;
+      if (auto it = by_id.find(*extra[i].variant_of); it != by_id.end())
+        inherit.emplace_back(i, out.maps[it->second].game_mode);
+    }
+    for (auto& [i, mode] : inherit) out.maps[i].game_mode = std::move(mode);
+  }
+  return out;
+}
+
+// Library order (display name, none first, then file name, both NOCASE,
+// then id) for the few file names a plan lists.
+void sort_library_order(std::vector<const PlacedMap*>& maps, const PlacementRows& rows) {
+  auto name = [&](const PlacedMap* m) -> const std::optional<std::string>& { return rows.display_names.at(m->id); };
+  std::sort(maps.begin(), maps.end(), [&](const PlacedMap* a, const PlacedMap* b) {
+    const auto& na = name(a);
+    const auto& nb = name(b);
+    if (na.has_value() != nb.has_value()) return !na.has_value();
+    if (na) {
+      if (int r = nocase_compare(*na, *nb); r != 0) return r < 0;
+    }
+    if (int r = nocase_compare(a->filename, b->filename); r != 0) return r < 0;
+    return a->id < b->id;
+  });
+}
+
+Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
+                             CatalogNames& names, bool& names_loaded);
 
 }  // namespace
 
@@ -120,7 +263,15 @@ Error empty_game_error(bool categories) {
 }
 
 Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection) {
-  VT_TRY_ASSIGN(std::vector<db::MapRecord> records, db::list_maps(db));
+  CatalogNames names;
+  bool loaded = false;
+  return plan_with_names(db, ugc, selection, names, loaded);
+}
+
+namespace {
+
+Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
+                             CatalogNames& names, bool& names_loaded) {
   VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
   db::PubgSelection sel;
   if (selection) {
@@ -129,6 +280,8 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
     VT_TRY_ASSIGN(auto g, db.lock());
     VT_TRY_ASSIGN(sel, db::pubg_selection(g.conn()));
   }
+  // Only a categories selection looks at the maps' categories.
+  VT_TRY_ASSIGN(PlacementRows rows, placement_rows(db, sel.kind == db::PubgSelection::Kind::Categories));
 
   Plan out;
   out.is_categories = sel.kind == db::PubgSelection::Kind::Categories;
@@ -147,24 +300,31 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
   std::unordered_set<int64_t> members;
   if (active) members.insert(active->map_ids.begin(), active->map_ids.end());
 
+  // One listing of each folder instead of a stat per map.
+  const fs::path standby_folder = ugc / kStandby;
+  const Listing root_listing = read_listing(ugc);
+  const Listing standby_listing = read_listing(standby_folder);
+
+  // The rows come in ascending id, so the candidates do too.
   std::vector<const PlacedMap*> candidates;
-  out.maps.reserve(records.size());
-  for (const auto& r : records) {
-    auto [it, _] = out.maps.emplace(r.id, placed_from(r));
+  std::vector<const PlacedMap*> missing, archived;
+  out.maps.reserve(rows.maps.size());
+  for (auto& r : rows.maps) {
+    auto [it, _] = out.maps.emplace(r.id, std::move(r));
     const PlacedMap& m = it->second;
     if (m.status == db::MapStatus::Installed) {
-      // A stored name that is no plain file name names no file of ours.
-      auto place = platform::join_child(m.standby ? ugc / kStandby : ugc, m.filename);
-      if (place && libfs::is_file_following(*place))
+      if (m.standby ? names_file(standby_listing, standby_folder, m.filename) : names_file(root_listing, ugc, m.filename))
         candidates.push_back(&m);
       else
-        out.missing.push_back(m.filename);
+        missing.push_back(&m);
     } else if (m.status == db::MapStatus::Archived) {
-      if (!members.empty() && members.count(m.id)) out.archived_members.push_back(m.filename);
+      if (!members.empty() && members.count(m.id)) archived.push_back(&m);
     }
   }
-  std::sort(candidates.begin(), candidates.end(),
-            [](const PlacedMap* a, const PlacedMap* b) { return a->id < b->id; });
+  sort_library_order(missing, rows);
+  sort_library_order(archived, rows);
+  for (const auto* m : missing) out.missing.push_back(m->filename);
+  for (const auto* m : archived) out.archived_members.push_back(m->filename);
 
   std::unordered_set<int64_t> candidate_ids;
   for (const auto* m : candidates) candidate_ids.insert(m->id);
@@ -198,7 +358,10 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
   std::unordered_map<int64_t, int64_t> number_of;
   for (std::size_t k = 0; k < numbered.size(); ++k) number_of[numbered[k]] = static_cast<int64_t>(k + 1);
 
-  std::unordered_set<std::string> standby_names = folder_names(ugc / kStandby);
+  // The names in _Standby, lower-cased (names that are not valid UTF-8 left out).
+  std::unordered_set<std::string> standby_names;
+  for (const auto& [name, kind] : standby_listing)
+    if (text::is_valid_utf8(name)) standby_names.insert(text::to_lower(name));
   std::unordered_set<std::string> given;
 
   for (const auto* m : candidates) {
@@ -227,8 +390,8 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
       for (const std::string* name : {&base, &second}) {
         std::string lower = text::to_lower(*name);
         if (standby_names.count(lower) || given.count(lower)) continue;
-        VT_TRY_ASSIGN(bool free, catalog_name_free(db, *name, m->id));
-        if (!free) continue;
+        VT_TRY(load_names(db, out.maps, names, names_loaded));
+        if (!names.free_for(*name, m->id)) continue;
         out.entries.push_back(PlanEntry{*name, std::nullopt, m->id, true});
         given.insert(std::move(lower));
         placed = true;
@@ -242,6 +405,8 @@ Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgS
   return out;
 }
 
+}  // namespace
+
 bool is_aligned(db::Db& db, const fs::path& ugc) {
   auto p = plan(db, ugc);
   if (!p) return false;
@@ -252,85 +417,246 @@ bool is_aligned(db::Db& db, const fs::path& ugc) {
 
 namespace {
 
-// Whether the destination name is held by something other than the source
-// itself: an entry of the destination folder with the same lower-cased name
-// (the source's own entry does not count, so a change of letter case alone
-// is never blocked), another map's row, or a stored version file.
-Result<bool> target_taken(db::Db& db, const fs::path& source, const fs::path& dest_folder, const std::string& target,
-                          int64_t map_id) {
-  std::string lower = text::to_lower(target);
-  for (const auto& name : libfs::list_names(dest_folder)) {
-    if (!text::is_valid_utf8(name) || text::to_lower(name) != lower) continue;
-    if (!libfs::same_file(source, dest_folder / name)) return true;
+// Up to this many moves share one catalog transaction. A crash leaves at most
+// these files at their new places with their rows unwritten; the next scan
+// recognises each by its hash.
+constexpr std::size_t kBatch = 256;
+
+// The lower-cased names in one folder, read on first use in a pass and kept
+// up to date with the align's own moves, so that each taken test sees the
+// moves before it without listing the folder again. A file that appears from
+// outside in the meantime is still never replaced: the move refuses an
+// existing target.
+class FolderView {
+ public:
+  explicit FolderView(fs::path folder) : folder_(std::move(folder)) {}
+  const fs::path& path() const { return folder_; }
+  void forget() {
+    loaded_ = false;
+    counts_.clear();
   }
-  VT_TRY_ASSIGN(bool free, catalog_name_free(db, target, map_id));
-  return !free;
-}
+  int count(const std::string& lower) {
+    load();
+    auto it = counts_.find(lower);
+    return it == counts_.end() ? 0 : it->second;
+  }
+  // Changes made before the first look are in the listing anyway.
+  void add(const std::string& lower) {
+    if (loaded_) ++counts_[lower];
+  }
+  void remove(const std::string& lower) {
+    if (!loaded_) return;
+    auto it = counts_.find(lower);
+    if (it != counts_.end() && --it->second <= 0) counts_.erase(it);
+  }
+
+ private:
+  void load() {
+    if (loaded_) return;
+    for (const auto& name : libfs::list_names(folder_))
+      if (text::is_valid_utf8(name)) ++counts_[text::to_lower(name)];
+    loaded_ = true;
+  }
+  fs::path folder_;
+  bool loaded_ = false;
+  std::unordered_map<std::string, int> counts_;
+};
+
+struct Move {
+  const PlanEntry* entry;
+  const PlacedMap* map;
+  fs::path source;
+  fs::path dest;
+  FolderView* from;
+  FolderView* to;
+};
+
+class Aligner {
+ public:
+  Aligner(db::Db& db, const fs::path& ugc, CatalogNames& names)
+      : db_(db), root_(ugc), standby_(ugc / kStandby), names_(names) {}
+
+  Status run(std::vector<std::pair<const PlanEntry*, const PlacedMap*>> pending, AlignOutcome& outcome) {
+    while (true) {
+      progress_ = false;
+      root_.forget();
+      standby_.forget();
+      std::vector<std::pair<const PlanEntry*, const PlacedMap*>> kept;
+      for (const auto& [e, m] : pending) {
+        if (!step(e, m, outcome)) kept.emplace_back(e, m);
+        if (batch_.size() >= kBatch) flush(outcome);
+      }
+      flush(outcome);
+      if (progress_ && !kept.empty()) {
+        pending = std::move(kept);
+        continue;
+      }
+      for (const auto& [e, m] : kept)
+        outcome.skipped.push_back(SkippedMap{m->id, m->filename,
+                                             is_german() ? "„" + e->filename + "“ ist belegt"
+                                                         : "“" + e->filename + "” is taken"});
+      return {};
+    }
+  }
+
+ private:
+  // One pair: false when its target is taken (kept for the next pass).
+  bool step(const PlanEntry* e, const PlacedMap* m, AlignOutcome& outcome) {
+    if (m->status != db::MapStatus::Installed) return true;  // only installed maps are candidates
+    FolderView& from = m->standby ? standby_ : root_;
+    FolderView& to = e->standby ? standby_ : root_;
+    auto source = io::child_path(from.path(), m->filename);
+    auto dest = io::child_path(to.path(), e->filename);
+    if (!source || !dest) {
+      outcome.skipped.push_back(
+          SkippedMap{m->id, m->filename, error::user_message(!source ? source.error() : dest.error())});
+      return true;
+    }
+
+    // A name that a move of this batch gave up is still held in the
+    // catalog until the batch is written; write it first, so that no row
+    // ever names a file that another map's move put there.
+    if (freed_.count(fold(e->filename))) flush(outcome);
+
+    // Taken: an entry of the destination folder with the same lower-cased
+    // name other than the source itself (a change of letter case alone is
+    // never blocked), another map's row, or a stored version file.
+    const std::string lower_target = text::to_lower(e->filename);
+    const std::string lower_source = text::to_lower(m->filename);
+    int holders = to.count(lower_target);
+    if (&from == &to && lower_source == lower_target) --holders;
+    if (holders > 0 || !names_.free_for(e->filename, m->id)) return false;
+
+    Status made = ensure_folder(to);
+    if (made) made = libfs::move_noreplace(*source, *dest);
+    if (!made) {
+      // A file that appeared at the target since the test is never
+      // replaced: the map waits like one whose target is taken.
+      if (made.error().kind() == ErrorKind::Io && made.error().io_kind() == IoKind::AlreadyExists) {
+        to.add(lower_target);
+        return false;
+      }
+      outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(made.error())});
+      return true;
+    }
+    from.remove(lower_source);
+    to.add(lower_target);
+    names_.remove(m->filename, m->id);
+    names_.add(e->filename, m->id);
+    if (fold(m->filename) != fold(e->filename)) freed_.insert(fold(m->filename));
+    batch_.push_back(Move{e, m, std::move(*source), std::move(*dest), &from, &to});
+    return true;
+  }
+
+  Status ensure_folder(FolderView& to) {
+    if (&to != &standby_ || standby_made_) return {};
+    VT_TRY(libfs::create_folders(standby_.path()));
+    standby_made_ = true;
+    return {};
+  }
+
+  // Writes the rows of the batch's moves in one transaction, after the
+  // folders' entries are on disk. A move whose row cannot be written is put
+  // back and reported with the catalog's error.
+  void flush(AlignOutcome& outcome) {
+    if (batch_.empty()) return;
+    std::vector<Move> batch = std::move(batch_);
+    batch_.clear();
+    freed_.clear();
+
+    bool root_dirty = false, standby_dirty = false;
+    for (const auto& mv : batch)
+      for (const FolderView* f : {mv.from, mv.to}) (f == &root_ ? root_dirty : standby_dirty) = true;
+    // The renames reach the disk before the catalog records them.
+    if (root_dirty) (void)io::fsync_dir(root_.path());
+    if (standby_dirty) (void)io::fsync_dir(standby_.path());
+
+    std::vector<std::optional<Error>> failed(batch.size());
+    Status whole = write_rows(batch, failed);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const Move& mv = batch[i];
+      std::optional<Error> err = whole ? failed[i] : std::optional<Error>(whole.error());
+      if (!err) {
+        ++outcome.moved;
+        progress_ = true;
+        continue;
+      }
+      put_back(mv);
+      outcome.skipped.push_back(SkippedMap{mv.map->id, mv.map->filename, error::user_message(*err)});
+    }
+  }
+
+  // One transaction. A row whose write fails (a statement error leaves the
+  // transaction open) is noted in `failed`; an error that ends the
+  // transaction itself is returned: then no row of the batch was written.
+  Status write_rows(const std::vector<Move>& batch, std::vector<std::optional<Error>>& failed) {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    db::Conn& c = g.conn();
+    VT_TRY_ASSIGN(db::Tx tx, c.begin());
+    if (!categories_) {
+      // The keywords do not change while the placement lock is held.
+      VT_TRY_ASSIGN(auto keywords, db::category_keywords(c));
+      categories_.emplace(keywords);
+    }
+    // One statement per row, so that a row is written whole or not at all;
+    // the hint comes from the name without its number and is kept when the
+    // name yields none.
+    VT_TRY_ASSIGN(db::Stmt place,
+                  c.prepare("UPDATE maps SET filename = ?1, standby = ?2, pubg_prefix = ?3, "
+                            "category_hint = COALESCE(?5, category_hint), updated_at = datetime('now') WHERE id = ?4"));
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const PlanEntry& e = *batch[i].entry;
+      std::string_view bare = e.filename;
+      if (e.prefix && bare.substr(0, e.prefix->size()) == *e.prefix) bare.remove_prefix(e.prefix->size());
+      std::optional<std::string> hint = naming::category_hint_for(bare, *categories_);
+      Status row = place.reset();
+      if (row) row = place.bind_all(e.filename, e.standby, e.prefix, e.map_id, hint);
+      if (row) row = place.run();
+      if (row) continue;
+      if (!c.in_transaction()) return row;  // the catalog rolled the whole batch back
+      failed[i] = row.error();
+    }
+    return tx.commit();
+  }
+
+  void put_back(const Move& mv) {
+    Status back = libfs::move_noreplace(mv.dest, mv.source);
+    if (!back) {
+      log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", mv.dest.string(), mv.source.string(),
+                 back.error().display());
+      return;  // the file stays at its new place; the next scan finds it there
+    }
+    mv.to->remove(text::to_lower(mv.entry->filename));
+    mv.from->add(text::to_lower(mv.map->filename));
+    names_.remove(mv.entry->filename, mv.map->id);
+    names_.add(mv.map->filename, mv.map->id);
+  }
+
+  db::Db& db_;
+  FolderView root_;
+  FolderView standby_;
+  CatalogNames& names_;
+  std::vector<Move> batch_;
+  std::unordered_set<std::string> freed_;  // folded names given up by moves of the batch
+  std::optional<naming::CategoryIndex> categories_;
+  bool standby_made_ = false;
+  bool progress_ = false;
+};
 
 }  // namespace
 
 Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
-  VT_TRY_ASSIGN(Plan p, plan(db, ugc));
+  CatalogNames names;
+  bool loaded = false;
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
   if (p.empties_game()) return empty_game_error(p.is_categories);
+  auto pending = differences(p);
+  if (!pending.empty()) VT_TRY(load_names(db, p.maps, names, loaded));
 
   AlignOutcome outcome;
   outcome.skipped = p.skipped;
-  auto pending = differences(p);
-
-  while (true) {
-    bool progress = false;
-    std::vector<std::pair<const PlanEntry*, const PlacedMap*>> kept;
-    for (const auto& [e, m] : pending) {
-      auto src_folder = status_folder(ugc, m->status, m->standby);
-      if (!src_folder) continue;  // only installed maps are candidates
-      fs::path dest_folder = e->standby ? ugc / kStandby : ugc;
-      auto source = io::child_path(*src_folder, m->filename);
-      auto dest = io::child_path(dest_folder, e->filename);
-      if (!source || !dest) {
-        outcome.skipped.push_back(
-            SkippedMap{m->id, m->filename, error::user_message(!source ? source.error() : dest.error())});
-        continue;
-      }
-
-      VT_TRY_ASSIGN(bool taken, target_taken(db, *source, dest_folder, e->filename, m->id));
-      if (taken) {
-        kept.emplace_back(e, m);
-        continue;
-      }
-      Status made = libfs::create_folders(dest_folder);
-      if (made) made = libfs::move_noreplace(*source, *dest);
-      if (!made) {
-        // A file that appeared at the target since the test is never
-        // replaced: the map waits like one whose target is taken.
-        if (made.error().kind() == ErrorKind::Io && made.error().io_kind() == IoKind::AlreadyExists) {
-          kept.emplace_back(e, m);
-          continue;
-        }
-        outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(made.error())});
-        continue;
-      }
-      Status written = db.with([&](db::Conn& c) { return db::set_placement(c, m->id, e->filename, e->standby, e->prefix); });
-      if (written) {
-        ++outcome.moved;
-        progress = true;
-        continue;
-      }
-      Status back = libfs::move_noreplace(*dest, *source);
-      if (!back)
-        log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", dest->string(), source->string(),
-                   back.error().display());
-      outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(written.error())});
-    }
-    if (progress && !kept.empty()) {
-      pending = std::move(kept);
-      continue;
-    }
-    for (const auto& [e, m] : kept)
-      outcome.skipped.push_back(SkippedMap{m->id, m->filename,
-                                           is_german() ? "„" + e->filename + "“ ist belegt"
-                                                       : "“" + e->filename + "” is taken"});
-    break;
-  }
+  Aligner aligner(db, ugc, names);
+  VT_TRY(aligner.run(std::move(pending), outcome));
   return outcome;
 }
 

@@ -216,6 +216,30 @@ std::optional<fs::path> join_child(const fs::path& folder, std::string_view name
   return folder / fs::path(std::string(name));
 }
 
+OsResult<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return last_error("list " + folder.string());
+  std::vector<FolderEntry> out;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::Unknown;
+    switch (e->d_type) {
+      case DT_REG: kind = EntryKind::File; break;
+      case DT_DIR: kind = EntryKind::Folder; break;
+      case DT_LNK:
+      case DT_UNKNOWN: kind = EntryKind::Unknown; break;
+      default: kind = EntryKind::Other; break;
+    }
+    out.push_back(FolderEntry{std::string(name), kind});
+  }
+  int err = errno;
+  ::closedir(dir);
+  if (err != 0) return os_error(err, "list " + folder.string());
+  return out;
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os_error.hpp"
 
@@ -52,6 +53,16 @@ bool is_plain_name(std::string_view name);
 // `folder / name` when `name` is plain, else nothing. std::filesystem's `/`
 // would silently drop the folder for an absolute name.
 std::optional<fs::path> join_child(const fs::path& folder, std::string_view name);
+
+// A folder's entries with what the listing itself tells of each (d_type), so
+// that a caller testing many names of one folder needs no stat per name.
+// `Unknown` (a link, or a file system that does not tell) wants a stat.
+enum class EntryKind { File, Folder, Other, Unknown };
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Unknown;
+};
+OsResult<std::vector<FolderEntry>> list_folder(const fs::path& folder);
 
 // Same device and inode (following links); false when either cannot be read.
 bool same_file(const fs::path& a, const fs::path& b);

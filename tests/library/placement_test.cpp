@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/language.hpp"
+#include "db/map_record.hpp"
 #include "db/playlists.hpp"
 #include "library/placement.hpp"
 #include "platform/fault_injection.hpp"
@@ -152,6 +153,25 @@ TEST_F(Placement, ChainCompletesOverPassesCycleIsReportedTaken) {
   EXPECT_EQ(f.filename_of(blocker), "Q #" + std::to_string(blocker) + ".pugc");
   EXPECT_EQ(f.names_in(f.standby()), (std::vector<std::string>{"Q #" + std::to_string(blocker) + ".pugc"}));
 
+  // The same chain within one pass: the map that frees the name comes first.
+  LibraryFixture h;
+  h.put("01 R.pugc");
+  int64_t leaves = h.add_map("01 R.pugc", "installed", false, "01 ");
+  h.put("R.pugc");
+  int64_t joins = h.add_map("R.pugc");
+  int64_t joined = h.add_playlist("Chain", {joins});
+  {
+    auto l = h.db().lock();
+    ASSERT_TRUE(db::activate_playlist(l->conn(), joined).ok());
+  }
+  auto one = placement::align(h.db(), h.ugc());
+  ASSERT_TRUE(one.ok());
+  EXPECT_TRUE(one->skipped.empty());
+  EXPECT_EQ(one->moved, 2u);
+  EXPECT_EQ(h.filename_of(joins), "01 R.pugc");
+  EXPECT_EQ(h.filename_of(leaves), "R #" + std::to_string(leaves) + ".pugc");
+  EXPECT_TRUE(placement::is_aligned(h.db(), h.ugc()));
+
   // Cycle: two numbered maps whose targets are each other's names.
   LibraryFixture g;
   g.put("02 Z.pugc", "one");
@@ -281,6 +301,58 @@ TEST_F(Placement, WithResyncKeepsAnAlignedFolderAlignedOnly) {
   ASSERT_TRUE(out_of_line.ok());
   EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
   EXPECT_TRUE(fs::exists(f.standby() / "Alpha.pugc"));
+}
+
+TEST_F(Placement, CatalogNamesThatAreNoPlainFileNamesNameNoFile) {
+  // Files where such names would point, outside the UGC folder.
+  test::write_file(f.root() / "Outside.pugc", "outside");
+  int64_t up = f.add_map("../Outside.pugc");
+  int64_t absolute = f.add_map((f.root() / "Outside.pugc").string());
+  int64_t plain = installed("Plain.pugc");
+  favourite({up, absolute, plain});
+  auto p = placement::plan(f.db(), f.ugc());
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p->missing.size(), 2u);
+  ASSERT_EQ(p->entries.size(), 1u);
+  EXPECT_EQ(p->entries[0].map_id, plain);
+  auto out = align_ok();
+  EXPECT_EQ(out.moved, 1u);
+  EXPECT_EQ(test::read_file(f.root() / "Outside.pugc"), "outside");
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Plain.pugc"}));
+}
+
+TEST_F(Placement, CategoriesAreTheLibraryQuerysCategories) {
+  // The plan reads the maps' categories on its own: by file name, by the
+  // stored hint, by keywords, the manual choice, a variant taking its base's.
+  int64_t by_name = installed("TDM - Alpha.pugc");
+  int64_t by_hint = installed("Bravo.pugc");
+  f.exec("UPDATE maps SET category_hint = 'Zombie' WHERE id = " + std::to_string(by_hint));
+  installed("Charlie Zombie Survival.pugc");
+  int64_t manual = installed("TDM - Delta.pugc");
+  f.exec("UPDATE maps SET category_source = 'manual', game_mode = 'Own' WHERE id = " + std::to_string(manual));
+  int64_t manual_none = installed("TDM - Echo.pugc");
+  f.exec("UPDATE maps SET category_source = 'manual', game_mode = NULL WHERE id = " + std::to_string(manual_none));
+  int64_t variant = installed("Foxtrot.pugc");
+  f.exec("UPDATE maps SET variant_of = " + std::to_string(by_name) + " WHERE id = " + std::to_string(variant));
+  int64_t manual_variant = installed("Golf.pugc");
+  f.exec("UPDATE maps SET variant_of = " + std::to_string(by_name) +
+         ", category_source = 'manual', game_mode = 'Mine' WHERE id = " + std::to_string(manual_variant));
+  installed("Hotel.pugc");
+
+  db::PubgSelection sel;
+  sel.kind = db::PubgSelection::Kind::Categories;
+  sel.categories = {"TDM"};
+  auto p = placement::plan(f.db(), f.ugc(), sel);
+  ASSERT_TRUE(p.ok());
+  auto records = db::list_maps(f.db());
+  ASSERT_TRUE(records.ok());
+  ASSERT_EQ(records->size(), p->maps.size());
+  for (const auto& r : *records) {
+    SCOPED_TRACE(r.filename);
+    EXPECT_EQ(p->maps.at(r.id).game_mode, r.game_mode);
+  }
+  EXPECT_EQ(p->maps.at(manual).game_mode, "Own");
+  EXPECT_EQ(p->maps.at(variant).game_mode, p->maps.at(by_name).game_mode);
 }
 
 }  // namespace
