@@ -100,6 +100,9 @@ struct Probe {
   // (the number of earlier probed runs on this profile): shows that the
   // storage outlives the process.
   std::optional<std::string> storage_before;
+  // Taken with the picture: whether it was written, and the window's size.
+  bool picture = false;
+  int width = 0, height = 0;
   json commands = json::array();
   std::string uri;
 };
@@ -733,6 +736,12 @@ void probe_write(bool picture) {
   p.written = true;
   int w = 0, h = 0, x = 0, y = 0;
   gtk_window_get_size(g_shell->window, &w, &h);
+  // The size when the picture was taken; the current one is what a shrink left.
+  const int shrunk_w = w, shrunk_h = h;
+  if (p.width > 0) {
+    w = p.width;
+    h = p.height;
+  }
   gtk_window_get_position(g_shell->window, &x, &y);
   GdkRectangle screen{};
   if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
@@ -755,6 +764,7 @@ void probe_write(bool picture) {
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
+              {"after_shrink", p.width > 0 ? json{{"width", shrunk_w}, {"height", shrunk_h}} : json()},
               {"x", x},
               {"y", y},
               {"screen", json{{"width", screen.width}, {"height", screen.height}}},
@@ -782,7 +792,12 @@ void probe_finish() {
           picture = cairo_surface_write_to_png(surface, (p.dir + "/window.png").c_str()) == CAIRO_STATUS_SUCCESS;
           cairo_surface_destroy(surface);
         }
-        probe_write(picture);
+        p.picture = picture;
+        gtk_window_get_size(g_shell->window, &p.width, &p.height);
+        // Then ask for a window below the minimum size; the report shows what it got.
+        gtk_window_resize(g_shell->window, 400, 300);
+        g_timeout_add(300, [](gpointer) -> gboolean { probe_write(g_shell->probe->picture); return G_SOURCE_REMOVE; },
+                      nullptr);
       },
       nullptr);
 }
