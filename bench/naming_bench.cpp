@@ -98,13 +98,7 @@ volatile std::size_t sink;
 // The stem rule the catalog hands to the in-game names: the canonical name of
 // the parts the level carries, cleaned.
 std::string stem_rule(const names::StemNameInput& in) {
-  naming::FileNameParts p;
-  if (in.category) p.mode = std::string(*in.category);
-  if (in.display_name) p.name = std::string(*in.display_name);
-  if (in.version) p.version = std::string(*in.version);
-  if (in.creator) p.creator = std::string(*in.creator);
-  if (in.variant_label) p.tag = std::string(*in.variant_label);
-  return naming::clean_file_name_chars(naming::build_file_name(p));
+  return naming::build_clean_file_name({in.category, in.display_name, in.version, in.creator, in.variant_label});
 }
 
 }  // namespace

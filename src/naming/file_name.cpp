@@ -814,9 +814,32 @@ FileNameParts parse_file_name_builtin(std::string_view file_name) {
 
 // ---------------------------------------------------------------- builder
 
-std::string build_file_name(const FileNameParts& parts) {
+namespace {
+
+std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
+// Bytes that cleaning for a file name may change or drop: the forbidden
+// ASCII characters and controls, and anything not ASCII.
+bool needs_cleaning(std::string_view s) {
+  for (unsigned char b : s)
+    if (b < 0x20 || b >= 0x80 || b == '"' || b == '*' || b == '/' || b == ':' || b == '<' || b == '>' || b == '?' ||
+        b == '\\' || b == '|')
+      return true;
+  return false;
+}
+
+}  // namespace
+
+std::string build_file_name_from_views(const FileNamePartViews& parts) {
+  std::size_t size = 16;
+  for (const auto* p : {&parts.mode, &parts.name, &parts.version, &parts.creator, &parts.tag})
+    if (*p) size += (*p)->size() + 3;
   std::string middle;
   if (parts.name && parts.version) {
+    middle.reserve(parts.name->size() + parts.version->size() + 2);
     middle.append(*parts.name).append(" v").append(*parts.version);
   } else if (parts.name) {
     middle = *parts.name;
@@ -825,9 +848,11 @@ std::string build_file_name(const FileNameParts& parts) {
   }
   if (parts.tag) {
     middle.append(" [").append(*parts.tag).append("]");
-    middle = std::string(text::trim_start(middle));
+    const std::string_view trimmed = text::trim_start(middle);
+    if (trimmed.size() != middle.size()) middle = std::string(trimmed);
   }
   std::string out;
+  out.reserve(size);
   bool any = false;
   auto piece = [&](std::string_view p) {
     if (any) out.append(kDash);
@@ -840,6 +865,18 @@ std::string build_file_name(const FileNameParts& parts) {
   if (!any) return "unknown.pugc";
   out.append(".pugc");
   return out;
+}
+
+std::string build_file_name(const FileNameParts& parts) {
+  return build_file_name_from_views(FileNamePartViews{view_of(parts.mode), view_of(parts.name),
+                                                     view_of(parts.version), view_of(parts.creator),
+                                                     view_of(parts.tag)});
+}
+
+std::string build_clean_file_name(const FileNamePartViews& parts) {
+  std::string built = build_file_name_from_views(parts);
+  if (!needs_cleaning(built)) return built;
+  return clean_file_name_chars(built);
 }
 
 bool is_version_label(std::string_view label) {

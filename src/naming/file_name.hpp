@@ -81,6 +81,15 @@ std::optional<std::size_t> find_dotted_version_word(const std::vector<std::strin
 
 // Canonical name; "unknown.pugc" when nothing is given. No cleaning here.
 std::string build_file_name(const FileNameParts& parts);
+// The parts as views into texts held elsewhere, for builders that would
+// otherwise copy them into FileNameParts first.
+struct FileNamePartViews {
+  std::optional<std::string_view> mode, name, version, creator, tag;
+};
+std::string build_file_name_from_views(const FileNamePartViews& parts);
+// clean_file_name_chars(build_file_name(parts)), copying nothing twice when
+// no character needs cleaning.
+std::string build_clean_file_name(const FileNamePartViews& parts);
 // Not empty, ASCII digit first, then only ASCII digits and dots.
 bool is_version_label(std::string_view label);
 

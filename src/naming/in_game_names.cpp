@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "naming/scan.hpp"
 
@@ -88,11 +89,29 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   // collided at the top level already or still does not collide. A group's
   // members are a list threaded through `next` (most groups hold one).
   struct Group {
-    std::string key;
+    std::string_view key;  // in `key_bytes`
     std::size_t head = kNone;
     std::size_t size = 0;
   };
   std::deque<Group> group_store;
+  // The keys' bytes, in blocks that never move: one allocation per block
+  // instead of one per name.
+  std::vector<std::unique_ptr<char[]>> key_blocks;
+  std::size_t block_left = 0;
+  char* block_at = nullptr;
+  auto keep_key = [&](std::string_view k) {
+    if (k.size() > block_left) {
+      const std::size_t size = std::max<std::size_t>(k.size(), 64 * 1024);
+      key_blocks.push_back(std::make_unique<char[]>(size));
+      block_at = key_blocks.back().get();
+      block_left = size;
+    }
+    std::copy(k.begin(), k.end(), block_at);
+    const std::string_view kept(block_at, k.size());
+    block_at += k.size();
+    block_left -= k.size();
+    return kept;
+  };
   std::unordered_map<std::string_view, Group*> groups;
   groups.reserve(n);
   std::vector<std::string> names(n);
@@ -105,8 +124,8 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     auto it = groups.find(std::string_view(lower));
     if (it == groups.end()) {
       Group& g = group_store.emplace_back();
-      g.key = lower;
-      it = groups.emplace(std::string_view(g.key), &g).first;
+      g.key = keep_key(lower);
+      it = groups.emplace(g.key, &g).first;
     }
     Group* g = it->second;
     next[i] = g->head;
@@ -124,7 +143,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   };
   auto collides = [&](std::size_t i) {
     const Group& g = *group_of[i];
-    return g.size >= 2 || (!stored.empty() && lower_current(i) != g.key && stored.contains(g.key));
+    return g.size >= 2 || (!stored.empty() && lower_current(i) != g.key && stored.contains(std::string(g.key)));
   };
 
   std::vector<std::size_t> check(n);
@@ -172,7 +191,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     for (std::size_t i = group->head; i != kNone; i = next[i]) members.push_back(i);
     std::sort(members.begin(), members.end());
     std::optional<std::size_t> keeper;
-    if (!stored.contains(group->key)) {
+    if (!stored.contains(std::string(group->key))) {
       for (std::size_t i : members)
         if (requests[i].may_keep_contested && lower_current(i) == name) {
           keeper = i;

@@ -173,6 +173,29 @@ TEST(Build, RoundTripForOrdinaryParts) {
   }
 }
 
+TEST(Build, FromViewsAndCleanedInOneGo) {
+  using V = std::optional<std::string_view>;
+  const V none_v;
+  struct C {
+    V mode, name, version, creator, tag;
+  };
+  for (const C& c : std::initializer_list<C>{
+           {"TDM", "Sky Arena", "1.2", "Bob", "Night"},
+           {none_v, "A/B?", none_v, "x:y", none_v},
+           {none_v, " \t ", none_v, none_v, "Night"},  // the tag's white space before it goes
+           {"ZOMBİE", "Straße\xC3", none_v, "Jürgen", "Fix\xFF"},
+           {none_v, "a\u200Bb\u202Ec", none_v, none_v, none_v},
+           {none_v, none_v, none_v, none_v, none_v},
+           {none_v, "", "2", none_v, none_v}}) {
+    const FileNamePartViews views{c.mode, c.name, c.version, c.creator, c.tag};
+    auto own = [](V v) { return v ? O(std::string(*v)) : none; };
+    const FileNameParts parts{own(c.mode), own(c.name), own(c.version), own(c.creator), own(c.tag)};
+    const std::string built = build_file_name(parts);
+    EXPECT_EQ(build_file_name_from_views(views), built);
+    EXPECT_EQ(build_clean_file_name(views), clean_file_name_chars(built)) << built;
+  }
+}
+
 TEST(Build, VersionLabels) {
   for (const char* s : {"1.2", "10", "2."}) EXPECT_TRUE(is_version_label(s)) << s;
   for (const char* s : {"", "v1.2", ".5", "beta", "1.2 beta"}) EXPECT_FALSE(is_version_label(s)) << s;
