@@ -90,9 +90,12 @@ class InProcessServer {
 
 // `vantrel --serve` as a child process in its own process group, with
 // XDG_DATA_HOME, XDG_STATE_HOME and QUORVIK_UGC_FOLDER in a temp folder.
+// `extra_env` adds variables ("NAME=value"); with `stderr_file` the log
+// lines go to that file instead of the test's own standard error.
 class ServeProcess {
  public:
-  explicit ServeProcess(const TempDir& home, std::vector<std::string> extra_args = {}) {
+  explicit ServeProcess(const TempDir& home, std::vector<std::string> extra_args = {},
+                        std::vector<std::string> extra_env = {}, const std::filesystem::path& stderr_file = {}) {
     const auto exe = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel";
     if (!std::filesystem::exists(exe)) throw std::runtime_error("build the vantrel executable first: " + exe.string());
     int fds[2];
@@ -106,6 +109,7 @@ class ServeProcess {
                                     "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                     "QUORVIK_UGC_FOLDER=" + (home.path() / "ugc").string(),
                                     "HOME=" + (home.path() / "home").string(), "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -115,6 +119,9 @@ class ServeProcess {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    if (!stderr_file.empty()) {
+      posix_spawn_file_actions_addopen(&fa, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);

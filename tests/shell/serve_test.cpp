@@ -90,6 +90,26 @@ TEST(Serve, StartupProblemsReachTheInterface) {
   }
 }
 
+// The launch token opens every command: it never reaches a log line, also
+// with every record written, for accepted and refused calls alike.
+TEST(Serve, TheTokenIsNeverLogged) {
+  test::TempDir home;
+  const auto log = home.path() / "stderr.txt";
+  std::string token;
+  {
+    test::ServeProcess p(home, {}, {"QUORVIK_LOG=trace"}, log);
+    token = p.token();
+    EXPECT_EQ(answer(p.command("get_setup_done")), false);
+    auto refused = test::http_call(p.port(), "POST", "/ipc/get_setup_done", {{"X-Vantrel-Token", token + "0"}}, "{}");
+    EXPECT_EQ(refused.status, 403);
+    auto asset = test::http_call(p.port(), "GET", "/asset/%2Fnowhere%2Fx.png?token=" + token, {});
+    EXPECT_EQ(asset.status, 403);
+  }
+  const std::string text = test::read_file(log);
+  EXPECT_NE(text.find("Opening DB at"), std::string::npos) << "the log was not captured";
+  EXPECT_EQ(text.find(token), std::string::npos);
+}
+
 TEST(Serve, ListensOnTheAskedPort) {
   test::TempDir home;
   uint16_t port = 0;
