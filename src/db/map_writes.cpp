@@ -23,7 +23,11 @@ Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
                                        const std::optional<std::string>& category,
                                        const std::optional<std::string>& creator,
                                        const std::optional<std::string>& version,
-                                       std::optional<int64_t> file_size) {
+                                       std::optional<int64_t> file_size,
+                                       const naming::CategoryIndex* category_words) {
+  auto hint = [&](int64_t id) {
+    return category_words ? set_category_hint(c, id, filename, *category_words) : set_category_hint(c, id, filename);
+  };
   // A failing look-up counts as no row: the INSERT decides.
   auto found = c.query_opt_int("SELECT id FROM maps WHERE filename = ?1", filename);
   if (found && found->has_value()) {
@@ -35,7 +39,7 @@ Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
                  "creator = COALESCE(creator, ?3), version = COALESCE(version, ?4), "
                  "file_size = COALESCE(?5, file_size), updated_at = datetime('now') WHERE id = ?6",
                  display_name, category, creator, version, file_size, id));
-    VT_TRY(set_category_hint(c, id, filename));
+    VT_TRY(hint(id));
     return id;
   }
   VT_TRY(c.run("INSERT INTO maps (filename, display_name, game_mode, creator, version, status, file_size, "
@@ -43,7 +47,7 @@ Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
                filename, display_name, category, creator, version, file_size,
                category ? std::optional<std::string>("manual") : std::nullopt));
   int64_t id = c.last_insert_rowid();
-  VT_TRY(set_category_hint(c, id, filename));
+  VT_TRY(hint(id));
   return id;
 }
 

@@ -13,6 +13,10 @@
 
 #include "db/db.hpp"
 
+namespace vantrel::naming {
+class CategoryIndex;
+}
+
 namespace vantrel::db {
 
 inline constexpr std::size_t kMaxTagChars = 50;
@@ -58,12 +62,15 @@ struct MapMetadataUpdate {
 // The row with exactly this file name (case matters) gets its empty name
 // fields completed (a category only while detected automatically), else a new
 // installed row is inserted; either way the category hint follows the name.
+// A caller writing many rows passes the category words it read once; without
+// them they are read here.
 Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
                                        const std::optional<std::string>& display_name,
                                        const std::optional<std::string>& category,
                                        const std::optional<std::string>& creator,
                                        const std::optional<std::string>& version,
-                                       std::optional<int64_t> file_size);
+                                       std::optional<int64_t> file_size,
+                                       const naming::CategoryIndex* category_words = nullptr);
 // Size, time and hash as given (none writes NULL); the first original name kept.
 Status set_file_stats(Conn& c, int64_t map_id, const FileStats& stats);
 // The trash fields stay only for "trashed".

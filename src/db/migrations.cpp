@@ -234,18 +234,15 @@ Status migrate_v8(Conn& c) {
   return c.exec("CREATE INDEX IF NOT EXISTS idx_maps_variant_of ON maps(variant_of);");
 }
 
-namespace {
-Status set_category_hint_with(Conn& c, int64_t map_id, std::string_view file_name,
-                              const naming::CategoryIndex& index) {
+Status set_category_hint(Conn& c, int64_t map_id, std::string_view file_name, const naming::CategoryIndex& index) {
   auto hint = naming::category_hint_for(file_name, index);
   if (!hint) return {};
   return c.run("UPDATE maps SET category_hint = ?1 WHERE id = ?2", *hint, map_id);
 }
-}  // namespace
 
 Status set_category_hint(Conn& c, int64_t map_id, std::string_view file_name) {
   VT_TRY_ASSIGN(auto table, category_keywords(c));
-  return set_category_hint_with(c, map_id, file_name, naming::CategoryIndex(table));
+  return set_category_hint(c, map_id, file_name, naming::CategoryIndex(table));
 }
 
 Status migrate_v9(Conn& c) {

@@ -7,6 +7,10 @@
 
 #include "db/db.hpp"
 
+namespace vantrel::naming {
+class CategoryIndex;
+}
+
 namespace vantrel::db {
 
 // Runs every step above `from` (the stored version) in order. Stops at the
@@ -26,5 +30,8 @@ Status migrate_v13(Conn& c);
 // The category the file name suggests, stored in `category_hint` when there
 // is one (an existing hint stays otherwise); `updated_at` is not touched.
 Status set_category_hint(Conn& c, int64_t map_id, std::string_view file_name);
+// The same with the category words already at hand, for callers that write
+// many rows with the same words.
+Status set_category_hint(Conn& c, int64_t map_id, std::string_view file_name, const naming::CategoryIndex& index);
 
 }  // namespace vantrel::db

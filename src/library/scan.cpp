@@ -21,6 +21,7 @@
 #include "core/logging.hpp"
 #include "library/placement.hpp"
 #include "maps/versions.hpp"
+#include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -208,6 +209,21 @@ class Batch {
     return out;
   }
 
+  // Whether any row outside the wish list has this content.
+  Result<bool> content_known(const std::string& hash) {
+    VT_TRY_ASSIGN(db::Conn * c, conn());
+    if (!known_) {
+      VT_TRY_ASSIGN(auto st, c->prepare("SELECT 1 FROM maps WHERE file_hash = ?1 AND status IS NOT 'wishlist' LIMIT 1"));
+      known_.emplace(std::move(st));
+    }
+    db::Stmt& st = *known_;
+    VT_TRY(st.reset());
+    VT_TRY(st.bind(1, hash));
+    VT_TRY_ASSIGN(bool row, st.step());
+    VT_TRY(st.reset());
+    return row;
+  }
+
   // One file done: the batch ends when it is full or has run long enough.
   Status file_done() {
     if (guard_ && (++files_ >= kBatchFiles || Clock::now() - started_ >= kBatchTime)) return end();
@@ -219,6 +235,7 @@ class Batch {
     // The statements go while the lock is still held.
     rows_.reset();
     current_.reset();
+    known_.reset();
     Status s;
     if (tx_) {
       s = tx_->commit();
@@ -237,6 +254,7 @@ class Batch {
   std::optional<db::Tx> tx_;
   std::optional<db::ScanRowLookup> rows_;
   std::optional<db::Stmt> current_;
+  std::optional<db::Stmt> known_;
   int files_ = 0;
   Clock::time_point started_;
 };
@@ -272,13 +290,8 @@ class Scan {
   // `find_renamed_map`, entered only when some row has this content: for a
   // new file nothing needs to be looked at on disk, nor the batch ended.
   Result<std::optional<Renamed>> renamed_map(const MapFile& f, const std::string& hash) {
-    {
-      VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
-      VT_TRY_ASSIGN(auto rows, db::maps_with_hash(*c, hash));
-      bool any = std::any_of(rows.begin(), rows.end(),
-                             [](const db::HashCandidate& r) { return r.status != db::MapStatus::Wishlist; });
-      if (!any) return std::optional<Renamed>{};
-    }
+    VT_TRY_ASSIGN(bool known, batch_.content_known(hash));
+    if (!known) return std::optional<Renamed>{};
     VT_TRY(batch_.end());
     return find_renamed_map(db_, ugc_, f.path, hash);
   }
@@ -293,6 +306,7 @@ class Scan {
   fs::path ugc_;
   Batch batch_;
   std::vector<std::string> mode_words_;
+  std::optional<naming::CategoryIndex> category_words_;  // for the category hints of the rows written
   std::unordered_map<std::string, Result<std::string>> hashes_;
 };
 
@@ -342,6 +356,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   naming::FileNameParts parts;
   std::optional<std::string> hash;
   int64_t map_id = 0;
+  bool renamed_row = false;  // a row found by the file's content
   if (!row) {
     parts = naming::parse_file_name(f.name, mode_words_);
     VT_TRY(unlock_unless_hashed(f));
@@ -353,6 +368,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
     hash = std::move(h).value();
     VT_TRY_ASSIGN(std::optional<Renamed> renamed, renamed_map(f, *hash));
     if (renamed) {
+      renamed_row = true;
       log::info(kTarget, "{}: umbenannte Map {} erkannt (gleiche Prüfsumme)", f.name, renamed->id);
       VT_TRY_ASSIGN(db::Conn * cp, batch_.conn());
       db::Conn& c = *cp;
@@ -384,12 +400,13 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
                         (!row->version && parts.version) || (size && size != row->file_size);
     if (needs_upsert) {
       VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(c, f.name, parts.name, std::nullopt, parts.creator,
-                                                       parts.version, size));
+                                                       parts.version, size, &*category_words_));
     } else {
       map_id = row->id;
     }
     if (row && row->status == db::MapStatus::Trashed) VT_TRY(db::set_map_status(c, map_id, "installed"));
-    if (!row || row->standby)
+    // A row inserted just now is not on standby.
+    if (renamed_row || (row && row->standby))
       VT_TRY(c.run("UPDATE maps SET standby = 0 WHERE id = ?1 AND standby = 1", map_id));
   }
   // A row found by its name is passed on only when it is this map's row.
@@ -397,12 +414,19 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   if (row && row->id == map_id) facts_row = row;
   VT_TRY(refresh_file_facts(map_id, f, facts_row, hash));
 
-  // The download source, read once while the row has none.
-  bool has_host = row && row->id == map_id && row->download_host;
-  if (!has_host) {
+  // The download source, read once while the row has none. The row read by
+  // name says; a row inserted just now has none; only a row found by its
+  // content is asked.
+  std::optional<std::string> host;
+  if (row && row->id == map_id) {
+    host = row->download_host;
+  } else if (renamed_row) {
     VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
-    VT_TRY_ASSIGN(auto host, c->query_opt_text("SELECT download_host FROM maps WHERE id = ?1", map_id));
-    if (!host) VT_TRY(store_download_source(*c, map_id, f.path));
+    VT_TRY_ASSIGN(host, c->query_opt_text("SELECT download_host FROM maps WHERE id = ?1", map_id));
+  }
+  if (!host) {
+    VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+    VT_TRY(store_download_source(*c, map_id, f.path));
   }
   ++count;
   return {};
@@ -429,7 +453,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
       naming::FileNameParts parts = naming::parse_file_name(f.name, mode_words_);
       VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
       VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(*c, f.name, parts.name, std::nullopt, parts.creator,
-                                                       parts.version, size_of(f.meta)));
+                                                       parts.version, size_of(f.meta), &*category_words_));
     }
   } else {
     if (row->status == db::MapStatus::Archived && archive_names.count(f.name)) return {};
@@ -452,6 +476,7 @@ Status Scan::run_passes(uint64_t& count) {
   {
     VT_TRY_ASSIGN(auto kw, db_.category_keywords());
     mode_words_ = naming::mode_words_from_categories(kw);
+    category_words_.emplace(kw);
   }
 
   // Each folder is listed once.

@@ -65,13 +65,16 @@ TEST_F(Scan, CountsMapFilesOnly) {
   f.put("map.pugc.part");
   fs::create_directories(f.ugc() / "x.pugc");
   f.put("_Standby/parked.pugc");
-  EXPECT_EQ(scan(), 2u);
-  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 3);
+  f.put("TDM - Arena.pugc");
+  EXPECT_EQ(scan(), 3u);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 4);
+  // New rows take their category hint from the catalog's category words.
+  EXPECT_EQ(f.text_of("SELECT category_hint FROM maps WHERE filename = 'TDM - Arena.pugc'"), "TDM");
   int64_t parked = id_of("parked.pugc");
   EXPECT_EQ(f.int_of("SELECT standby FROM maps WHERE id = " + std::to_string(parked)), 1);
   EXPECT_EQ(f.int_of("SELECT pubg_prefix IS NULL FROM maps WHERE id = " + std::to_string(parked)), 1);
   EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE filename = 'Map.PUGC'"), hash::sha256_hex("PUGC:Map.PUGC"));
-  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 1"), 3);
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 1"), 4);
 }
 
 TEST_F(Scan, MissingFolderAndFileInPlaceOfTheFolder) {
