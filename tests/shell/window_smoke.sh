@@ -49,6 +49,8 @@ has '"icons":[{"alpha":true,"height":32,"width":32},{"alpha":true,"height":128,"
   fail "the window does not carry the program's icon in 32, 128 and 256 pixels"
 has '"decorated":false' || fail "the window has system decorations"
 has '"width":1280' && has '"height":800' || fail "the window is not 1280x800"
+has '"uri_at_end":"vantrel://localhost/' || fail "the page could navigate away from the program's pages"
+has '"developer_tools":false' || fail "a release build offers the developer tools"
 has '"after_shrink":{"height":600,"width":800}' || fail "the window could be made smaller than 800x600"
 # On the 1600x1000 screen of the Xvfb above.
 has '"x":160' && has '"y":100' || fail "the window is not centred"

@@ -764,6 +764,9 @@ void probe_write(bool picture) {
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
+              {"uri_at_end", webkit_web_view_get_uri(g_shell->view) ? webkit_web_view_get_uri(g_shell->view) : ""},
+              {"developer_tools",
+               static_cast<bool>(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(g_shell->view)))},
               {"after_shrink", p.width > 0 ? json{{"width", shrunk_w}, {"height", shrunk_h}} : json()},
               {"x", x},
               {"y", y},
@@ -794,8 +797,11 @@ void probe_finish() {
         }
         p.picture = picture;
         gtk_window_get_size(g_shell->window, &p.width, &p.height);
-        // Then ask for a window below the minimum size; the report shows what it got.
+        // Then ask for a window below the minimum size, and let the page try to
+        // leave the program's pages; the report shows what each got.
         gtk_window_resize(g_shell->window, 400, 300);
+        webkit_web_view_evaluate_javascript(g_shell->view, "location.href='about:blank'", -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
         g_timeout_add(300, [](gpointer) -> gboolean { probe_write(g_shell->probe->picture); return G_SOURCE_REMOVE; },
                       nullptr);
       },
