@@ -142,7 +142,6 @@ int main() {
   double sha256sum = time_command("xargs -0 sha256sum < " + list + " > /dev/null");
   double openssl = time_command("xargs -0 openssl dgst -sha256 < " + list + " > /dev/null");
   auto d = must(db::Db::open(g_dir / "catalog.db"));
-  if (std::getenv("VT_EXP_NORMAL")) { auto g = must(d->lock()); (void)g.conn().exec("PRAGMA synchronous = NORMAL"); }
   auto t = Clock::now();
   uint64_t count = must(scanner::scan_ugc_folder(*d, ugc));
   double first = seconds_since(t);
