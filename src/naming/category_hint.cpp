@@ -67,6 +67,40 @@ void split_glued_words_into(std::string_view word, std::string& out) {
   }
 }
 
+// normalize(before_last_dash(split_glued_words(s))). An ASCII text goes in
+// one pass with the split points as gaps: a split only ever falls between two
+// letters, so it neither makes nor moves a " - ".
+void normalize_spread_into(std::string_view s, std::string& spread, std::string& out) {
+  if (!scan::is_ascii(s)) {
+    split_glued_words_into(s, spread);
+    categories::normalize_into(before_last_dash(spread), out);
+    return;
+  }
+  s = before_last_dash(s);
+  out.resize(2 * s.size());  // a gap at most before each character
+  char* d = out.data();
+  std::size_t n = 0;
+  bool gap = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (i > 0) {
+      const char prev = s[i - 1];
+      if ((scan::is_ascii_upper(c) && scan::is_ascii_lower(prev)) ||
+          ((c == 'v' || c == 'V') && scan::is_ascii_letter(prev) && i + 1 < s.size() && scan::is_ascii_digit(s[i + 1])))
+        gap = true;
+    }
+    const char l = scan::ascii_lower(c);
+    if (!scan::is_ascii_lower(l) && !scan::is_ascii_digit(l)) {
+      gap = true;
+      continue;
+    }
+    if (gap && n > 0) d[n++] = ' ';
+    gap = false;
+    d[n++] = l;
+  }
+  out.resize(n);
+}
+
 }  // namespace
 
 CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
@@ -183,13 +217,13 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
   } scratch;
   auto& keys = scratch.keys;
   // Tidy names hold single spaces only, so spreading each word is spreading the whole.
-  split_glued_words_into(tidy_raw_name(b.stripped), scratch.spread);
+  const std::string tidy = tidy_raw_name(b.stripped);
   // The normalised texts before the last " - "; a name without a number
   // prefix gives the same text twice.
   const bool same_base = b.base.size() == b.stripped.size();
   categories::normalize_into(before_last_dash(b.stripped), keys[0]);
   if (!same_base) categories::normalize_into(before_last_dash(b.base), keys[1]);
-  categories::normalize_into(before_last_dash(scratch.spread), keys[2]);
+  normalize_spread_into(tidy, scratch.spread, keys[2]);
   const std::string& key1 = same_base ? keys[0] : keys[1];
 
   // A keyword's key occurs in a key exactly when its words stand there in a row.

@@ -74,6 +74,23 @@ TEST(CategoryByKeywords, LeftOutKeywordsNeverMatch) {
   EXPECT_EQ(category_by_keywords("Gun Game Deathrun.pugc", t), std::nullopt);  // GUNGAME and RACE
 }
 
+TEST(CategoryByKeywords, SpreadWordsUpToTheLastLetter) {
+  // Spreading glued words makes the text longer: a keyword at its very end
+  // must still be whole, in ASCII and beside other letters.
+  const KeywordTable t = builtin_table();
+  struct C {
+    const char* file;
+    O category;
+  };
+  for (const C& c : std::initializer_list<C>{{"Big ArenaOnlyUp.pugc", "ONLYUP"},
+                                             {"My Arena HideAndSeek.pugc", "HIDE AND SEEK"},
+                                             {"Big SkyDeathRun.pugc", "RACE"},
+                                             {"Stra\xC3\x9F" "e SkyOnlyUp.pugc", "ONLYUP"},
+                                             {"Big ArenaOnlyU.pugc", std::nullopt}}) {
+    EXPECT_EQ(category_by_keywords(c.file, t), c.category) << c.file;
+  }
+}
+
 TEST(DetectCategory, HintFirstThenKeywords) {
   const KeywordTable t = builtin_table();
   const CategoryIndex index(t);
