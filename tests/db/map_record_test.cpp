@@ -155,7 +155,7 @@ TEST_F(Catalog, FileNamesByStatusAndOptions) {
   struct Case {
     std::string file;
     std::optional<std::string> display, creator, version;
-    std::string status;        // installed, archived, trashed
+    std::string status;        // installed, archived, wishlist, trashed
     bool standby;
     std::optional<std::string> prefix;
     names::NamingOptions options;
@@ -192,6 +192,8 @@ TEST_F(Catalog, FileNamesByStatusAndOptions) {
        "Moon [Night] - Al.pugc", "Moon [Night] - Al.pugc", "Moon [Night] - Al.pugc"},
       {"trash me.pugc", "Gone", "Al", "3", "trashed", false, std::nullopt, def, "Gone v3 - Al.pugc",
        "Gone - Al.pugc", "trash me.pugc"},
+      {"04 Wish.pugc", "Wish", std::nullopt, std::nullopt, "wishlist", false, "04 ", def, "Wish.pugc", "Wish.pugc",
+       "04 Wish.pugc"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.file);
@@ -201,6 +203,7 @@ TEST_F(Catalog, FileNamesByStatusAndOptions) {
     ok(c().run("UPDATE maps SET display_name = ?1 WHERE id = ?2", k.display, id));
     if (k.status == "archived") ok(restore_map_row(c(), id, k.file, true));
     if (k.status == "trashed") ok(mark_trashed(c(), id, k.file, false, "2026-01-01T00:00:00Z"));
+    if (k.status == "wishlist") ok(set_map_status(c(), id, "wishlist"));
     if (k.prefix || k.standby) ok(set_placement(c(), id, k.file, k.standby, k.prefix));
     MapRecord m = map(id);
     EXPECT_EQ(m.stem_filename, k.stem);
