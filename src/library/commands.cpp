@@ -12,7 +12,7 @@
 
 namespace vantrel::library::commands {
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = app::Json;
 
 namespace {
 

@@ -2,9 +2,7 @@
 // Command handlers of the library: library, selection, playlist and
 // favourites commands. Each reads its arguments, calls the library and
 // shapes the result.
-#include <nlohmann/json.hpp>
-
-#include "core/app/args.hpp"
+#include "core/app/command.hpp"
 #include "core/app_state.hpp"
 #include "core/result.hpp"
 #include "db/map_record.hpp"
@@ -13,7 +11,7 @@
 namespace vantrel::library::commands {
 
 using app::Args;
-using Json = Result<nlohmann::json>;
+using Json = Result<app::Json>;
 
 Json rescan_library(AppState& state, const Args& args);
 Json reveal_map_file(AppState& state, const Args& args);
@@ -46,9 +44,9 @@ Json clear_quick_collection(AppState& state, const Args& args);
 Json save_quick_as_playlist(AppState& state, const Args& args);
 
 // JSON shapes shared with tests.
-nlohmann::json playlist_json(const db::PlaylistInfo& p);
-nlohmann::json outcome_json(const placement::AlignOutcome& o);
-nlohmann::json preview_json(const placement::PlacementPreview& p);
-nlohmann::json selection_json(const db::PubgSelection& s);
+app::Json playlist_json(const db::PlaylistInfo& p);
+app::Json outcome_json(const placement::AlignOutcome& o);
+app::Json preview_json(const placement::PlacementPreview& p);
+app::Json selection_json(const db::PubgSelection& s);
 
 }  // namespace vantrel::library::commands

@@ -74,11 +74,11 @@ Result<app::Bytes> get_naming_options(AppState& state, const app::Args&) {
   return json_text(options_json(o));
 }
 
-Result<nlohmann::json> set_naming_options(AppState& state, const app::Args& args) {
+Result<app::Json> set_naming_options(AppState& state, const app::Args& args) {
   VT_TRY_ASSIGN(names::NamingOptions o, options_from(args));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY(d->with([&](db::Conn& c) { return db::set_naming_options(c, o); }));
-  return nlohmann::json();
+  return app::Json();
 }
 
 }  // namespace vantrel::maps::commands

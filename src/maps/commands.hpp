@@ -14,6 +14,6 @@ Result<app::Bytes> get_local_map(AppState& state, const app::Args& args);
 // `get_naming_options`: {category, version, creator}.
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args& args);
 // `set_naming_options` (`options`): stores the three switches; null.
-Result<nlohmann::json> set_naming_options(AppState& state, const app::Args& args);
+Result<app::Json> set_naming_options(AppState& state, const app::Args& args);
 
 }  // namespace vantrel::maps::commands

@@ -558,3 +558,30 @@ TEST_F(Commands, UgcStatusAndReveals) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+// Answers go out with their keys in the documented order, not sorted.
+TEST_F(Commands, AnswersKeepTheDocumentedKeyOrder) {
+  library();
+  auto keys_of = [](const std::string& body) {
+    std::vector<std::string> keys;
+    const auto value = nlohmann::ordered_json::parse(body);
+    for (const auto& [k, v] : value.items()) keys.push_back(k);
+    return keys;
+  };
+  auto lists = b.call("list_playlists", json::object());
+  ASSERT_TRUE(lists.ok);
+  auto first = nlohmann::ordered_json::parse(lists.body).at(0).dump();
+  EXPECT_EQ(keys_of(first), (std::vector<std::string>{"id", "name", "position", "active", "isFavorites", "isQuick",
+                                                       "mapIds", "themeCategoryId", "collectionId", "archived"}));
+  auto preview = b.call("preview_placement", json::object());
+  ASSERT_TRUE(preview.ok);
+  EXPECT_EQ(keys_of(preview.body),
+            (std::vector<std::string>{"inPubg", "toPubg", "toStandby", "renumbered", "changes", "missing",
+                                      "archivedMembers", "emptyPubg", "parked", "numbered", "ahead"}));
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -8,10 +8,10 @@
 namespace vantrel::app {
 
 namespace {
-Answer json_answer(const nlohmann::json& v) {
+Answer json_answer(const Json& v) {
   Answer a;
   // Invalid UTF-8 in a text is replaced rather than failing the answer.
-  a.body = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  a.body = v.dump(-1, ' ', false, Json::error_handler_t::replace);
   return a;
 }
 

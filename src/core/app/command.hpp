@@ -29,12 +29,14 @@ struct Host {
 
 // The handler forms. Each is a plain function; it extracts its arguments in
 // declared order, calls its subsystem and shapes the result. Return values
-// are wrapped explicitly: `return nlohmann::json(list);`, and
-// `return nlohmann::json();` for a command without a result (JSON null).
-using StateHandler = Result<nlohmann::json> (*)(AppState&, const Args&);           // takes `state`
-using StartupHandler = Result<nlohmann::json> (*)(const StartupState&, const Args&);
-using FreeHandler = Result<nlohmann::json> (*)(const Args&);                        // no state
-using HostHandler = Result<nlohmann::json> (*)(Host&, const Args&);                 // the application handle
+// are wrapped explicitly: `return Json(list);`, and `return Json();` for a
+// command without a result (JSON null). Answers keep their keys in the order
+// the handler set them, which is the order the interface's types document.
+using Json = nlohmann::ordered_json;
+using StateHandler = Result<Json> (*)(AppState&, const Args&);           // takes `state`
+using StartupHandler = Result<Json> (*)(const StartupState&, const Args&);
+using FreeHandler = Result<Json> (*)(const Args&);                        // no state
+using HostHandler = Result<Json> (*)(Host&, const Args&);                 // the application handle
 using BytesHandler = Result<Bytes> (*)(AppState&, const Args&);                     // answers raw bytes
 
 struct Handler {

@@ -4,7 +4,7 @@
 //   1. Write its thin handler in src/<sub>/commands.cpp, declared in
 //      src/<sub>/commands.hpp (namespace vantrel::<sub>::commands), in one of
 //      the forms of core/app/command.hpp, usually
-//        Result<nlohmann::json> name(AppState& state, const Args& args);
+//        Result<Json> name(AppState& state, const Args& args);
 //      It extracts the arguments in declared order (args.get<T>("key")),
 //      calls a function of <sub> that knows nothing of JSON, and shapes the
 //      result. Errors are returned, never thrown.

@@ -16,7 +16,7 @@ constexpr std::string_view kWhatsNewSeen = "whats_new.seen";
 
 }  // namespace
 
-Result<nlohmann::json> set_language(const Args& args) {
+Result<Json> set_language(const Args& args) {
   VT_TRY_ASSIGN(std::string lang, args.get<std::string>("language"));
   if (lang == "de") {
     set_lang(Lang::De);
@@ -25,70 +25,70 @@ Result<nlohmann::json> set_language(const Args& args) {
   } else {
     return Error::config("unsupported language: " + lang);
   }
-  return nlohmann::json();
+  return Json();
 }
 
-Result<nlohmann::json> restart_app(Host& host, const Args&) {
+Result<Json> restart_app(Host& host, const Args&) {
   if (!host.restart) return Error::shell("restart is not available in this carrier");
   host.restart();  // does not return in the program
-  return nlohmann::json();
+  return Json();
 }
 
-Result<nlohmann::json> gallery_available(const Args&) { return nlohmann::json(false); }
+Result<Json> gallery_available(const Args&) { return Json(false); }
 
-Result<nlohmann::json> get_startup_problem(const StartupState& st, const Args&) {
-  if (!st.problem) return nlohmann::json();
-  return nlohmann::json{{"kind", startup_problem_kind_name(st.problem->kind)},
+Result<Json> get_startup_problem(const StartupState& st, const Args&) {
+  if (!st.problem) return Json();
+  return Json{{"kind", startup_problem_kind_name(st.problem->kind)},
                         {"dbPath", st.problem->db_path},
                         {"detail", st.problem->detail}};
 }
 
-Result<nlohmann::json> backup_file_name(const Args&) {
+Result<Json> backup_file_name(const Args&) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return nlohmann::json(std::string(tr("Vantrel-Sicherung", "Vantrel-Backup")) + "-" + date + ".zip");
+  return Json(std::string(tr("Vantrel-Sicherung", "Vantrel-Backup")) + "-" + date + ".zip");
 }
 
-Result<nlohmann::json> take_restored_ui(AppState& state, const Args&) {
+Result<Json> take_restored_ui(AppState& state, const Args&) {
   VT_TRY_ASSIGN(auto text, take_restored_ui_file(state.data_dir));
-  if (!text) return nlohmann::json();
+  if (!text) return Json();
   auto clean = sanitize_ui_state(*text);
-  if (!clean) return nlohmann::json();
-  return nlohmann::json(*clean);
+  if (!clean) return Json();
+  return Json(*clean);
 }
 
-Result<nlohmann::json> get_setup_done(AppState& state, const Args&) {
+Result<Json> get_setup_done(AppState& state, const Args&) {
   VT_TRY_ASSIGN(bool done, state.db->with([](db::Conn& c) { return db::setup_done(c); }));
-  return nlohmann::json(done);
+  return Json(done);
 }
 
-Result<nlohmann::json> set_setup_done(AppState& state, const Args& args) {
+Result<Json> set_setup_done(AppState& state, const Args& args) {
   VT_TRY_ASSIGN(bool done, args.get<bool>("done"));
   VT_TRY(db::upsert_setting(*state.db, done));
-  return nlohmann::json();
+  return Json();
 }
 
-Result<nlohmann::json> get_whats_new_seen(AppState& state, const Args&) {
+Result<Json> get_whats_new_seen(AppState& state, const Args&) {
   VT_TRY_ASSIGN(auto v, state.db->get_setting(kWhatsNewSeen));
-  if (!v) return nlohmann::json();
-  return nlohmann::json(*v);
+  if (!v) return Json();
+  return Json(*v);
 }
 
-Result<nlohmann::json> set_whats_new_seen(AppState& state, const Args& args) {
+Result<Json> set_whats_new_seen(AppState& state, const Args& args) {
   VT_TRY_ASSIGN(std::string version, args.get<std::string>("version"));
   VT_TRY(state.db->set_setting(kWhatsNewSeen, version));
-  return nlohmann::json();
+  return Json();
 }
 
-Result<nlohmann::json> get_fill_infos_not_found(AppState& state, const Args&) {
+Result<Json> get_fill_infos_not_found(AppState& state, const Args&) {
   VT_TRY_ASSIGN(auto ids, state.db->with([](db::Conn& c) { return db::fill_infos_not_found(c); }));
-  return nlohmann::json(ids);
+  return Json(ids);
 }
 
-Result<nlohmann::json> set_fill_infos_not_found(AppState& state, const Args& args) {
+Result<Json> set_fill_infos_not_found(AppState& state, const Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(bool on, args.get<bool>("on"));
   // Read, change and write in one transaction under one hold of the lock, so
@@ -108,7 +108,7 @@ Result<nlohmann::json> set_fill_infos_not_found(AppState& state, const Args& arg
     VT_TRY(db::set_setting(c, db::kFillInfosNotFound, db::id_list_json(ids)));
   }
   VT_TRY(tx.commit());
-  return nlohmann::json();
+  return Json();
 }
 
 }  // namespace vantrel::app::core_commands

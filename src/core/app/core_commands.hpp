@@ -5,18 +5,18 @@
 
 namespace vantrel::app::core_commands {
 
-Result<nlohmann::json> set_language(const Args& args);
-Result<nlohmann::json> restart_app(Host& host, const Args& args);
-Result<nlohmann::json> gallery_available(const Args& args);
-Result<nlohmann::json> get_startup_problem(const StartupState& st, const Args& args);
+Result<Json> set_language(const Args& args);
+Result<Json> restart_app(Host& host, const Args& args);
+Result<Json> gallery_available(const Args& args);
+Result<Json> get_startup_problem(const StartupState& st, const Args& args);
 
-Result<nlohmann::json> backup_file_name(const Args& args);
-Result<nlohmann::json> take_restored_ui(AppState& state, const Args& args);
-Result<nlohmann::json> get_setup_done(AppState& state, const Args& args);
-Result<nlohmann::json> set_setup_done(AppState& state, const Args& args);
-Result<nlohmann::json> get_whats_new_seen(AppState& state, const Args& args);
-Result<nlohmann::json> set_whats_new_seen(AppState& state, const Args& args);
-Result<nlohmann::json> get_fill_infos_not_found(AppState& state, const Args& args);
-Result<nlohmann::json> set_fill_infos_not_found(AppState& state, const Args& args);
+Result<Json> backup_file_name(const Args& args);
+Result<Json> take_restored_ui(AppState& state, const Args& args);
+Result<Json> get_setup_done(AppState& state, const Args& args);
+Result<Json> set_setup_done(AppState& state, const Args& args);
+Result<Json> get_whats_new_seen(AppState& state, const Args& args);
+Result<Json> set_whats_new_seen(AppState& state, const Args& args);
+Result<Json> get_fill_infos_not_found(AppState& state, const Args& args);
+Result<Json> set_fill_infos_not_found(AppState& state, const Args& args);
 
 }  // namespace vantrel::app::core_commands
