@@ -104,19 +104,39 @@ bool is_version_like_word(std::string_view word) {
   return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-NameSignature word_sets(const std::vector<std::string>& name_words, const std::vector<std::string>& creator_words) {
+namespace {
+
+// The sets from the words; `take` moves a base word out of `name_words`
+// instead of copying it.
+template <bool take, class Words>
+NameSignature sets_of(Words& name_words, const std::vector<std::string>& creator_words) {
   NameSignature sig;
   for (const auto& w : creator_words)
     if (is_significant_word(w)) sig.side_words.push_back(w);
   for (std::size_t i = 1; i < name_words.size(); ++i)
     if (name_words[i - 1] == "by" && is_significant_word(name_words[i])) sig.side_words.push_back(name_words[i]);
   to_set(sig.side_words);
-  for (const auto& w : name_words)
+  sig.base_words.reserve(name_words.size());
+  for (auto& w : name_words)
     if (is_significant_word(w) && !is_version_like_word(w) &&
-        !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w))
-      sig.base_words.push_back(w);
+        !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w)) {
+      if constexpr (take)
+        sig.base_words.push_back(std::move(w));
+      else
+        sig.base_words.push_back(w);
+    }
   to_set(sig.base_words);
   return sig;
+}
+
+}  // namespace
+
+NameSignature word_sets(const std::vector<std::string>& name_words, const std::vector<std::string>& creator_words) {
+  return sets_of<false>(name_words, creator_words);
+}
+
+NameSignature word_sets(std::vector<std::string>&& name_words, const std::vector<std::string>& creator_words) {
+  return sets_of<true>(name_words, creator_words);
 }
 
 NameSignature name_signature(std::string_view file_name) { return name_signature(parse_file_name_builtin(file_name)); }
@@ -126,7 +146,7 @@ NameSignature name_signature(const FileNameParts& parts) { return name_signature
 NameSignature name_signature(const FileNameParts& parts, SignatureWords words) {
   if (parts.tag)
     for (auto& t : split_words(*parts.tag)) words.name_words.push_back(std::move(t));
-  return word_sets(words.name_words, words.creator_words);
+  return word_sets(std::move(words.name_words), words.creator_words);
 }
 
 bool sets_equal(const WordSet& a, const WordSet& b) {
