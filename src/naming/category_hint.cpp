@@ -190,9 +190,13 @@ std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, 
 std::optional<std::string> category_hint_for(std::string_view file_name, const CategoryIndex& index) {
   if (index.entries().empty()) return std::nullopt;
   const Bases b = bases_of(file_name);
+  // Without a number prefix the stripped base is the base: asked once.
+  const bool prefixed = b.stripped.size() != b.base.size();
   if (auto r = category_by_name_prefix(b.base, index)) return r;
-  if (auto r = category_by_name_prefix(b.stripped, index)) return r;
+  if (prefixed)
+    if (auto r = category_by_name_prefix(b.stripped, index)) return r;
   if (auto r = category_by_keyword_prefix(b.base, index)) return r;
+  if (!prefixed) return std::nullopt;
   return category_by_keyword_prefix(b.stripped, index);
 }
 

@@ -64,16 +64,21 @@ inline bool may_start_lower(std::string_view s, const ByteSet& firsts) {
   return b >= 0x80 || firsts.has(static_cast<unsigned char>(ascii_lower(s[0])));
 }
 
-// Where " - " first or last stands in `s`, or npos. The library's finds call
-// a compare at every position (rfind) or every space (find).
+// Where " - " first or last stands in `s`, or npos: found by its dash, as
+// names hold far fewer dashes than spaces (the library's finds compare at
+// every space, or at every position from the end).
 inline std::size_t find_dash(std::string_view s) {
-  for (std::size_t i = 0; i + 2 < s.size(); ++i)
-    if (s[i + 1] == '-' && s[i] == ' ' && s[i + 2] == ' ') return i;
+  if (s.size() < 3) return std::string_view::npos;
+  for (std::size_t d = s.find('-', 1); d != std::string_view::npos && d + 1 < s.size(); d = s.find('-', d + 1))
+    if (s[d - 1] == ' ' && s[d + 1] == ' ') return d - 1;
   return std::string_view::npos;
 }
 inline std::size_t rfind_dash(std::string_view s) {
-  for (std::size_t i = s.size(); i >= 3; --i)
-    if (s[i - 2] == '-' && s[i - 1] == ' ' && s[i - 3] == ' ') return i - 3;
+  if (s.size() < 3) return std::string_view::npos;
+  for (std::size_t d = s.rfind('-', s.size() - 2); d != std::string_view::npos && d >= 1; d = s.rfind('-', d - 1)) {
+    if (s[d - 1] == ' ' && s[d + 1] == ' ') return d - 1;
+    if (d == 1) break;
+  }
   return std::string_view::npos;
 }
 
