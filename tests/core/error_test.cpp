@@ -88,6 +88,52 @@ TEST(ErrorText, GermanMessages) {
             "Deine Daten stammen aus einer neueren Version von Vantrel. Bitte installiere die neueste Version.");
 }
 
+TEST(ErrorText, UserMessageOfEveryKindInBothLanguages) {
+  struct Case {
+    Error e;
+    const char* de;
+    const char* en;
+  };
+  const Case cases[] = {
+      {Error::io(EBUSY),
+       "Die Datei ist gerade in Benutzung, zum Beispiel von PUBG. Schließe PUBG und versuch es noch einmal.",
+       "The file is in use, for example by PUBG. Close PUBG and try again."},
+      {Error::io(EDQUOT), "Auf dem Laufwerk ist kein Platz mehr.", "The drive is full."},
+      {Error::io_kind(IoKind::NotFound, "gone"),
+       "Die Datei wurde nicht gefunden. Vielleicht wurde sie verschoben oder gelöscht.",
+       "The file was not found. It may have been moved or deleted."},
+      {Error::io(EROFS), "Kein Zugriff auf die Datei oder den Ordner. Vielleicht ist sie schreibgeschützt.",
+       "No access to the file or folder. It may be read-only."},
+      {Error::io(ENOTEMPTY), "Eine Datei mit diesem Namen gibt es dort schon.",
+       "A file with this name already exists there."},
+      {Error::io(EINVAL), "Eine Datei ließ sich nicht lesen oder schreiben.", "A file could not be read or written."},
+      {Error::db("x"), "Die Datenbank der App ließ sich nicht lesen oder schreiben.",
+       "The app's database could not be read or written."},
+      {Error::json("x"), "Eine Datei mit Map-Infos ließ sich nicht lesen.", "A file with map info could not be read."},
+      {Error::config("x"), "Das hat nicht geklappt.", "That didn't work."},
+      {Error::shell("x"), "Das hat nicht geklappt.", "That didn't work."},
+      {Error::user("Nur so"), "Nur so", "Nur so"},
+      {Error::user(""), "", ""},
+      {Error::db_too_new(19, 18),
+       "Deine Daten stammen aus einer neueren Version von Vantrel. Bitte installiere die neueste Version.",
+       "Your data comes from a newer version of Vantrel. Please install the latest version."},
+      {Error::data_move("/alt", "/neu", "x"),
+       "Vantrel konnte deine Daten nicht in den neuen Ordner übernehmen. Sie liegen unverändert in /alt.",
+       "Vantrel could not move your data to the new folder. It is still unchanged in /alt."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error::user_message(c.e), c.de) << c.e.display();
+    const bool user = c.e.kind() == ErrorKind::User;
+    EXPECT_EQ(error::user_text(c.e), user ? c.de : std::string(c.de) + "\nTechnische Angabe: " + c.e.display());
+  }
+  LangGuard en(Lang::En);
+  for (const auto& c : cases) {
+    EXPECT_EQ(error::user_message(c.e), c.en) << c.e.display();
+    const bool user = c.e.kind() == ErrorKind::User;
+    EXPECT_EQ(error::user_text(c.e), user ? c.en : std::string(c.en) + "\nTechnical details: " + c.e.display());
+  }
+}
+
 TEST(ErrorText, UnsupportedLanguageKeepsTheFlag) {
   auto r = set_lang_code("fr");
   ASSERT_FALSE(r.ok());

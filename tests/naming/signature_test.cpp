@@ -56,6 +56,16 @@ TEST(Words, Classes) {
   EXPECT_EQ(capitalize_first(""), "");
 }
 
+TEST(Words, ListedWordsMatchWhole) {
+  // Neither a leading part, nor a longer word that starts with one, nor one
+  // with a NUL after it is the listed word; eight bytes is the longest one.
+  using namespace std::string_view_literals;
+  for (auto w : {"variante"sv, "variant"sv, "fix"sv, "rebuild"sv}) EXPECT_TRUE(is_variant_word(w)) << w;
+  for (auto w : {"varianten"sv, "variantx"sv, "fi"sv, "fixe"sv, "fix\0"sv, ""sv}) EXPECT_FALSE(is_variant_word(w)) << w;
+  for (auto w : {"updated"sv, "version"sv, "by"sv}) EXPECT_FALSE(is_significant_word(w)) << w;
+  for (auto w : {"versions"sv, "updatedx"sv, "versionen"sv, "by\0"sv, "b\0"sv}) EXPECT_TRUE(is_significant_word(w)) << w;
+}
+
 TEST(Completeness, CountsFilledItems) {
   ScoreFields empty;
   empty.id = 4;
