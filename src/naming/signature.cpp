@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "naming/scan.hpp"
 #include "platform/text.hpp"
@@ -32,7 +34,11 @@ constexpr std::array<Packed, N> pack_all(const std::string_view (&words)[N]) {
 template <std::size_t N>
 bool in_list(std::string_view w, const std::array<Packed, N>& list) {
   if (w.size() > 8) return false;
-  const Packed p = pack(w);
+  Packed p{0, w.size()};
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&p.bytes, w.data(), w.size());  // the order pack() puts the bytes in
+  else
+    p = pack(w);
   for (const Packed& q : list)
     if (q == p) return true;
   return false;
