@@ -50,24 +50,43 @@ std::string fold(std::string_view s) {
 }
 
 struct CatalogNames {
-  std::unordered_map<std::string, std::vector<int64_t>> maps;  // folded file name → map ids
-  std::unordered_set<std::string> stored;                      // folded stored version names
+  // The ids bearing one folded name: nearly always one, kept without a list.
+  struct Ids {
+    int64_t first = 0;
+    std::vector<int64_t> more;
+  };
+  std::unordered_map<std::string, Ids> maps;  // folded file name → map ids
+  std::unordered_set<std::string> stored;     // folded stored version names
 
   // No other map bears the name and no stored version file does.
-  bool free_for(std::string_view name, int64_t map_id) const {
-    std::string key = fold(name);
+  bool free_for(const std::string& key, int64_t map_id) const {
     if (stored.count(key)) return false;
     auto it = maps.find(key);
     if (it == maps.end()) return true;
-    return std::all_of(it->second.begin(), it->second.end(), [&](int64_t id) { return id == map_id; });
+    const Ids& ids = it->second;
+    return ids.first == map_id && std::all_of(ids.more.begin(), ids.more.end(), [&](int64_t id) { return id == map_id; });
   }
-  void add(const std::string& name, int64_t map_id) { maps[fold(name)].push_back(map_id); }
-  void remove(const std::string& name, int64_t map_id) {
-    auto it = maps.find(fold(name));
+  void add(std::string key, int64_t map_id) {
+    auto [it, fresh] = maps.try_emplace(std::move(key));
+    if (fresh)
+      it->second.first = map_id;
+    else
+      it->second.more.push_back(map_id);
+  }
+  void remove(const std::string& key, int64_t map_id) {
+    auto it = maps.find(key);
     if (it == maps.end()) return;
-    auto& ids = it->second;
-    if (auto at = std::find(ids.begin(), ids.end(), map_id); at != ids.end()) ids.erase(at);
-    if (ids.empty()) maps.erase(it);
+    Ids& ids = it->second;
+    if (ids.first == map_id) {
+      if (ids.more.empty()) {
+        maps.erase(it);
+        return;
+      }
+      ids.first = ids.more.back();
+      ids.more.pop_back();
+    } else if (auto at = std::find(ids.more.begin(), ids.more.end(), map_id); at != ids.more.end()) {
+      ids.more.erase(at);
+    }
   }
 };
 
@@ -78,7 +97,7 @@ Status load_names(db::Db& db, const std::unordered_map<int64_t, PlacedMap>& maps
   if (loaded) return {};
   out = CatalogNames{};
   out.maps.reserve(maps.size());
-  for (const auto& [id, m] : maps) out.add(m.filename, id);
+  for (const auto& [id, m] : maps) out.add(fold(m.filename), id);
   VT_TRY_ASSIGN(auto g, db.lock());
   VT_TRY_ASSIGN(db::Stmt st, g.conn().prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
   VT_TRY(st.each([&](db::Stmt& r) { out.stored.insert(fold(r.col_text(0))); }));
@@ -88,14 +107,16 @@ Status load_names(db::Db& db, const std::unordered_map<int64_t, PlacedMap>& maps
 
 // The entries of one folder by name, from one listing; a folder that cannot
 // be listed has none.
-using Listing = std::unordered_map<std::string, platform::EntryKind>;
-Listing read_listing(const fs::path& folder) {
-  Listing out;
+struct Listing {
+  std::vector<platform::FolderEntry> entries;
+  std::unordered_map<std::string_view, platform::EntryKind> kinds;  // views into `entries`
+};
+void read_listing(const fs::path& folder, Listing& out) {
   auto entries = platform::list_folder(folder);
-  if (!entries) return out;
-  out.reserve(entries->size());
-  for (auto& e : *entries) out.emplace(std::move(e.name), e.kind);
-  return out;
+  if (!entries) return;
+  out.entries = std::move(entries).value();
+  out.kinds.reserve(out.entries.size());
+  for (const auto& e : out.entries) out.kinds.emplace(e.name, e.kind);
 }
 
 // Whether `folder` joined with the catalog name `name` names an existing file
@@ -105,7 +126,7 @@ Listing read_listing(const fs::path& folder) {
 bool names_file(const Listing& listing, const fs::path& folder, const std::string& name) {
   // A stored name that is no plain file name names no file of ours.
   if (!platform::is_plain_name(name)) return false;
-  if (auto it = listing.find(name); it != listing.end()) {
+  if (auto it = listing.kinds.find(name); it != listing.kinds.end()) {
     if (it->second == platform::EntryKind::File) return true;
     if (it->second != platform::EntryKind::Unknown) return false;
   }
@@ -120,8 +141,8 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
 // else the category detected from the file name (then the stored hint, then
 // keywords); a variant without a manual choice takes its base's.
 struct PlacementRows {
-  std::vector<PlacedMap> maps;  // ascending id
-  std::unordered_map<int64_t, std::optional<std::string>> display_names;
+  std::vector<PlacedMap> maps;                          // ascending id
+  std::vector<std::optional<std::string>> display_names;  // beside `maps`
 };
 
 int nocase_compare(std::string_view a, std::string_view b) {
@@ -149,7 +170,7 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
     PlacedMap& m = out.maps.emplace_back();
     m.id = r.col_int(0);
     m.filename = r.col_text(1);
-    out.display_names.emplace(m.id, r.col_opt_text(2));
+    out.display_names.push_back(r.col_opt_text(2));
     auto status = db::parse_status(r.col_text(3));
     m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
     m.standby = r.col_int(4) != 0;
@@ -184,19 +205,23 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
 }
 
 // Library order (display name, none first, then file name, both NOCASE,
-// then id) for the few file names a plan lists.
-void sort_library_order(std::vector<const PlacedMap*>& maps, const PlacementRows& rows) {
-  auto name = [&](const PlacedMap* m) -> const std::optional<std::string>& { return rows.display_names.at(m->id); };
-  std::sort(maps.begin(), maps.end(), [&](const PlacedMap* a, const PlacedMap* b) {
-    const auto& na = name(a);
-    const auto& nb = name(b);
+// then id) for the few file names a plan lists; `rows` are indexes into
+// `all.maps`.
+std::vector<std::string> in_library_order(std::vector<std::size_t> rows, const PlacementRows& all) {
+  std::sort(rows.begin(), rows.end(), [&](std::size_t a, std::size_t b) {
+    const auto& na = all.display_names[a];
+    const auto& nb = all.display_names[b];
     if (na.has_value() != nb.has_value()) return !na.has_value();
     if (na) {
       if (int r = nocase_compare(*na, *nb); r != 0) return r < 0;
     }
-    if (int r = nocase_compare(a->filename, b->filename); r != 0) return r < 0;
-    return a->id < b->id;
+    if (int r = nocase_compare(all.maps[a].filename, all.maps[b].filename); r != 0) return r < 0;
+    return all.maps[a].id < all.maps[b].id;
   });
+  std::vector<std::string> out;
+  out.reserve(rows.size());
+  for (std::size_t i : rows) out.push_back(all.maps[i].filename);
+  return out;
 }
 
 Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
@@ -302,29 +327,35 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
 
   // One listing of each folder instead of a stat per map.
   const fs::path standby_folder = ugc / kStandby;
-  const Listing root_listing = read_listing(ugc);
-  const Listing standby_listing = read_listing(standby_folder);
+  Listing root_listing, standby_listing;
+  read_listing(ugc, root_listing);
+  read_listing(standby_folder, standby_listing);
 
-  // The rows come in ascending id, so the candidates do too.
-  std::vector<const PlacedMap*> candidates;
-  std::vector<const PlacedMap*> missing, archived;
-  out.maps.reserve(rows.maps.size());
-  for (auto& r : rows.maps) {
-    auto [it, _] = out.maps.emplace(r.id, std::move(r));
-    const PlacedMap& m = it->second;
+  // The rows come in ascending id, so the candidates do too. The file names
+  // the plan lists are taken before the records move into the plan.
+  std::vector<std::size_t> missing, archived;
+  std::vector<int64_t> candidate_order;
+  for (std::size_t i = 0; i < rows.maps.size(); ++i) {
+    const PlacedMap& m = rows.maps[i];
     if (m.status == db::MapStatus::Installed) {
       if (m.standby ? names_file(standby_listing, standby_folder, m.filename) : names_file(root_listing, ugc, m.filename))
-        candidates.push_back(&m);
+        candidate_order.push_back(m.id);
       else
-        missing.push_back(&m);
+        missing.push_back(i);
     } else if (m.status == db::MapStatus::Archived) {
-      if (!members.empty() && members.count(m.id)) archived.push_back(&m);
+      if (!members.empty() && members.count(m.id)) archived.push_back(i);
     }
   }
-  sort_library_order(missing, rows);
-  sort_library_order(archived, rows);
-  for (const auto* m : missing) out.missing.push_back(m->filename);
-  for (const auto* m : archived) out.archived_members.push_back(m->filename);
+  out.missing = in_library_order(std::move(missing), rows);
+  out.archived_members = in_library_order(std::move(archived), rows);
+  out.maps.reserve(rows.maps.size());
+  for (auto& m : rows.maps) {
+    int64_t id = m.id;
+    out.maps.emplace(id, std::move(m));
+  }
+  std::vector<const PlacedMap*> candidates;
+  candidates.reserve(candidate_order.size());
+  for (int64_t id : candidate_order) candidates.push_back(&out.maps.at(id));
 
   std::unordered_set<int64_t> candidate_ids;
   for (const auto* m : candidates) candidate_ids.insert(m->id);
@@ -360,8 +391,8 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
 
   // The names in _Standby, lower-cased (names that are not valid UTF-8 left out).
   std::unordered_set<std::string> standby_names;
-  for (const auto& [name, kind] : standby_listing)
-    if (text::is_valid_utf8(name)) standby_names.insert(text::to_lower(name));
+  for (const auto& e : standby_listing.entries)
+    if (text::is_valid_utf8(e.name)) standby_names.insert(text::to_lower(e.name));
   std::unordered_set<std::string> given;
 
   for (const auto* m : candidates) {
@@ -377,21 +408,27 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
 
     if (in_game) {
       PlanEntry e;
-      if (num != number_of.end()) e.prefix = prefix_for(num->second, width);
-      e.filename = e.prefix.value_or("") + base;
+      if (num != number_of.end()) {
+        e.prefix = prefix_for(num->second, width);
+        e.filename = *e.prefix + base;
+      } else {
+        e.filename = std::move(base);
+      }
       e.map_id = m->id;
       e.standby = false;
       out.entries.push_back(std::move(e));
     } else if (m->standby) {
       out.entries.push_back(PlanEntry{m->filename, std::nullopt, m->id, true});
     } else {
-      std::string second = std::string(naming::strip_pugc_extension(base)) + " #" + std::to_string(m->id) + ".pugc";
+      std::string second;  // made only when the base is not free
       bool placed = false;
-      for (const std::string* name : {&base, &second}) {
+      for (std::string* name : {&base, &second}) {
+        if (name == &second)
+          second = std::string(naming::strip_pugc_extension(base)) + " #" + std::to_string(m->id) + ".pugc";
         std::string lower = text::to_lower(*name);
         if (standby_names.count(lower) || given.count(lower)) continue;
         VT_TRY(load_names(db, out.maps, names, names_loaded));
-        if (!names.free_for(*name, m->id)) continue;
+        if (!names.free_for(fold(*name), m->id)) continue;
         out.entries.push_back(PlanEntry{*name, std::nullopt, m->id, true});
         given.insert(std::move(lower));
         placed = true;
@@ -417,10 +454,11 @@ bool is_aligned(db::Db& db, const fs::path& ugc) {
 
 namespace {
 
-// Up to this many moves share one catalog transaction. A crash leaves at most
-// these files at their new places with their rows unwritten; the next scan
+// Up to this many moves share one catalog transaction (one commit, so one
+// sync of the catalog, instead of one per move). A crash leaves at most these
+// files at their new places with their rows unwritten; the next scan
 // recognises each by its hash.
-constexpr std::size_t kBatch = 256;
+constexpr std::size_t kBatch = 1024;
 
 // The lower-cased names in one folder, read on first use in a pass and kept
 // up to date with the align's own moves, so that each taken test sees the
@@ -516,7 +554,9 @@ class Aligner {
     // A name that a move of this batch gave up is still held in the
     // catalog until the batch is written; write it first, so that no row
     // ever names a file that another map's move put there.
-    if (freed_.count(fold(e->filename))) flush(outcome);
+    const std::string folded_target = fold(e->filename);
+    const std::string folded_source = fold(m->filename);
+    if (freed_.count(folded_target)) flush(outcome);
 
     // Taken: an entry of the destination folder with the same lower-cased
     // name other than the source itself (a change of letter case alone is
@@ -525,7 +565,7 @@ class Aligner {
     const std::string lower_source = text::to_lower(m->filename);
     int holders = to.count(lower_target);
     if (&from == &to && lower_source == lower_target) --holders;
-    if (holders > 0 || !names_.free_for(e->filename, m->id)) return false;
+    if (holders > 0 || !names_.free_for(folded_target, m->id)) return false;
 
     Status made = ensure_folder(to);
     if (made) made = libfs::move_noreplace(*source, *dest);
@@ -541,9 +581,9 @@ class Aligner {
     }
     from.remove(lower_source);
     to.add(lower_target);
-    names_.remove(m->filename, m->id);
-    names_.add(e->filename, m->id);
-    if (fold(m->filename) != fold(e->filename)) freed_.insert(fold(m->filename));
+    names_.remove(folded_source, m->id);
+    names_.add(folded_target, m->id);
+    if (folded_source != folded_target) freed_.insert(folded_source);
     batch_.push_back(Move{e, m, std::move(*source), std::move(*dest), &from, &to});
     return true;
   }
@@ -628,8 +668,8 @@ class Aligner {
     }
     mv.to->remove(text::to_lower(mv.entry->filename));
     mv.from->add(text::to_lower(mv.map->filename));
-    names_.remove(mv.entry->filename, mv.map->id);
-    names_.add(mv.map->filename, mv.map->id);
+    names_.remove(fold(mv.entry->filename), mv.map->id);
+    names_.add(fold(mv.map->filename), mv.map->id);
   }
 
   db::Db& db_;

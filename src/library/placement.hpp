@@ -12,9 +12,12 @@
 //
 // Every move goes through files::move_noreplace: a file that appears at a
 // target between the test and the move is never replaced; the map is reported
-// like one whose target is taken. A move is recorded in the catalog right
-// after it; a crash between the two leaves the file at its new place, which the
-// next library scan recognises by its hash.
+// like one whose target is taken. Moves are recorded in the catalog in
+// batches, one transaction each, after the folders are synced; a name that a
+// move of the batch gave up is reused only after the batch is written, so no
+// row ever names a file that another map's move put there. A crash before a
+// batch is written leaves its files at their new places, which the next
+// library scan recognises by their hashes.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

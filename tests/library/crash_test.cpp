@@ -195,6 +195,14 @@ TEST_F(Crash, KilledPlacementSyncsLoseAndDuplicateNothing) {
     auto scanned = scanner::scan_ugc_folder(*db, ugc);
     ASSERT_TRUE(scanned.ok()) << scanned.error().display();
     auto aligned = placement::align(*db, ugc);
+    if (!aligned) {
+      // The stored selection may have been emptied by a change the child
+      // made (a playlist that lost its last member): the user then chooses
+      // all maps, which must align as well.
+      auto p = placement::plan(*db, ugc);
+      ASSERT_TRUE(p.ok() && p->empties_game()) << aligned.error().display();
+      aligned = selection::select_playlist(*db, ugc, std::nullopt);
+    }
     ASSERT_TRUE(aligned.ok()) << aligned.error().display();
     std::ostringstream skipped;
     for (const auto& s : aligned->skipped) skipped << s.id << " " << s.filename << ": " << s.reason << "\n";
