@@ -173,12 +173,19 @@ Status revert_map_merge(Conn& c, const Duplicate& d) {
                  K));
   VT_TRY(clear_filled_values(c, K, d.filled));
   VT_TRY(write_tags(c, K, tags_text));
-  for (int64_t pl : d.added_playlists)
-    VT_TRY(c.run("DELETE FROM playlist_maps WHERE playlist_id = ?1 AND map_id = ?2", pl, K));
-  for (int64_t v : d.repointed_variants)
-    VT_TRY(c.run("UPDATE maps SET variant_of = ?1 WHERE id = ?2 AND variant_of = ?3", R, v, K));
-  VT_TRY(repoint_collection_items(c, d.linked_items, d.suggested_items, d.declined_items, K, R));
+  VT_TRY(give_back_merged_links(c, K, R, d.added_playlists, d.repointed_variants, d.linked_items, d.suggested_items,
+                                d.declined_items));
   return tx.commit();
+}
+
+Status give_back_merged_links(Conn& c, int64_t keep_id, int64_t back_id, const std::vector<int64_t>& added_playlists,
+                              const std::vector<int64_t>& variant_ids, const std::vector<int64_t>& linked_items,
+                              const std::vector<int64_t>& suggested_items, const std::vector<int64_t>& declined_items) {
+  for (int64_t pl : added_playlists)
+    VT_TRY(c.run("DELETE FROM playlist_maps WHERE playlist_id = ?1 AND map_id = ?2", pl, keep_id));
+  for (int64_t v : variant_ids)
+    VT_TRY(c.run("UPDATE maps SET variant_of = ?1 WHERE id = ?2 AND variant_of = ?3", back_id, v, keep_id));
+  return repoint_collection_items(c, linked_items, suggested_items, declined_items, keep_id, back_id);
 }
 
 }  // namespace vantrel::db

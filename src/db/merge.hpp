@@ -83,5 +83,11 @@ Status revert_map_merge(Conn& c, const Duplicate& step);
 
 // Shared by the merges and the snapshot restore (inside their transaction).
 Status clear_filled_values(Conn& c, int64_t keep_id, const std::vector<FillEntry>& filled);
+// What an undone merge gives back from the kept map `keep_id` to the map
+// `back_id` that returns: the playlist memberships the merge added, the
+// variants it pointed at the kept map, and the collection items it moved.
+Status give_back_merged_links(Conn& c, int64_t keep_id, int64_t back_id, const std::vector<int64_t>& added_playlists,
+                              const std::vector<int64_t>& variant_ids, const std::vector<int64_t>& linked_items,
+                              const std::vector<int64_t>& suggested_items, const std::vector<int64_t>& declined_items);
 
 }  // namespace vantrel::db

@@ -180,11 +180,8 @@ Status restore_snapshot(Conn& c, const RestorePlan& p) {
   }
   VT_TRY(clear_filled_values(c, K, p.filled));
   VT_TRY(c.run("UPDATE maps SET tags = ?1, updated_at = datetime('now') WHERE id = ?2", p.tags, K));
-  for (int64_t pl : p.added_playlists)
-    VT_TRY(c.run("DELETE FROM playlist_maps WHERE playlist_id = ?1 AND map_id = ?2", pl, K));
-  for (int64_t v : p.variant_ids)
-    VT_TRY(c.run("UPDATE maps SET variant_of = ?1 WHERE id = ?2 AND variant_of = ?3", R, v, K));
-  VT_TRY(repoint_collection_items(c, p.linked_items, p.suggested_items, p.declined_items, K, R));
+  VT_TRY(give_back_merged_links(c, K, R, p.added_playlists, p.variant_ids, p.linked_items, p.suggested_items,
+                                p.declined_items));
   return tx.commit();
 }
 
