@@ -124,8 +124,8 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
         const std::string& first = kw.words.front();
         by_first_word_[first].push_back(
             {static_cast<std::uint32_t>(entries_.size()), static_cast<std::uint32_t>(e.keywords.size())});
-        first_lengths_ |= length_bit(first.size());
-        first_bytes_[static_cast<unsigned char>(first[0]) / 64] |= 1ull << (static_cast<unsigned char>(first[0]) % 64);
+        const std::size_t bit = word_bit(first);
+        first_words_[bit / 64] |= 1ull << (bit % 64);
       }
       auto& owners = by_keyword_[kw.normalised];
       if (owners.empty() || owners.back() != entries_.size()) owners.push_back(static_cast<std::uint32_t>(entries_.size()));
@@ -155,10 +155,10 @@ std::vector<std::string> CategoryIndex::aliases(std::string_view name) const {
 }
 
 const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_view word) const {
-  // Most words of a name start no keyword; two bit tests spare the hashing.
-  if (word.empty() || !(first_lengths_ & length_bit(word.size()))) return nullptr;
-  const auto b = static_cast<unsigned char>(word[0]);
-  if (!(first_bytes_[b / 64] & (1ull << (b % 64)))) return nullptr;
+  // Most words of a name start no keyword; one bit test spares the hashing.
+  if (word.empty()) return nullptr;
+  const std::size_t bit = word_bit(word);
+  if (!(first_words_[bit / 64] & (1ull << (bit % 64)))) return nullptr;
   const auto it = by_first_word_.find(word);
   return it == by_first_word_.end() ? nullptr : &it->second;
 }

@@ -54,13 +54,17 @@ class CategoryIndex {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  static std::uint64_t length_bit(std::size_t n) { return 1ull << (n < 63 ? n : 63); }
+  // A word's length and first two bytes folded into one of 8192 bits.
+  static std::size_t word_bit(std::string_view w) {
+    const std::size_t b0 = static_cast<unsigned char>(w[0]);
+    const std::size_t b1 = w.size() > 1 ? static_cast<unsigned char>(w[1]) : 0;
+    return ((b0 * 131 + b1) * 61 + w.size()) % 8192;
+  }
   std::vector<Entry> entries_;
   std::size_t max_prefix_bytes_ = 0;
   scan::ByteSet prefix_first_bytes_;
-  // Lengths and first bytes of the searchable keywords' first words.
-  std::uint64_t first_lengths_ = 0;
-  std::uint64_t first_bytes_[4] = {0, 0, 0, 0};
+  // The word bits of the searchable keywords' first words.
+  std::uint64_t first_words_[8192 / 64] = {};
   std::unordered_map<std::string, std::vector<Ref>, Hash, std::equal_to<>> by_first_word_;
   std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> by_keyword_;
 };
