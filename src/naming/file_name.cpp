@@ -352,19 +352,18 @@ struct Token {
   bool digits;
 };
 
-bool in_list(std::string_view w, std::initializer_list<std::string_view> list) {
-  return std::find(list.begin(), list.end(), w) != list.end();
-}
-
+constexpr std::string_view kUpdateWords[] = {"upd", "upt", "last", "stand", "update", "updated"};
+constexpr std::string_view kOrdinals[] = {"st", "nd", "rd", "th"};
 constexpr std::string_view kMonths[] = {
     "jan", "january", "januar", "jänner", "feb", "february", "februar", "mar", "march", "mär",
     "märz", "maerz", "apr", "april", "may", "mai", "jun", "june", "juni", "jul",
-    "july", "juli", "aug", "august", "sep", "sept", "september", "oct", "october", "okt",
-    "oktober", "nov", "november", "dec", "december", "dez", "dezember"};
+    "july", "juli", "aug", "august", "sep", "sept", "oct", "october", "okt",
+    "oktober", "nov", "november", "dec", "december", "dez", "dezember"};  // and "september"
+constexpr auto kUpdatePacked = scan::pack_all(kUpdateWords);
+constexpr auto kOrdinalPacked = scan::pack_all(kOrdinals);
+constexpr auto kMonthPacked = scan::pack_all(kMonths);
 
-bool is_month(std::string_view lower) {
-  return std::find(std::begin(kMonths), std::end(kMonths), lower) != std::end(kMonths);
-}
+bool is_month(std::string_view lower) { return scan::in_packed(lower, kMonthPacked) || lower == "september"; }
 
 // Decimal value of ASCII digits; nothing when it does not fit 32 bits.
 std::optional<std::uint32_t> number_of(std::string_view d) {
@@ -454,7 +453,7 @@ bool is_date_stamp(std::string_view inner) {
   };
   std::size_t first = 0;
   while (first < tokens.size() && !tokens[first].digits &&
-         in_list(lower(tokens[first].text), {"upd", "upt", "last", "stand", "update", "updated"}))
+         scan::in_packed(lower(tokens[first].text), kUpdatePacked))
     ++first;
   if (first >= tokens.size()) return false;
   std::string_view rest = text::trim(t.substr(tokens[first].start));
@@ -487,7 +486,7 @@ bool is_date_stamp(std::string_view inner) {
     const std::string_view lw = lower(tk.text);
     if (is_month(lw)) {
       if (!add({Month, {}})) return false;
-    } else if (in_list(lw, {"st", "nd", "rd", "th"}) && count > 0 && items[count - 1].kind == Num && i > first &&
+    } else if (scan::in_packed(lw, kOrdinalPacked) && count > 0 && items[count - 1].kind == Num && i > first &&
                tokens[i - 1].digits) {
       continue;
     } else {

@@ -1,6 +1,9 @@
 #pragma once
 // Small scanning helpers shared by the naming sources (not a public API).
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +65,41 @@ inline bool may_start_lower(std::string_view s, const ByteSet& firsts) {
   if (s.empty()) return false;
   const auto b = static_cast<unsigned char>(s[0]);
   return b >= 0x80 || firsts.has(static_cast<unsigned char>(ascii_lower(s[0])));
+}
+
+// Short word lists compared as numbers: a word of up to eight bytes packed
+// into one integer beside its length.
+struct Packed {
+  std::uint64_t bytes;
+  std::size_t size;
+  bool operator==(const Packed&) const = default;
+};
+constexpr Packed pack(std::string_view w) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < w.size() && i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(w[i])} << (8 * i);
+  return {v, w.size()};
+}
+// Every word of `words` must be at most eight bytes long.
+template <std::size_t N>
+constexpr std::array<Packed, N> pack_all(const std::string_view (&words)[N]) {
+  std::array<Packed, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    if (words[i].size() > 8) throw "a packed word is longer than eight bytes";  // stops the constant evaluation
+    out[i] = pack(words[i]);
+  }
+  return out;
+}
+template <std::size_t N>
+bool in_packed(std::string_view w, const std::array<Packed, N>& list) {
+  if (w.size() > 8) return false;
+  Packed p{0, w.size()};
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&p.bytes, w.data(), w.size());  // the order pack() puts the bytes in
+  else
+    p = pack(w);
+  for (const Packed& q : list)
+    if (q == p) return true;
+  return false;
 }
 
 // Where " - " first or last stands in `s`, or npos: found by its dash, as

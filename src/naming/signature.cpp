@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "naming/scan.hpp"
 #include "platform/text.hpp"
@@ -13,44 +10,13 @@ namespace vantrel::naming {
 
 namespace {
 
-// The short word lists compared as numbers: a word of up to eight bytes
-// packed into one integer beside its length.
-struct Packed {
-  std::uint64_t bytes;
-  std::size_t size;
-  bool operator==(const Packed&) const = default;
-};
-constexpr Packed pack(std::string_view w) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < w.size() && i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(w[i])} << (8 * i);
-  return {v, w.size()};
-}
-template <std::size_t N>
-constexpr std::array<Packed, N> pack_all(const std::string_view (&words)[N]) {
-  std::array<Packed, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = pack(words[i]);
-  return out;
-}
-template <std::size_t N>
-bool in_list(std::string_view w, const std::array<Packed, N>& list) {
-  if (w.size() > 8) return false;
-  Packed p{0, w.size()};
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(&p.bytes, w.data(), w.size());  // the order pack() puts the bytes in
-  else
-    p = pack(w);
-  for (const Packed& q : list)
-    if (q == p) return true;
-  return false;
-}
-
 constexpr std::string_view kStopWords[] = {"an",  "by",  "of",   "on",   "and",   "das",    "der",
                                            "die", "for", "map",  "new",  "the",   "und",    "von",
                                            "maps", "mode", "test", "final", "update", "updated", "version"};
 constexpr std::string_view kVariantWords[] = {"fix",    "edit",   "fixed",   "fixes",   "remix",
                                               "edited", "custom", "rebuild", "variant", "variante"};
-constexpr auto kStopPacked = pack_all(kStopWords);
-constexpr auto kVariantPacked = pack_all(kVariantWords);
+constexpr auto kStopPacked = scan::pack_all(kStopWords);
+constexpr auto kVariantPacked = scan::pack_all(kVariantWords);
 
 void to_set(WordSet& s) {
   std::sort(s.begin(), s.end());
@@ -96,11 +62,11 @@ SignatureWords signature_words(const FileNameParts& parts) {
 
 bool is_significant_word(std::string_view word) {
   if (word.size() < 2 || (word.size() < 5 && text::char_count(word) < 2)) return false;
-  return !in_list(word, kStopPacked);
+  return !scan::in_packed(word, kStopPacked);
 }
 
 bool is_variant_word(std::string_view word) {
-  return in_list(word, kVariantPacked);
+  return scan::in_packed(word, kVariantPacked);
 }
 
 bool is_version_like_word(std::string_view word) {
