@@ -708,7 +708,12 @@ std::string tidy_once(std::string_view raw) {
   s = glue_number(std::move(s));
   s = glue_v_version(std::move(s));
   // 10.–11.
-  if (s.find('.') == std::string::npos) return collapse_white(std::move(s));
+  // A dotted version word has a "v" before a digit or a dot; without one the
+  // words joined again are the collapsed text.
+  bool v_word = false;
+  for (std::size_t i = 0; i + 1 < s.size() && !v_word; ++i)
+    v_word = (s[i] == 'v' || s[i] == 'V') && (is_ascii_digit(s[i + 1]) || s[i + 1] == '.');
+  if (!v_word || s.find('.') == std::string::npos) return collapse_white(std::move(s));
   auto words = scan::split_white(s);
   if (const auto i = find_dotted_version_word(words)) {
     std::string_view w = words[*i];
