@@ -637,15 +637,21 @@ bool several_words(std::string_view core) {
   return false;
 }
 
+// ASCII words with single spaces between them: nothing to collapse.
+// Kept out of line: inlined, it draws a false maybe-uninitialized warning
+// from GCC 12 through the moved-from strings of the tidying steps.
+[[gnu::noinline]] bool collapsed(std::string_view v) {
+  if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) return false;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x80 || (c >= 0x09 && c <= 0x0D) || (c == ' ' && i + 1 < v.size() && v[i + 1] == ' ')) return false;
+  }
+  return true;
+}
+
 // Runs of white space become one space; ends trimmed.
 std::string collapse_white(std::string s) {
-  // Most names are ASCII words with single spaces already.
-  bool plain = s.empty() || (s.front() != ' ' && s.back() != ' ');
-  for (std::size_t i = 0; plain && i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    plain = c < 0x80 && !(c >= 0x09 && c <= 0x0D) && !(c == ' ' && s[i + 1] == ' ');
-  }
-  if (plain) return s;
+  if (collapsed(s)) return s;  // most names
   std::string out;
   out.reserve(s.size());
   bool gap = false;
