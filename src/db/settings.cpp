@@ -33,7 +33,9 @@ Result<std::string> setting_value(Conn& c, std::string_view key) {
 }
 
 Result<bool> setting_flag(Conn& c, std::string_view key, bool fallback) {
-  VT_TRY_ASSIGN(auto v, get_setting(c, key));
+  auto read = get_setting(c, key);
+  if (!read) return std::move(read).error();
+  const auto& v = read.value();
   if (v && *v == "1") return true;
   if (v && *v == "0") return false;
   return fallback;

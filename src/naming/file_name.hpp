@@ -18,11 +18,11 @@ namespace vantrel::naming {
 
 // Absent differs from empty for the builder.
 struct FileNameParts {
-  std::optional<std::string> mode;     // in the file's own spelling
-  std::optional<std::string> name;
-  std::optional<std::string> version;  // without "v"
-  std::optional<std::string> creator;
-  std::optional<std::string> tag;      // trimmed text of a trailing [ ]
+  std::optional<std::string> mode{};     // in the file's own spelling
+  std::optional<std::string> name{};
+  std::optional<std::string> version{};  // without "v"
+  std::optional<std::string> creator{};
+  std::optional<std::string> tag{};      // trimmed text of a trailing [ ]
   bool operator==(const FileNameParts&) const = default;
 };
 

@@ -161,7 +161,9 @@ TEST(Builtin, OneConsistentTable) {
   std::set<std::string_view> keys;
   for (std::size_t i = 0; i < BUILTIN_CATEGORIES.size(); ++i) {
     const auto& c = BUILTIN_CATEGORIES[i];
-    if (i > 0) EXPECT_LT(BUILTIN_CATEGORIES[i - 1].key, c.key);  // byte order
+    if (i > 0) {
+      EXPECT_LT(BUILTIN_CATEGORIES[i - 1].key, c.key);  // byte order
+    }
     keys.insert(c.key);
     EXPECT_EQ(PALETTE[c.palette_index], c.color) << c.key;
     EXPECT_EQ(BUILTIN_STYLES[c.palette_index].key, c.key);

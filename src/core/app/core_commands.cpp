@@ -17,7 +17,9 @@ constexpr std::string_view kWhatsNewSeen = "whats_new.seen";
 }  // namespace
 
 Result<Json> set_language(const Args& args) {
-  VT_TRY_ASSIGN(std::string lang, args.get<std::string>("language"));
+  auto asked = args.get<std::string>("language");
+  if (!asked) return std::move(asked).error();
+  const std::string& lang = asked.value();
   if (lang == "de") {
     set_lang(Lang::De);
   } else if (lang == "en") {
