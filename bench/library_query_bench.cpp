@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -178,6 +179,15 @@ Result2 measure(const std::filesystem::path& dir, int n) {
     auto g = must(d->lock());
     plain_bytes = plain_select_json(g.conn().raw());
   });
+  if (const char* dump = getenv("VT_DUMP")) {  // the listing's JSON, for comparing builds
+    auto maps = must(db::list_maps(*d));
+    std::string path = std::string(dump) + "-" + std::to_string(n) + ".json";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::string json = db::maps_json(maps);
+      std::fwrite(json.data(), 1, json.size(), f);
+      std::fclose(f);
+    }
+  }
   std::printf("%6d maps: list_local_maps %8.1f ms (%zu bytes)   plain SELECT→JSON %6.1f ms (%zu bytes)   ratio %.2fx\n",
               n, listing, bytes, plain, plain_bytes, listing / plain);
   return {listing, plain};

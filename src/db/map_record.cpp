@@ -117,14 +117,16 @@ StemPrep prep_stem(std::string_view current, OptView display_name, OptView categ
 std::string compose_stem(const StemPrep& p, std::string_view current, OptView category, OptView version,
                          OptView creator, OptView variant_label) {
   if (p.name.empty()) return std::string(current);
-  naming::FileNameParts parts;
-  if (category && !category->empty() && !p.carried) parts.mode = std::string(*category);
-  parts.name = std::string(p.name);
-  if (version && naming::is_version_label(*version)) parts.version = std::string(*version);
-  if (creator) parts.creator = std::string(*creator);
-  if (variant_label) parts.tag = std::string(*variant_label);
-  else parts.tag = p.file_tag;
-  return naming::clean_file_name_chars(naming::build_file_name(parts));
+  // Views into the record's texts: the builder copies each part once, into
+  // the name.
+  naming::FileNamePartViews parts;
+  if (category && !category->empty() && !p.carried) parts.mode = category;
+  parts.name = p.name;
+  if (version && naming::is_version_label(*version)) parts.version = version;
+  parts.creator = creator;
+  if (variant_label) parts.tag = variant_label;
+  else if (p.file_tag) parts.tag = std::string_view(*p.file_tag);
+  return naming::build_clean_file_name(parts);
 }
 
 std::string stem_impl(std::string_view current, OptView display_name, OptView category, OptView version,
@@ -494,19 +496,17 @@ struct Group {
   const std::string* hash = nullptr;
 };
 
-std::string join_words(const naming::WordSet& words) {
-  std::string k;
+void join_words_into(const naming::WordSet& words, std::string& k) {
+  k.clear();
   for (const auto& w : words) {
     k += w;
     k += '\x1f';
   }
-  return k;
 }
 
-// A map that may be the base of a variant, with its name words.
+// A map that may be the base of a variant.
 struct Candidate {
   std::size_t map = 0;  // index into the list
-  naming::NameSignature signature;
   int score = -1;  // completeness, worked out when a group has to rank it
 };
 
@@ -540,26 +540,8 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
   for (auto& m : maps)
     if (auto it = counts.find(m.id); it != counts.end()) m.variant_count = it->second;
 
-  // Markers and base candidates from one parse of each stem. A map without
-  // variant label outside the trash has a marker exactly when its stem has a
-  // variant part or a variant word among its name or creator words; it is a
-  // candidate when it has none (its name words are then the signature words
-  // as they are) or its hint was dismissed.
-  std::vector<std::optional<names::VariantMarker>> markers(maps.size());
   std::vector<Candidate> cands;
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    const MapRecord& m = maps[i];
-    if (m.variant_label || m.status == MapStatus::Trashed) continue;
-    const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
-    naming::SignatureWords words = naming::signature_words(parts);
-    if (parts.tag || has_variant_word(words.name_words) || has_variant_word(words.creator_words)) {
-      markers[i] = names::variant_marker(parts);
-      if (!dismissed.contains(m.id)) continue;
-      cands.push_back(Candidate{i, naming::name_signature(parts)});
-    } else {
-      cands.push_back(Candidate{i, naming::word_sets(words.name_words, words.creator_words)});
-    }
-  }
+  cands.reserve(maps.size());
 
   // Which candidate is the better base: installed first, then the richer
   // record, then the lower id.
@@ -579,6 +561,8 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
 
   // Index: equal base words, and equal base words with one shared side word.
   std::unordered_map<std::string, Group> by_base, by_side;
+  by_base.reserve(maps.size());
+  by_side.reserve(maps.size() * 2);
   auto add = [&](Group& g, std::size_t ci) {
     const auto& hash = maps[cands[ci].map].file_hash;
     if (g.size == 0) {
@@ -591,12 +575,43 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
     }
     ++g.size;
   };
-  for (std::size_t ci = 0; ci < cands.size(); ++ci) {
-    const auto& sig = cands[ci].signature;
-    if (sig.base_words.empty()) continue;
-    std::string base = join_words(sig.base_words);
+  // One key buffer for all insertions and look-ups: a key is copied only
+  // when it is new to its index.
+  std::string base, key;
+  auto side_key = [&](const std::string& w) -> const std::string& {
+    key.assign(base).append(1, '\x1e').append(w);
+    return key;
+  };
+  // A candidate's words go into the index at once and are dropped: only the
+  // groups are needed afterwards.
+  auto index = [&](const naming::NameSignature& sig) {
+    if (sig.base_words.empty()) return;
+    const std::size_t ci = cands.size() - 1;
+    join_words_into(sig.base_words, base);
     add(by_base[base], ci);
-    for (const auto& w : sig.side_words) add(by_side[base + '\x1e' + w], ci);
+    for (const auto& w : sig.side_words) add(by_side[side_key(w)], ci);
+  };
+
+  // Markers and base candidates from one parse of each stem. A map without
+  // variant label outside the trash has a marker exactly when its stem has a
+  // variant part or a variant word among its name or creator words; it is a
+  // candidate when it has none (its name words are then the signature words
+  // as they are) or its hint was dismissed.
+  std::vector<std::optional<names::VariantMarker>> markers(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    if (m.variant_label || m.status == MapStatus::Trashed) continue;
+    const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
+    naming::SignatureWords words = naming::signature_words(parts);
+    if (parts.tag || has_variant_word(words.name_words) || has_variant_word(words.creator_words)) {
+      markers[i] = names::variant_marker(parts);
+      if (!dismissed.contains(m.id)) continue;
+      cands.push_back(Candidate{i});
+      index(naming::name_signature(parts, std::move(words)));
+    } else {
+      cands.push_back(Candidate{i});
+      index(naming::word_sets(std::move(words.name_words), words.creator_words));
+    }
   }
 
   for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -604,13 +619,13 @@ void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_
     const auto& mk = *markers[i];
     std::optional<int64_t> of;
     if (!mk.base_words.empty()) {
-      std::string base = join_words(mk.base_words);
+      join_words_into(mk.base_words, base);
       std::vector<const Group*> groups;
       if (mk.side_words.empty()) {
         if (auto it = by_base.find(base); it != by_base.end()) groups.push_back(&it->second);
       } else {
         for (const auto& w : mk.side_words)
-          if (auto it = by_side.find(base + '\x1e' + w); it != by_side.end()) groups.push_back(&it->second);
+          if (auto it = by_side.find(side_key(w)); it != by_side.end()) groups.push_back(&it->second);
       }
       if (!groups.empty()) {
         // One distinct match when every group holds the same single candidate.
