@@ -149,16 +149,21 @@ namespace {
 
 // The rows come in table order and are sorted here (see `list_order`):
 // letting SQLite sort them would carry every column through its sorter.
+// The sub-selects match nothing when their key is NULL, as it is for most
+// maps; the CASE spares those rows the index searches.
 constexpr std::string_view kMapQuery =
     "SELECT id, filename, display_name, game_mode, creator, version, status, thumbnail_path, notes, rating, "
     "tags, file_hash, file_size, showroom_id, last_synced_at, added_at, updated_at, source_url, description, "
     "original_filename, category_source, download_host, variant_label, variant_fix, variant_of, "
     "variant_base_version_id, variant_hint_dismissed, "
-    "(SELECT version_label FROM map_versions WHERE id = maps.variant_base_version_id), "
-    "(SELECT id FROM map_versions WHERE map_id = maps.variant_of AND is_current = 1), "
+    "CASE WHEN variant_base_version_id IS NOT NULL THEN "
+    "(SELECT version_label FROM map_versions WHERE id = maps.variant_base_version_id) END, "
+    "CASE WHEN variant_of IS NOT NULL THEN "
+    "(SELECT id FROM map_versions WHERE map_id = maps.variant_of AND is_current = 1) END, "
     "category_hint, standby, pubg_prefix, trashed_at, trashed_from, summary, "
+    "CASE WHEN thumbnail_path IS NOT NULL THEN "
     "(SELECT fit FROM screenshots WHERE map_id = maps.id AND path = maps.thumbnail_path "
-    "ORDER BY position, id LIMIT 1) "
+    "ORDER BY position, id LIMIT 1) END "
     "FROM maps";
 
 // SQLite's NOCASE collation: ASCII letters folded, bytes compared unsigned
