@@ -165,7 +165,7 @@ const std::vector<CategoryIndex::Ref>* CategoryIndex::starting_with(std::string_
 
 std::optional<std::string> category_by_name_prefix(std::string_view text_in, const CategoryIndex& index) {
   if (!scan::may_start_lower(text_in, index.prefix_first_bytes())) return std::nullopt;
-  std::string lower;
+  thread_local std::string lower;  // kept: the hint asks this for every map
   scan::lower_prefix_into(text_in, index.max_prefix_bytes(), lower);
   const CategoryIndex::Entry* winner = nullptr;
   for (const auto& e : index.entries())
@@ -179,7 +179,8 @@ std::optional<std::string> category_by_name_prefix(std::string_view text_in, con
 std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, const CategoryIndex& index) {
   const std::size_t dash = scan::find_dash(text_in);
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::string head = categories::normalize(text_in.substr(0, dash));
+  thread_local std::string head;
+  categories::normalize_into(text_in.substr(0, dash), head);
   if (head.empty()) return std::nullopt;
   // The first category with such a keyword, unless a later one has one too.
   const auto* owners = index.with_keyword(head);
@@ -221,7 +222,7 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
   } scratch;
   auto& keys = scratch.keys;
   // Tidy names hold single spaces only, so spreading each word is spreading the whole.
-  const std::string tidy = tidy_raw_name(b.stripped);
+  const std::string& tidy = tidy_raw_name_kept(b.stripped);
   // The normalised texts before the last " - "; a name without a number
   // prefix gives the same text twice.
   const bool same_base = b.base.size() == b.stripped.size();

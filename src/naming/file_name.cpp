@@ -50,7 +50,7 @@ void lower_into(std::string_view s, std::string& out) {
 
 void lower_prefix_into(std::string_view s, std::size_t min_bytes, std::string& out) {
   out.clear();
-  std::string piece;
+  thread_local std::string piece;
   std::size_t from = 0;
   while (from < s.size() && out.size() < min_bytes) {
     std::size_t space = s.find(' ', from);
@@ -733,29 +733,33 @@ std::string tidy_once(std::string_view raw) {
 
 }  // namespace
 
-std::string tidy_raw_name(std::string_view raw) {
+const std::string& tidy_raw_name_kept(std::string_view raw) {
   // The last name tidied on this thread: a listing asks for the keyword
   // search and the parse of one file name in a row, and both tidy it.
   thread_local std::string last_raw, last_tidy;
   thread_local bool any = false;
   if (any && raw == last_raw) return last_tidy;
+  // `raw` may point into `last_tidy` (a caller passing the kept text back),
+  // so the text is tidied before either buffer changes.
   std::string tidy = tidy_once(raw);
   last_raw.assign(raw);
-  last_tidy.assign(tidy);
+  last_tidy = std::move(tidy);
   any = true;
-  return tidy;
+  return last_tidy;
 }
+
+std::string tidy_raw_name(std::string_view raw) { return tidy_raw_name_kept(raw); }
 
 // ---------------------------------------------------------------- parser
 
 FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words) {
   FileNameParts parts;
   const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
-  const std::string tidy = tidy_raw_name(base);
+  const std::string& tidy = tidy_raw_name_kept(base);
 
   // Mode: the longest mode word before " - ", the later among equals. Only
   // as much of the name is lower-cased as the longest key can cover.
-  std::string lower;
+  thread_local std::string lower;  // kept: a listing parses every map
   const ModeWords::Key* winner = nullptr;
   if (scan::may_start_lower(tidy, mode_words.first_bytes())) {
     scan::lower_prefix_into(tidy, mode_words.max_key_bytes(), lower);
@@ -847,32 +851,38 @@ std::string build_file_name_from_views(const FileNamePartViews& parts) {
   std::size_t size = 16;
   for (const auto* p : {&parts.mode, &parts.name, &parts.version, &parts.creator, &parts.tag})
     if (*p) size += (*p)->size() + 3;
-  std::string middle;
-  if (parts.name && parts.version) {
-    middle.reserve(parts.name->size() + parts.version->size() + 2);
-    middle.append(*parts.name).append(" v").append(*parts.version);
-  } else if (parts.name) {
-    middle = *parts.name;
-  } else if (parts.version) {
-    middle.append("v").append(*parts.version);
-  }
-  if (parts.tag) {
-    middle.append(" [").append(*parts.tag).append("]");
-    const std::string_view trimmed = text::trim_start(middle);
-    if (trimmed.size() != middle.size()) middle = std::string(trimmed);
-  }
+  // Written in place: mode, then the middle (name, version, tag), then the
+  // creator, " - " between the pieces present.
   std::string out;
   out.reserve(size);
-  bool any = false;
-  auto piece = [&](std::string_view p) {
+  if (parts.mode) out.append(*parts.mode);
+  const bool any_before = parts.mode.has_value();
+  const std::size_t before_middle = out.size();
+  if (any_before) out.append(kDash);
+  const std::size_t middle_at = out.size();
+  if (parts.name && parts.version) {
+    out.append(*parts.name).append(" v").append(*parts.version);
+  } else if (parts.name) {
+    out.append(*parts.name);
+  } else if (parts.version) {
+    out.append("v").append(*parts.version);
+  }
+  if (parts.tag) {
+    out.append(" [").append(*parts.tag).append("]");
+    // A middle with a tag goes without its leading white space.
+    const std::string_view middle = std::string_view(out).substr(middle_at);
+    const std::size_t lead = middle.size() - text::trim_start(middle).size();
+    out.erase(middle_at, lead);
+  }
+  const bool has_middle = out.size() != middle_at;
+  if (!has_middle) out.resize(before_middle);
+  const bool any = any_before || has_middle;
+  if (parts.creator) {
     if (any) out.append(kDash);
-    out.append(p);
-    any = true;
-  };
-  if (parts.mode) piece(*parts.mode);
-  if (!middle.empty()) piece(middle);
-  if (parts.creator) piece(*parts.creator);
-  if (!any) return "unknown.pugc";
+    out.append(*parts.creator);
+  } else if (!any) {
+    return "unknown.pugc";
+  }
   out.append(".pugc");
   return out;
 }

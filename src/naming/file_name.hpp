@@ -67,6 +67,9 @@ std::string_view strip_copy_counter(std::string_view text);
 // digits and the white space after them.
 std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text);
 std::string tidy_raw_name(std::string_view text);
+// The same, as a text kept per thread until the next call on this thread
+// (a listing tidies each name for the keyword search and again for the parse).
+const std::string& tidy_raw_name_kept(std::string_view text);
 std::string remove_date_groups(std::string_view text);
 bool is_date_stamp(std::string_view inner);
 // The value of a version token ('v1.2' → '1.2'), or nothing.

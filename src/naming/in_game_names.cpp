@@ -1,7 +1,7 @@
 #include "naming/in_game_names.hpp"
 
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 #include <memory>
 
 #include "naming/scan.hpp"
@@ -81,19 +81,23 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     return lower_current_of[i];
   };
 
-  // The requests by lower-cased name. A group keeps its key, and groups
-  // never move (a deque), so a request names its group by address while its
-  // own name changes, and only placing a name hashes it. A pass only rebuilds
+  // The requests by lower-cased name. A group keeps its key and its number,
+  // so a request names its group by number while its own name changes, and
+  // only placing a name hashes it. A pass only rebuilds
   // the raised requests and only looks again at the groups they are in now:
   // every other request keeps its name and, as it was not raised, either
   // collided at the top level already or still does not collide. A group's
   // members are a list threaded through `next` (most groups hold one).
   struct Group {
-    std::string_view key;  // in `key_bytes`
+    std::string_view key;  // in `key_blocks`
+    std::size_t hash = 0;
     std::size_t head = kNone;
     std::size_t size = 0;
   };
-  std::deque<Group> group_store;
+  // Groups by number; a request names its group by number while its own
+  // name changes.
+  std::vector<Group> group_store;
+  group_store.reserve(n);
   // The keys' bytes, in blocks that never move: one allocation per block
   // instead of one per name.
   std::vector<std::unique_ptr<char[]>> key_blocks;
@@ -112,37 +116,58 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     block_left -= k.size();
     return kept;
   };
-  std::unordered_map<std::string_view, Group*> groups;
-  groups.reserve(n);
+  // The groups by key: an open-addressed table of group numbers + 1 (0 an
+  // empty slot), at most half full, so that placing a name allocates nothing
+  // but a new group's key bytes. Groups are never removed, only emptied.
+  std::size_t slot_count = 16;
+  while (slot_count < 2 * n + 2) slot_count *= 2;
+  std::vector<std::uint32_t> slots(slot_count, 0);
+  auto grow = [&] {
+    slot_count *= 2;
+    slots.assign(slot_count, 0);
+    for (std::size_t g = 0; g < group_store.size(); ++g) {
+      std::size_t at = group_store[g].hash & (slot_count - 1);
+      while (slots[at] != 0) at = (at + 1) & (slot_count - 1);
+      slots[at] = static_cast<std::uint32_t>(g + 1);
+    }
+  };
+  auto group_for = [&](std::string_view key) {
+    const std::size_t h = std::hash<std::string_view>{}(key);
+    std::size_t at = h & (slot_count - 1);
+    for (; slots[at] != 0; at = (at + 1) & (slot_count - 1)) {
+      const Group& g = group_store[slots[at] - 1];
+      if (g.hash == h && g.key == key) return static_cast<std::size_t>(slots[at] - 1);
+    }
+    const std::size_t g = group_store.size();
+    group_store.push_back(Group{keep_key(key), h});
+    slots[at] = static_cast<std::uint32_t>(g + 1);
+    if (2 * group_store.size() > slot_count) grow();
+    return g;
+  };
   std::vector<std::string> names(n);
-  std::vector<Group*> group_of(n);
+  std::vector<std::size_t> group_of(n);
   std::vector<std::size_t> next(n, kNone);
   std::string lower;
   auto place = [&](std::size_t i) {
     names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
     naming::scan::lower_into(names[i], lower);
-    auto it = groups.find(std::string_view(lower));
-    if (it == groups.end()) {
-      Group& g = group_store.emplace_back();
-      g.key = keep_key(lower);
-      it = groups.emplace(g.key, &g).first;
-    }
-    Group* g = it->second;
-    next[i] = g->head;
-    g->head = i;
-    ++g->size;
-    group_of[i] = g;
-    return g;
+    const std::size_t gi = group_for(lower);
+    Group& g = group_store[gi];
+    next[i] = g.head;
+    g.head = i;
+    ++g.size;
+    group_of[i] = gi;
+    return gi;
   };
   auto leave = [&](std::size_t i) {
-    Group& g = *group_of[i];
+    Group& g = group_store[group_of[i]];
     std::size_t* link = &g.head;
     while (*link != i) link = &next[*link];
     *link = next[i];
     --g.size;
   };
   auto collides = [&](std::size_t i) {
-    const Group& g = *group_of[i];
+    const Group& g = group_store[group_of[i]];
     return g.size >= 2 || (!stored.empty() && lower_current(i) != g.key && stored.contains(std::string(g.key)));
   };
 
@@ -152,7 +177,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     check[i] = i;
   }
   std::vector<std::size_t> raised, moved;
-  std::vector<Group*> touched;
+  std::vector<std::size_t> touched;
   for (;;) {
     raised.clear();
     for (std::size_t i : check)
@@ -177,15 +202,17 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     check.clear();
-    for (const Group* g : touched)
-      for (std::size_t i = g->head; i != kNone; i = next[i]) check.push_back(i);
+    for (const std::size_t gi : touched)
+      for (std::size_t i = group_store[gi].head; i != kNone; i = next[i]) check.push_back(i);
   }
 
   // Names still shared: one keeper at most, the others numbered. Groups are
   // independent, so their order does not matter; members go by index.
   std::vector<std::size_t> members;
   std::vector<std::pair<std::int64_t, std::string>> numbered;
-  for (const auto& [name, group] : groups) {
+  for (const Group& g : group_store) {
+    const Group* group = &g;
+    const std::string_view name = g.key;
     if (group->size == 0 || !collides(group->head)) continue;
     members.clear();
     for (std::size_t i = group->head; i != kNone; i = next[i]) members.push_back(i);
