@@ -23,7 +23,7 @@ struct Bases {
 };
 
 Bases bases_of(std::string_view file_name) {
-  const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
+  const std::string_view base = strip_copy_counter(scan::trim(strip_pugc_extension(file_name)));
   return {base, strip_number_prefix(base).second};
 }
 

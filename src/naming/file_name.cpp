@@ -187,7 +187,7 @@ std::string_view strip_copy_counter(std::string_view text) {
   if (inner.empty() || inner.size() > 3) return text;
   for (char c : inner)
     if (c < '0' || c > '9') return text;
-  const std::string_view before = text::trim_end(text.substr(0, open));
+  const std::string_view before = scan::trim_end(text.substr(0, open));
   if (before.empty()) return text;
   return before;
 }
@@ -195,7 +195,7 @@ std::string_view strip_copy_counter(std::string_view text) {
 std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text) {
   if (text.size() >= 3 && is_ascii_digit(text[0]) && is_ascii_digit(text[1]) &&
       (text[2] == ' ' || is_ascii_upper(text[2]))) {
-    const std::string_view after = text::trim_start(text.substr(2));
+    const std::string_view after = scan::trim_start(text.substr(2));
     const std::size_t prefix_len = text.size() - after.size();
     return {text.substr(0, prefix_len), after};
   }
@@ -213,7 +213,7 @@ std::optional<std::string_view> parse_version_token(std::string_view word) {
 }
 
 bool is_plausible_creator(std::string_view text) {
-  const std::string_view t = text::trim(text);
+  const std::string_view t = scan::trim(text);
   if (t.empty() || t.find('(') != std::string_view::npos) return false;
   std::size_t pos = 0, word = std::string_view::npos;
   auto bad = [](std::string_view w) {
@@ -242,12 +242,12 @@ struct Split {
 };
 
 Split tag_split(std::string_view name) {
-  const std::string_view t = text::trim_end(name);
+  const std::string_view t = scan::trim_end(name);
   if (!t.empty() && t.back() == ']') {
     const std::size_t open = t.substr(0, t.size() - 1).rfind('[');
     if (open != std::string_view::npos) {
-      const std::string_view tag = text::trim(t.substr(open + 1, t.size() - open - 2));
-      const std::string_view before = text::trim_end(t.substr(0, open));
+      const std::string_view tag = scan::trim(t.substr(open + 1, t.size() - open - 2));
+      const std::string_view before = scan::trim_end(t.substr(0, open));
       if (!tag.empty() && !before.empty() && tag.find(']') == std::string_view::npos) return {before, tag};
     }
   }
@@ -255,11 +255,11 @@ Split tag_split(std::string_view name) {
 }
 
 Split version_split(std::string_view name) {
-  const std::string_view t = text::trim(name);
+  const std::string_view t = scan::trim(name);
   if (t.empty()) return {std::string_view{}, std::nullopt};
   const scan::Cut cut = scan::last_white(t);
   const std::string_view last = cut.pos == std::string_view::npos ? t : t.substr(cut.pos + cut.len);
-  std::string_view rest = cut.pos == std::string_view::npos ? std::string_view{} : text::trim(t.substr(0, cut.pos));
+  std::string_view rest = cut.pos == std::string_view::npos ? std::string_view{} : scan::trim(t.substr(0, cut.pos));
   const auto value = parse_version_token(last);
   if (!value || rest.empty()) return {t, std::nullopt};
   if (last[0] != 'v' && last[0] != 'V') {
@@ -273,7 +273,7 @@ Split version_split(std::string_view name) {
   const scan::Cut rc = scan::last_white(rest);
   if (rc.pos != std::string_view::npos) {
     const std::string_view w = rest.substr(rc.pos + rc.len);
-    if (w == "v" || w == "V") rest = text::trim_end(rest.substr(0, rc.pos));
+    if (w == "v" || w == "V") rest = scan::trim_end(rest.substr(0, rc.pos));
   }
   return {rest, *value};
 }
@@ -414,8 +414,15 @@ bool numeric_stamp(std::string_view rest) {
 bool is_date_stamp(std::string_view inner) {
   // Every form of a stamp holds a number.
   if (std::none_of(inner.begin(), inner.end(), [](char c) { return is_ascii_digit(c); })) return false;
-  const std::string_view t = text::trim(inner);
+  const std::string_view t = scan::trim(inner);
   if (t.empty()) return false;
+  // Only digits and separators: the words step below would find digit runs
+  // alone, start at the first and hand the numeric test the rest.
+  if (std::all_of(t.begin(), t.end(), [](char c) { return is_ascii_digit(c) || c == '-' || c == '.' || c == '/'; })) {
+    std::string_view rest = t.substr(t.find_first_of("0123456789"));
+    if (rest.back() == '.') rest.remove_suffix(1);
+    return numeric_stamp(rest);
+  }
   // One list per thread: stamps are checked for every parenthesised group.
   thread_local std::vector<Token> tokens;
   tokens.clear();
@@ -428,7 +435,8 @@ bool is_date_stamp(std::string_view inner) {
     };
     while (pos < t.size()) {
       const std::size_t at = pos;
-      const char32_t c = text::decode(t, pos);
+      const auto b = static_cast<unsigned char>(t[pos]);
+      const char32_t c = b < 0x80 ? (++pos, char32_t{b}) : text::decode(t, pos);
       const int k = is_ascii_digit(c) ? 1 : is_letter(c) ? 2 : 0;
       if (k != kind) {
         flush(at);
@@ -456,7 +464,7 @@ bool is_date_stamp(std::string_view inner) {
          scan::in_packed(lower(tokens[first].text), kUpdatePacked))
     ++first;
   if (first >= tokens.size()) return false;
-  std::string_view rest = text::trim(t.substr(tokens[first].start));
+  std::string_view rest = scan::trim(t.substr(tokens[first].start));
   if (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
 
   if (!rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
@@ -754,7 +762,7 @@ std::string tidy_raw_name(std::string_view raw) { return tidy_raw_name_kept(raw)
 
 FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_words) {
   FileNameParts parts;
-  const std::string_view base = strip_copy_counter(text::trim(strip_pugc_extension(file_name)));
+  const std::string_view base = strip_copy_counter(scan::trim(strip_pugc_extension(file_name)));
   const std::string& tidy = tidy_raw_name_kept(base);
 
   // Mode: the longest mode word before " - ", the later among equals. Only
@@ -789,17 +797,17 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
     }
     parts.mode = std::string(tidy.substr(0, mode_end));
     const std::string_view after = std::string_view(tidy).substr(mode_end);
-    rest = text::trim(after.starts_with(kDash) ? after.substr(kDash.size())
+    rest = scan::trim(after.starts_with(kDash) ? after.substr(kDash.size())
                                                : after.substr(text::byte_offset_of_char(after, 3)));
   }
 
   std::string_view name;
   const std::size_t dash = scan::rfind_dash(rest);
   if (dash != std::string_view::npos && is_plausible_creator(rest.substr(dash + 3))) {
-    parts.creator = std::string(text::trim(rest.substr(dash + 3)));
-    name = text::trim(rest.substr(0, dash));
+    parts.creator = std::string(scan::trim(rest.substr(dash + 3)));
+    name = scan::trim(rest.substr(0, dash));
   } else {
-    name = text::trim(rest);
+    name = scan::trim(rest);
   }
 
   const Split tagged = tag_split(name);
@@ -871,7 +879,7 @@ std::string build_file_name_from_views(const FileNamePartViews& parts) {
     out.append(" [").append(*parts.tag).append("]");
     // A middle with a tag goes without its leading white space.
     const std::string_view middle = std::string_view(out).substr(middle_at);
-    const std::size_t lead = middle.size() - text::trim_start(middle).size();
+    const std::size_t lead = middle.size() - scan::trim_start(middle).size();
     out.erase(middle_at, lead);
   }
   const bool has_middle = out.size() != middle_at;

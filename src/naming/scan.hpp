@@ -33,6 +33,20 @@ inline bool eq_ascii_ci(std::string_view a, std::string_view b) {
   return a.size() == b.size() && starts_with_ascii_ci(a, b);
 }
 
+// text::trim, text::trim_start and text::trim_end, answering at once when an
+// end is an ASCII character other than white space (nearly every name).
+inline bool solid_ascii(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x80 && b != ' ' && !(b >= 0x09 && b <= 0x0D);
+}
+inline std::string_view trim_start(std::string_view s) {
+  return s.empty() || solid_ascii(s.front()) ? s : text::trim_start(s);
+}
+inline std::string_view trim_end(std::string_view s) {
+  return s.empty() || solid_ascii(s.back()) ? s : text::trim_end(s);
+}
+inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
 // True when every byte of `s` is below 0x80.
 inline bool is_ascii(std::string_view s) {
   for (unsigned char c : s)

@@ -23,7 +23,7 @@ void to_set(WordSet& s) {
   s.erase(std::unique(s.begin(), s.end()), s.end());
 }
 
-bool blank(const std::optional<std::string>& s) { return !s || text::trim(*s).empty(); }
+bool blank(const std::optional<std::string>& s) { return !s || scan::trim(*s).empty(); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ std::vector<std::string> undated_words(std::string_view text) {
 
 SignatureWords signature_words(const FileNameParts& parts) {
   SignatureWords w;
-  if (parts.name) w.name_words = undated_words(strip_number_prefix(text::trim(*parts.name)).second);
+  if (parts.name) w.name_words = undated_words(strip_number_prefix(scan::trim(*parts.name)).second);
   if (parts.creator) w.creator_words = undated_words(*parts.creator);
   return w;
 }
