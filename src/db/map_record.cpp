@@ -354,8 +354,11 @@ Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, 
   r.opt_text(4, m.creator);
   r.opt_text(5, m.version);
   m.status = status_of(r.text_view(6)).value_or(MapStatus::Installed);
-  r.opt_text(7, m.thumbnail_path);
-  r.opt_text(8, m.notes);
+  // The pass-through texts are gathered first, so that their buffer is
+  // sized once. A view stays valid until the next step.
+  OptView texts[MapTexts::kFieldCount];
+  texts[MapTexts::ThumbnailPath] = r.opt_view(7);
+  texts[MapTexts::Notes] = r.opt_view(8);
   if (auto rating = r.opt_int(9)) {
     if (*rating < std::numeric_limits<int32_t>::min() || *rating > std::numeric_limits<int32_t>::max())
       return Error::db("rating out of range");
@@ -364,16 +367,16 @@ Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, 
   m.tags = parse_tags(r.opt_view(10));
   r.opt_text(11, m.file_hash);
   m.file_size = r.opt_int(12);
-  r.opt_text(13, m.showroom_id);
-  r.opt_text(14, m.last_synced_at);
-  r.text(15, m.added_at);
-  r.text(16, m.updated_at);
-  r.opt_text(17, m.source_url);
-  r.opt_text(18, m.description);
-  r.opt_text(19, m.original_filename);
+  texts[MapTexts::ShowroomId] = r.opt_view(13);
+  texts[MapTexts::LastSyncedAt] = r.opt_view(14);
+  texts[MapTexts::AddedAt] = r.text_view(15);
+  texts[MapTexts::UpdatedAt] = r.text_view(16);
+  texts[MapTexts::SourceUrl] = r.opt_view(17);
+  texts[MapTexts::Description] = r.opt_view(18);
+  texts[MapTexts::OriginalFilename] = r.opt_view(19);
   auto source = r.opt_view(20);
   bool manual = source && *source == "manual";
-  r.opt_text(21, m.download_host);
+  texts[MapTexts::DownloadHost] = r.opt_view(21);
   r.opt_text(22, m.variant_label);
   m.variant_fix = r.integer(23) != 0;
   m.variant_of = r.opt_int(24);
@@ -386,11 +389,16 @@ Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, 
   r.opt_text(29, extra.category_hint);
   m.standby = r.integer(30) != 0;
   r.opt_text(31, m.pubg_prefix);
-  r.opt_text(32, m.trashed_at);
+  texts[MapTexts::TrashedAt] = r.opt_view(32);
   if (auto tf = r.opt_view(33)) m.trashed_from = status_of(*tf);
-  r.opt_text(34, m.summary);
+  texts[MapTexts::Summary] = r.opt_view(34);
   if (auto fit = r.opt_view(35); fit && (*fit == "fill" || *fit == "whole")) m.thumbnail_fit = std::string(*fit);
   VT_TRY(r.status());
+  std::size_t bytes = 0;
+  for (const OptView& t : texts)
+    if (t) bytes += t->size();
+  m.texts.reserve(bytes);
+  for (int f = 0; f < MapTexts::kFieldCount; ++f) m.texts.set(static_cast<MapTexts::Field>(f), texts[f]);
 
   m.detected_category = detect_with(m.filename, extra.category_hint, index);
   if (manual) {
@@ -521,11 +529,14 @@ int completeness(const MapRecord& m) {
   f.installed = m.status == MapStatus::Installed;
   f.creator = m.creator;
   f.version = m.version;
-  f.thumbnail_path = m.thumbnail_path;
-  f.notes = m.notes;
-  f.source_url = m.source_url;
-  f.summary = m.summary;
-  f.description = m.description;
+  auto copy = [](std::optional<std::string>& to, OptView from) {
+    if (from) to.emplace(*from);
+  };
+  copy(f.thumbnail_path, m.thumbnail_path());
+  copy(f.notes, m.notes());
+  copy(f.source_url, m.source_url());
+  copy(f.summary, m.summary());
+  copy(f.description, m.description());
   f.rating = m.rating;
   f.tag_count = m.tags.size();
   f.playlist_count = m.playlist_ids.size();
@@ -901,6 +912,12 @@ void put_bool(std::string& out, const char (&key)[N], bool v) {
   if (v) out.append("true", 4);
   else out.append("false", 5);
 }
+template <std::size_t N>
+void put_opt_str(std::string& out, const char (&key)[N], std::optional<std::string_view> v) {
+  put(out, key);
+  if (v) append_json_string(out, *v);
+  else out.append("null", 4);
+}
 template <std::size_t N, class I>
 void put_opt_int(std::string& out, const char (&key)[N], const std::optional<I>& v) {
   put(out, key);
@@ -919,13 +936,13 @@ void append_map_json(std::string& out, const MapRecord& m) {
   put_str(out, ",\"categorySource\":", m.category_source);
   put_opt_str(out, ",\"detectedCategory\":", m.detected_category);
   put_str(out, ",\"proposedFilename\":", m.proposed_filename);
-  put_opt_str(out, ",\"downloadHost\":", m.download_host);
+  put_opt_str(out, ",\"downloadHost\":", m.download_host());
   put_opt_str(out, ",\"creator\":", m.creator);
   put_opt_str(out, ",\"version\":", m.version);
   put_str(out, ",\"status\":", status_text(m.status));
-  put_opt_str(out, ",\"thumbnailPath\":", m.thumbnail_path);
+  put_opt_str(out, ",\"thumbnailPath\":", m.thumbnail_path());
   put_opt_str(out, ",\"thumbnailFit\":", m.thumbnail_fit);
-  put_opt_str(out, ",\"notes\":", m.notes);
+  put_opt_str(out, ",\"notes\":", m.notes());
   put_opt_int(out, ",\"rating\":", m.rating);
   put(out, ",\"tags\":[");
   for (std::size_t i = 0; i < m.tags.size(); ++i) {
@@ -935,12 +952,12 @@ void append_map_json(std::string& out, const MapRecord& m) {
   out += ']';
   put_opt_str(out, ",\"fileHash\":", m.file_hash);
   put_opt_int(out, ",\"fileSize\":", m.file_size);
-  put_opt_str(out, ",\"showroomId\":", m.showroom_id);
-  put_opt_str(out, ",\"lastSyncedAt\":", m.last_synced_at);
-  put_opt_str(out, ",\"sourceUrl\":", m.source_url);
-  put_opt_str(out, ",\"summary\":", m.summary);
-  put_opt_str(out, ",\"description\":", m.description);
-  put_opt_str(out, ",\"originalFilename\":", m.original_filename);
+  put_opt_str(out, ",\"showroomId\":", m.showroom_id());
+  put_opt_str(out, ",\"lastSyncedAt\":", m.last_synced_at());
+  put_opt_str(out, ",\"sourceUrl\":", m.source_url());
+  put_opt_str(out, ",\"summary\":", m.summary());
+  put_opt_str(out, ",\"description\":", m.description());
+  put_opt_str(out, ",\"originalFilename\":", m.original_filename());
   put_str(out, ",\"stemFilename\":", m.stem_filename);
   put_str(out, ",\"pubgFilename\":", m.pubg_filename);
   put_opt_str(out, ",\"variantLabel\":", m.variant_label);
@@ -967,12 +984,12 @@ void append_map_json(std::string& out, const MapRecord& m) {
     put_int(out, m.playlist_ids[i]);
   }
   out += ']';
-  put_opt_str(out, ",\"trashedAt\":", m.trashed_at);
+  put_opt_str(out, ",\"trashedAt\":", m.trashed_at());
   put(out, ",\"trashedFrom\":");
   if (m.trashed_from) append_json_string(out, status_text(*m.trashed_from));
   else out.append("null", 4);
-  put_str(out, ",\"addedAt\":", m.added_at);
-  put_str(out, ",\"updatedAt\":", m.updated_at);
+  put_str(out, ",\"addedAt\":", m.added_at());
+  put_str(out, ",\"updatedAt\":", m.updated_at());
   out += '}';
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,8 +32,55 @@ struct VariantSuggestion {
   bool operator==(const VariantSuggestion&) const = default;
 };
 
+// The texts of a map that the core only passes on to the listing, in one
+// buffer: a record then costs one allocation for all of them and stays
+// small, which matters when ten thousand of them are built, sorted and
+// written at once.
+class MapTexts {
+ public:
+  enum Field : uint8_t {
+    DownloadHost,
+    ThumbnailPath,
+    Notes,
+    ShowroomId,
+    LastSyncedAt,
+    SourceUrl,
+    Summary,
+    Description,
+    OriginalFilename,
+    TrashedAt,
+    AddedAt,
+    UpdatedAt,
+    kFieldCount
+  };
+  std::optional<std::string_view> get(Field f) const {
+    const Span s = spans_[f];
+    if (s.size == kNull) return std::nullopt;
+    return std::string_view(buffer_).substr(s.offset, s.size);
+  }
+  // A field set again keeps its new value; the old bytes stay unused.
+  void set(Field f, std::optional<std::string_view> v) {
+    if (!v) {
+      spans_[f] = Span{};
+      return;
+    }
+    spans_[f] = Span{static_cast<uint32_t>(buffer_.size()), static_cast<uint32_t>(v->size())};
+    buffer_.append(*v);
+  }
+  void reserve(std::size_t bytes) { buffer_.reserve(bytes); }
+
+ private:
+  static constexpr uint32_t kNull = UINT32_MAX;
+  struct Span {
+    uint32_t offset = 0, size = kNull;
+  };
+  std::string buffer_;
+  Span spans_[kFieldCount];
+};
+
 // One map as the library query yields it; the field order is the order of
-// its JSON keys.
+// its JSON keys (the texts of `texts` at their places, as the accessors
+// stand).
 struct MapRecord {
   int64_t id = 0;
   std::string filename;
@@ -41,23 +89,14 @@ struct MapRecord {
   std::string category_source = "auto";  // "manual" or "auto"
   std::optional<std::string> detected_category;
   std::string proposed_filename;
-  std::optional<std::string> download_host;
   std::optional<std::string> creator;
   std::optional<std::string> version;
   MapStatus status = MapStatus::Installed;
-  std::optional<std::string> thumbnail_path;
   std::optional<std::string> thumbnail_fit;  // "fill", "whole" or none
-  std::optional<std::string> notes;
   std::optional<int32_t> rating;
   std::vector<std::string> tags;
   std::optional<std::string> file_hash;
   std::optional<int64_t> file_size;
-  std::optional<std::string> showroom_id;
-  std::optional<std::string> last_synced_at;
-  std::optional<std::string> source_url;
-  std::optional<std::string> summary;
-  std::optional<std::string> description;
-  std::optional<std::string> original_filename;
   std::string stem_filename;
   std::string pubg_filename;
   std::optional<std::string> variant_label;
@@ -71,10 +110,21 @@ struct MapRecord {
   std::optional<std::string> pubg_prefix;
   bool favorite = false;
   std::vector<int64_t> playlist_ids;
-  std::optional<std::string> trashed_at;
   std::optional<MapStatus> trashed_from;
-  std::string added_at;
-  std::string updated_at;
+  MapTexts texts;
+
+  std::optional<std::string_view> download_host() const { return texts.get(MapTexts::DownloadHost); }
+  std::optional<std::string_view> thumbnail_path() const { return texts.get(MapTexts::ThumbnailPath); }
+  std::optional<std::string_view> notes() const { return texts.get(MapTexts::Notes); }
+  std::optional<std::string_view> showroom_id() const { return texts.get(MapTexts::ShowroomId); }
+  std::optional<std::string_view> last_synced_at() const { return texts.get(MapTexts::LastSyncedAt); }
+  std::optional<std::string_view> source_url() const { return texts.get(MapTexts::SourceUrl); }
+  std::optional<std::string_view> summary() const { return texts.get(MapTexts::Summary); }
+  std::optional<std::string_view> description() const { return texts.get(MapTexts::Description); }
+  std::optional<std::string_view> original_filename() const { return texts.get(MapTexts::OriginalFilename); }
+  std::optional<std::string_view> trashed_at() const { return texts.get(MapTexts::TrashedAt); }
+  std::string_view added_at() const { return texts.get(MapTexts::AddedAt).value_or(std::string_view()); }
+  std::string_view updated_at() const { return texts.get(MapTexts::UpdatedAt).value_or(std::string_view()); }
 
   bool manual_category() const { return category_source == "manual"; }
   // `filename` without `pubg_prefix` when it begins with it (bytes exactly).

@@ -83,6 +83,29 @@ TEST_F(Catalog, JsonHasEveryKeyInFieldOrder) {
   EXPECT_EQ(j["stemFilename"], "TDM - Sky Arena v1.2 - Bob.pugc");
 }
 
+// The texts the record only passes on share one buffer: each must come back
+// under its own key, NULL as null, an empty text as "", after the record was
+// moved by the sort.
+TEST_F(Catalog, PassThroughTextsKeepTheirKeys) {
+  add("z.pugc", "Zulu");
+  int64_t id = add("a.pugc", "Alpha");
+  ok(c().run("UPDATE maps SET download_host = 'host', thumbnail_path = 'shots/1.png', notes = '', "
+             "showroom_id = 'S-1', last_synced_at = NULL, source_url = 'https://x.test/m', summary = 'Kurz \"ä\"', "
+             "description = 'Lang', original_filename = 'orig.pugc', trashed_at = '2026-01-02T03:04:05Z', "
+             "added_at = '2026-01-01 00:00:00', updated_at = '2026-01-03 00:00:00' WHERE id = ?1",
+             id));
+  auto j = nlohmann::json::parse(maps_json(maps()))[0];
+  ASSERT_EQ(j["id"], id);
+  const std::vector<std::pair<const char*, nlohmann::json>> want = {
+      {"downloadHost", "host"},        {"thumbnailPath", "shots/1.png"},
+      {"notes", ""},                   {"showroomId", "S-1"},
+      {"lastSyncedAt", nullptr},       {"sourceUrl", "https://x.test/m"},
+      {"summary", "Kurz \"ä\""},       {"description", "Lang"},
+      {"originalFilename", "orig.pugc"}, {"trashedAt", "2026-01-02T03:04:05Z"},
+      {"addedAt", "2026-01-01 00:00:00"}, {"updatedAt", "2026-01-03 00:00:00"}};
+  for (const auto& [key, value] : want) EXPECT_EQ(j[key], value) << key;
+}
+
 TEST_F(Catalog, ListOrderIsDisplayNameThenFileNameNocase) {
   add("b.pugc", "beta");
   add("a2.pugc", "Alpha");
