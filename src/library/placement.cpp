@@ -1,5 +1,6 @@
 #include "library/placement.hpp"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -685,11 +686,11 @@ class Aligner {
 
 }  // namespace
 
-Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
-  if (p.empties_game()) return empty_game_error(p.is_categories);
+namespace {
+
+// Carries out a plan whose guard has passed. `names` are the catalog's names
+// as the plan saw them, when it needed them.
+Result<AlignOutcome> carry_out(db::Db& db, const fs::path& ugc, const Plan& p, CatalogNames& names, bool& loaded) {
   auto pending = differences(p);
   if (!pending.empty()) VT_TRY(load_names(db, p.maps, names, loaded));
 
@@ -700,10 +701,75 @@ Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
   return outcome;
 }
 
+// Tells whether the catalog was written since: the connection's count of
+// changed rows covers every write of this program (all go through the one
+// connection), the data version the commits of other connections.
+struct CatalogMark {
+  int64_t changes = 0;
+  int64_t data_version = 0;
+  bool operator==(const CatalogMark&) const = default;
+};
+
+Result<CatalogMark> catalog_mark(db::Conn& c) {
+  CatalogMark m;
+  m.changes = sqlite3_total_changes64(c.raw());
+  VT_TRY_ASSIGN(m.data_version, c.query_int("PRAGMA data_version"));
+  return m;
+}
+
+// Whether a plan of `a` is a plan of `b`: planning looks only at the kind,
+// the playlist's id and the categories' trimmed lower-cased forms as a set.
+bool plans_alike(const db::PubgSelection& a, const db::PubgSelection& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case db::PubgSelection::Kind::Playlist: return a.playlist_id == b.playlist_id;
+    case db::PubgSelection::Kind::Categories: {
+      std::set<std::string> x, y;
+      for (const auto& n : a.categories) x.insert(lower_trimmed(n));
+      for (const auto& n : b.categories) y.insert(lower_trimmed(n));
+      return x == y;
+    }
+    case db::PubgSelection::Kind::All: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
+  CatalogNames names;
+  bool loaded = false;
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
+  if (p.empties_game()) return empty_game_error(p.is_categories);
+  return carry_out(db, ugc, p, names, loaded);
+}
+
 Result<AlignOutcome> resync(db::Db& db, const fs::path& ugc) {
-  VT_TRY_ASSIGN(Plan p, plan(db, ugc));
+  CatalogNames names;
+  bool loaded = false;
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
   if (p.empties_game()) return AlignOutcome{};
-  return align(db, ugc);
+  return carry_out(db, ugc, p, names, loaded);
+}
+
+Result<AlignOutcome> store_and_align(db::Db& db, const fs::path& ugc, const db::PubgSelection& selection,
+                                     const std::function<Status(db::Conn&)>& store) {
+  VT_TRY_ASSIGN(CatalogMark before, db.with([](db::Conn& c) { return catalog_mark(c); }));
+  CatalogNames names;
+  bool loaded = false;
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, selection, names, loaded));
+  if (p.empties_game()) return empty_game_error(p.is_categories);
+  bool planned = false;
+  VT_TRY(db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(CatalogMark now, catalog_mark(c));
+    VT_TRY(store(c));
+    if (now != before) return {};
+    VT_TRY_ASSIGN(db::PubgSelection stored, db::pubg_selection(c));
+    planned = plans_alike(stored, selection);
+    return {};
+  }));
+  if (!planned) return align(db, ugc);
+  return carry_out(db, ugc, p, names, loaded);
 }
 
 PlacementPreview preview(const Plan& p) {

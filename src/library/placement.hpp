@@ -32,6 +32,7 @@
 #include "db/map_record.hpp"
 
 namespace vantrel::db {
+class Conn;
 class Db;
 }
 
@@ -108,6 +109,15 @@ Result<Plan> plan(db::Db& db, const std::filesystem::path& ugc,
 bool is_aligned(db::Db& db, const std::filesystem::path& ugc);
 Result<AlignOutcome> align(db::Db& db, const std::filesystem::path& ugc);
 Result<AlignOutcome> resync(db::Db& db, const std::filesystem::path& ugc);
+
+// Stores a new selection and aligns the folder to it (the caller holds the
+// library lock). The plan of `selection` is the guard: when it would empty
+// the game, the refusal is returned and nothing is stored. Else `store`
+// writes the selection, and the align carries out that same plan when the
+// catalog saw no write but the store's since planning began and now holds
+// that selection; otherwise it plans afresh, like `align`.
+Result<AlignOutcome> store_and_align(db::Db& db, const std::filesystem::path& ugc, const db::PubgSelection& selection,
+                                     const std::function<Status(db::Conn&)>& store);
 
 // The refusal when no map would stay in the game (categories or playlist text).
 Error empty_game_error(bool categories);

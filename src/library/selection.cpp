@@ -33,24 +33,19 @@ Result<db::PubgSelection> get_pubg_selection(db::Db& db) {
 }
 
 Result<placement::AlignOutcome> select_playlist(db::Db& db, const fs::path& ugc, std::optional<int64_t> playlist) {
-  VT_TRY_ASSIGN(placement::Plan p, placement::plan(db, ugc, playlist_selection(playlist)));
-  if (p.empties_game()) return placement::empty_game_error(false);
-  VT_TRY(db.with([&](db::Conn& c) { return db::activate_playlist(c, playlist); }));
-  return placement::align(db, ugc);
+  return placement::store_and_align(db, ugc, playlist_selection(playlist),
+                                    [&](db::Conn& c) { return db::activate_playlist(c, playlist); });
 }
 
 Result<placement::AlignOutcome> select_categories(db::Db& db, const fs::path& ugc,
                                                   const std::vector<std::string>& names) {
   if (names.empty()) return no_category();
-  VT_TRY_ASSIGN(placement::Plan p, placement::plan(db, ugc, categories_selection(names)));
-  if (p.empties_game()) return placement::empty_game_error(true);
-  VT_TRY(db.with([&](db::Conn& c) -> Status {
+  return placement::store_and_align(db, ugc, categories_selection(names), [&](db::Conn& c) -> Status {
     VT_TRY_ASSIGN(db::Tx tx, c.begin());
     VT_TRY(c.run("UPDATE playlists SET active = 0 WHERE active = 1"));
     VT_TRY(db::set_pubg_categories(c, names));
     return tx.commit();
-  }));
-  return placement::align(db, ugc);
+  });
 }
 
 Result<placement::PlacementPreview> preview_selection(db::Db& db, const fs::path& ugc,

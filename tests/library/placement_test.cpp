@@ -276,6 +276,35 @@ TEST_F(Placement, EmptyGameGuardAndResync) {
   EXPECT_TRUE(placement::is_aligned(g.db(), g.ugc() / "missing"));
 }
 
+// The selection's plan is carried out only when the catalog then holds that
+// selection; a store that wrote another one gets a plan of its own.
+TEST_F(Placement, StoreAndAlignCarriesOutThePlanOfTheStoredSelection) {
+  int64_t a = installed("Alpha.pugc");
+  int64_t b = installed("Bravo.pugc");
+  int64_t first = f.add_playlist("First", {a});
+  int64_t second = f.add_playlist("Second", {b});
+  db::PubgSelection planned;
+  planned.kind = db::PubgSelection::Kind::Playlist;
+  planned.playlist_id = first;
+  auto as_planned = placement::store_and_align(f.db(), f.ugc(), planned,
+                                               [&](db::Conn& c) { return db::activate_playlist(c, first); });
+  ASSERT_TRUE(as_planned.ok()) << as_planned.error().display();
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Alpha.pugc"}));
+
+  auto other = placement::store_and_align(f.db(), f.ugc(), planned,
+                                          [&](db::Conn& c) { return db::activate_playlist(c, second); });
+  ASSERT_TRUE(other.ok()) << other.error().display();
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Bravo.pugc"}));
+  EXPECT_EQ(f.names_in(f.standby()), (std::vector<std::string>{"Alpha.pugc"}));
+  EXPECT_TRUE(placement::is_aligned(f.db(), f.ugc()));
+
+  // A refused store leaves folder and selection as they were.
+  auto refused = placement::store_and_align(f.db(), f.ugc(), planned,
+                                            [](db::Conn&) -> Status { return Error::user("nein", "no"); });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"01 Bravo.pugc"}));
+}
+
 TEST_F(Placement, WithResyncKeepsAnAlignedFolderAlignedOnly) {
   int64_t a = installed("Alpha.pugc");
   int64_t b = installed("Bravo.pugc");
