@@ -104,16 +104,16 @@ std::optional<Level> parse_level(std::string_view text) {
   return std::nullopt;
 }
 
-Filter Filter::parse(std::string_view spec, std::vector<std::string>* malformed) {
+Filter Filter::parse(std::string_view directives, std::vector<std::string>* malformed) {
   Filter f;
   auto bad = [&](std::string_view d) {
     if (malformed) malformed->emplace_back(d);
   };
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t comma = spec.find(',', start);
-    if (comma == std::string_view::npos) comma = spec.size();
-    std::string_view d = trim(spec.substr(start, comma - start));
+  while (start <= directives.size()) {
+    std::size_t comma = directives.find(',', start);
+    if (comma == std::string_view::npos) comma = directives.size();
+    std::string_view d = trim(directives.substr(start, comma - start));
     start = comma + 1;
     if (d.empty()) continue;
     std::size_t eq = d.find('=');
@@ -156,10 +156,10 @@ Style parse_style(std::optional<std::string_view> text) {
 bool install(const platform::EnvLookup& env, std::FILE* out) {
   std::lock_guard lock(g_install_mutex);
   if (g_explicit) return false;
-  auto spec = env ? env("QUORVIK_LOG") : std::nullopt;
+  auto directives = env ? env("QUORVIK_LOG") : std::nullopt;
   auto style = env ? env("QUORVIK_LOG_STYLE") : std::nullopt;
   std::vector<std::string> malformed;
-  Filter filter = spec ? Filter::parse(*spec, &malformed) : Filter{};
+  Filter filter = directives ? Filter::parse(*directives, &malformed) : Filter{};
   auto logger = make_logger(out, parse_style(style ? std::optional<std::string_view>(*style) : std::nullopt));
   for (const auto& d : malformed)
     std::fprintf(out, "warning: ignoring malformed QUORVIK_LOG directive \"%s\"\n", d.c_str());

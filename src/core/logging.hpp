@@ -31,7 +31,7 @@ class Filter {
   // Only errors, for every target.
   Filter() = default;
   // Malformed directives are skipped; their texts are added to `malformed`.
-  static Filter parse(std::string_view spec, std::vector<std::string>* malformed = nullptr);
+  static Filter parse(std::string_view directives, std::vector<std::string>* malformed = nullptr);
 
   Level level_for(std::string_view target) const;
   bool enabled(Level level, std::string_view target) const {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(LogFilter, DirectivesAndMostSpecificPrefix) {
   struct Case {
-    const char* spec;
+    const char* directives;
     const char* target;
     Level want;
   };
@@ -30,7 +30,7 @@ TEST(LogFilter, DirectivesAndMostSpecificPrefix) {
       {" debug , ", "x", Level::Debug},
       {"quorvik_lib=loud", "quorvik_lib", Level::Error},  // malformed: ignored
   };
-  for (const auto& c : cases) EXPECT_EQ(Filter::parse(c.spec).level_for(c.target), c.want) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(Filter::parse(c.directives).level_for(c.target), c.want) << c.directives;
 }
 
 TEST(LogFilter, ReportsEachMalformedDirective) {
