@@ -701,7 +701,8 @@ std::string change_one_word(std::string_view remainder, std::string_view prefix,
   return out;
 }
 
-std::string tidy_once(std::string_view raw) {
+// Into `out`, whose capacity a passing name reuses.
+void tidy_once(std::string_view raw, std::string& out) {
   // 1. Leading white space and dashes.
   std::size_t pos = 0;
   while (pos < raw.size()) {
@@ -712,7 +713,10 @@ std::string tidy_once(std::string_view raw) {
   }
   const std::string_view remainder = raw.substr(pos);
   // 2. Names with the " - " structure pass.
-  if (scan::find_dash(remainder) != std::string_view::npos) return std::string(remainder);
+  if (scan::find_dash(remainder) != std::string_view::npos) {
+    out.assign(remainder);
+    return;
+  }
   // 3.–5.
   const auto [prefix, core] = strip_number_prefix(remainder);
   std::string s = several_words(core) ? std::string(remainder) : change_one_word(remainder, prefix, core);
@@ -727,7 +731,10 @@ std::string tidy_once(std::string_view raw) {
   bool v_word = false;
   for (std::size_t i = 0; i + 1 < s.size() && !v_word; ++i)
     v_word = (s[i] == 'v' || s[i] == 'V') && (is_ascii_digit(s[i + 1]) || s[i + 1] == '.');
-  if (!v_word || s.find('.') == std::string::npos) return collapse_white(std::move(s));
+  if (!v_word || s.find('.') == std::string::npos) {
+    out = collapse_white(std::move(s));
+    return;
+  }
   auto words = scan::split_white(s);
   if (const auto i = find_dotted_version_word(words)) {
     std::string_view w = words[*i];
@@ -736,7 +743,7 @@ std::string tidy_once(std::string_view raw) {
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(*i));
     words.push_back(w);
   }
-  return scan::join(words);
+  out = scan::join(words);
 }
 
 }  // namespace
@@ -744,14 +751,14 @@ std::string tidy_once(std::string_view raw) {
 const std::string& tidy_raw_name_kept(std::string_view raw) {
   // The last name tidied on this thread: a listing asks for the keyword
   // search and the parse of one file name in a row, and both tidy it.
-  thread_local std::string last_raw, last_tidy;
+  thread_local std::string last_raw, last_tidy, spare;
   thread_local bool any = false;
   if (any && raw == last_raw) return last_tidy;
   // `raw` may point into `last_tidy` (a caller passing the kept text back),
-  // so the text is tidied before either buffer changes.
-  std::string tidy = tidy_once(raw);
+  // so the text is tidied into the spare buffer before the kept ones change.
+  tidy_once(raw, spare);
   last_raw.assign(raw);
-  last_tidy = std::move(tidy);
+  last_tidy.swap(spare);
   any = true;
   return last_tidy;
 }
@@ -845,11 +852,16 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
 
 // Bytes that cleaning for a file name may change or drop: the forbidden
 // ASCII characters and controls, and anything not ASCII.
+constexpr auto kMayClean = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    t[b] = b < 0x20 || b >= 0x80 || b == '"' || b == '*' || b == '/' || b == ':' || b == '<' || b == '>' ||
+           b == '?' || b == '\\' || b == '|';
+  return t;
+}();
 bool needs_cleaning(std::string_view s) {
   for (unsigned char b : s)
-    if (b < 0x20 || b >= 0x80 || b == '"' || b == '*' || b == '/' || b == ':' || b == '<' || b == '>' || b == '?' ||
-        b == '\\' || b == '|')
-      return true;
+    if (kMayClean[b]) return true;
   return false;
 }
 

@@ -61,7 +61,9 @@ SignatureWords signature_words(const FileNameParts& parts) {
 }
 
 bool is_significant_word(std::string_view word) {
-  if (word.size() < 2 || (word.size() < 5 && text::char_count(word) < 2)) return false;
+  if (word.size() < 2) return false;
+  // Two bytes or more starting with an ASCII one are two characters or more.
+  if (word.size() < 5 && static_cast<unsigned char>(word[0]) >= 0x80 && text::char_count(word) < 2) return false;
   return !scan::in_packed(word, kStopPacked);
 }
 
