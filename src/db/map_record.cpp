@@ -498,6 +498,45 @@ void propose(MapRecord& m) {
   }
 }
 
+// List positions by map id: a table indexed by id when the ids are dense,
+// as the catalog hands them out, so that the look-ups of the playlist and
+// variant steps stay within a few pages; a hash map otherwise.
+class IdIndex {
+ public:
+  explicit IdIndex(const std::vector<MapRecord>& maps) {
+    int64_t top = 0;
+    bool dense = true;
+    for (const auto& m : maps) {
+      if (m.id < 0) dense = false;
+      top = std::max(top, m.id);
+    }
+    dense = dense && static_cast<uint64_t>(top) <= 4 * static_cast<uint64_t>(maps.size()) + 1024;
+    if (dense) {
+      table_.assign(static_cast<std::size_t>(top) + 1, kNone);
+      for (std::size_t i = 0; i < maps.size(); ++i) table_[static_cast<std::size_t>(maps[i].id)] = i;
+    } else {
+      hashed_.reserve(maps.size());
+      for (std::size_t i = 0; i < maps.size(); ++i) hashed_.emplace(maps[i].id, i);
+    }
+    dense_ = dense;
+  }
+  std::optional<std::size_t> find(int64_t id) const {
+    if (dense_) {
+      if (id < 0 || static_cast<uint64_t>(id) >= table_.size() || table_[static_cast<std::size_t>(id)] == kNone)
+        return std::nullopt;
+      return table_[static_cast<std::size_t>(id)];
+    }
+    if (auto it = hashed_.find(id); it != hashed_.end()) return it->second;
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kNone = SIZE_MAX;
+  bool dense_ = false;
+  std::vector<std::size_t> table_;
+  std::unordered_map<int64_t, std::size_t> hashed_;
+};
+
 // Candidates sharing one word key, summarised so that a marker's matches are
 // settled without walking them: how many, the only one, whether all carry
 // one and the same hash, and the best by rank.
@@ -548,13 +587,11 @@ bool has_variant_word(const std::vector<std::string>& words) {
   return std::any_of(words.begin(), words.end(), [](const std::string& w) { return naming::is_variant_word(w); });
 }
 
-void variant_steps(std::vector<MapRecord>& maps, const std::unordered_set<int64_t>& dismissed) {
-  // Counts: non-trashed variants per base id.
-  std::unordered_map<int64_t, uint64_t> counts;
+void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::unordered_set<int64_t>& dismissed) {
+  // Counts: non-trashed variants per base.
   for (const auto& m : maps)
-    if (m.status != MapStatus::Trashed && m.variant_of) ++counts[*m.variant_of];
-  for (auto& m : maps)
-    if (auto it = counts.find(m.id); it != counts.end()) m.variant_count = it->second;
+    if (m.status != MapStatus::Trashed && m.variant_of)
+      if (auto at = by_id.find(*m.variant_of)) ++maps[*at].variant_count;
 
   std::vector<Candidate> cands;
   cands.reserve(maps.size());
@@ -689,18 +726,16 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
     apply_order(maps, list_positions(maps));
   }
 
-  std::unordered_map<int64_t, std::size_t> by_id;
-  by_id.reserve(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) by_id.emplace(maps[i].id, i);
+  const IdIndex by_id(maps);
 
   // Playlists, in list order.
   VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
   for (const auto& p : playlists) {
     for (int64_t mid : p.map_ids) {
-      auto it = by_id.find(mid);
-      if (it == by_id.end()) continue;
-      maps[it->second].playlist_ids.push_back(p.id);
-      if (p.is_favorites) maps[it->second].favorite = true;
+      auto at = by_id.find(mid);
+      if (!at) continue;
+      maps[*at].playlist_ids.push_back(p.id);
+      if (p.is_favorites) maps[*at].favorite = true;
     }
   }
 
@@ -709,7 +744,7 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
     if (m.manual_category() || !m.variant_of) continue;
-    if (auto it = by_id.find(*m.variant_of); it != by_id.end()) inherit.emplace_back(i, maps[it->second].game_mode);
+    if (auto at = by_id.find(*m.variant_of)) inherit.emplace_back(i, maps[*at].game_mode);
   }
   for (auto& [i, mode] : inherit) {
     maps[i].game_mode = mode;
@@ -726,7 +761,7 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
                                    view(m.creator), view(m.variant_label));
   }
 
-  variant_steps(maps, dismissed);
+  variant_steps(maps, by_id, dismissed);
 
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
