@@ -31,6 +31,20 @@ void lower_into(std::string_view s, std::string& out) {
   char* d = out.data();
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Eight ASCII bytes at a time: A-Z gain 0x20, nothing else changes.
+    while (i + 8 <= n) {
+      std::uint64_t x;
+      std::memcpy(&x, s.data() + i, 8);
+      constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+      if (x & kHigh) break;
+      const std::uint64_t ge_a = x + kOnes * (0x80 - 'A');  // high bit where byte >= 'A'
+      const std::uint64_t gt_z = x + kOnes * (0x7F - 'Z');  // high bit where byte > 'Z'
+      const std::uint64_t upper = (ge_a ^ gt_z) & kHigh;
+      x |= upper >> 2;
+      std::memcpy(d + i, &x, 8);
+      i += 8;
+    }
+    if (i == n) break;
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       d[i] = ascii_lower(s[i]);
@@ -363,7 +377,11 @@ constexpr auto kUpdatePacked = scan::pack_all(kUpdateWords);
 constexpr auto kOrdinalPacked = scan::pack_all(kOrdinals);
 constexpr auto kMonthPacked = scan::pack_all(kMonths);
 
-bool is_month(std::string_view lower) { return scan::in_packed(lower, kMonthPacked) || lower == "september"; }
+bool is_month(std::string_view lower) {
+  // Every month word starts with one of these letters; most words of a group do not.
+  if (lower.empty() || std::string_view("adfjmnos").find(lower[0]) == std::string_view::npos) return false;
+  return scan::in_packed(lower, kMonthPacked) || lower == "september";
+}
 
 // Decimal value of ASCII digits; nothing when it does not fit 32 bits.
 std::optional<std::uint32_t> number_of(std::string_view d) {

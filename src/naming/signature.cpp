@@ -90,15 +90,25 @@ NameSignature sets_of(Words& name_words, const std::vector<std::string>& creator
   for (std::size_t i = 1; i < name_words.size(); ++i)
     if (name_words[i - 1] == "by" && is_significant_word(name_words[i])) sig.side_words.push_back(name_words[i]);
   to_set(sig.side_words);
-  sig.base_words.reserve(name_words.size());
-  for (auto& w : name_words)
-    if (is_significant_word(w) && !is_version_like_word(w) &&
-        !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w)) {
-      if constexpr (take)
-        sig.base_words.push_back(std::move(w));
-      else
-        sig.base_words.push_back(w);
-    }
+  auto base = [&](const std::string& w) {
+    return is_significant_word(w) && !is_version_like_word(w) &&
+           !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w);
+  };
+  if constexpr (take) {
+    // The base words are kept in the name words' own list, in place.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < name_words.size(); ++i)
+      if (base(name_words[i])) {
+        if (kept != i) name_words[kept] = std::move(name_words[i]);
+        ++kept;
+      }
+    name_words.resize(kept);
+    sig.base_words = std::move(name_words);
+  } else {
+    sig.base_words.reserve(name_words.size());
+    for (const auto& w : name_words)
+      if (base(w)) sig.base_words.push_back(w);
+  }
   to_set(sig.base_words);
   return sig;
 }
