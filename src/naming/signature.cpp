@@ -17,6 +17,15 @@ constexpr std::string_view kVariantWords[] = {"fix",    "edit",   "fixed",   "fi
                                               "edited", "custom", "rebuild", "variant", "variante"};
 constexpr auto kStopPacked = scan::pack_all(kStopWords);
 constexpr auto kVariantPacked = scan::pack_all(kVariantWords);
+// The first bytes of a list's words: most words of a name start none of them.
+template <std::size_t N>
+constexpr std::array<bool, 256> first_bytes(const std::string_view (&words)[N]) {
+  std::array<bool, 256> t{};
+  for (auto w : words) t[static_cast<unsigned char>(w[0])] = true;
+  return t;
+}
+constexpr auto kStopFirst = first_bytes(kStopWords);
+constexpr auto kVariantFirst = first_bytes(kVariantWords);
 
 void to_set(WordSet& s) {
   std::sort(s.begin(), s.end());
@@ -64,11 +73,11 @@ bool is_significant_word(std::string_view word) {
   if (word.size() < 2) return false;
   // Two bytes or more starting with an ASCII one are two characters or more.
   if (word.size() < 5 && static_cast<unsigned char>(word[0]) >= 0x80 && text::char_count(word) < 2) return false;
-  return !scan::in_packed(word, kStopPacked);
+  return !kStopFirst[static_cast<unsigned char>(word[0])] || !scan::in_packed(word, kStopPacked);
 }
 
 bool is_variant_word(std::string_view word) {
-  return scan::in_packed(word, kVariantPacked);
+  return !word.empty() && kVariantFirst[static_cast<unsigned char>(word[0])] && scan::in_packed(word, kVariantPacked);
 }
 
 bool is_version_like_word(std::string_view word) {
