@@ -170,7 +170,9 @@ Result2 measure(const std::filesystem::path& dir, int n) {
   auto d = must(db::Db::open(dir / ("catalog-" + std::to_string(n) + ".db")));
   fill(*d, n);
   std::size_t bytes = 0, plain_bytes = 0;
-  int runs = n >= 10000 ? 5 : 15;
+  // Best of several runs: the machine is shared, and one slow run says
+  // nothing about the code.
+  int runs = n >= 10000 ? 9 : 25;
   double listing = best_of(runs, [&] {
     auto maps = must(db::list_maps(*d));
     bytes = db::maps_json(maps).size();

@@ -441,26 +441,27 @@ Result<names::StoredNames> stored_version_names(Conn& c) {
 
 // In-game names of `maps`, each with its prepared stem rule (`preps[i]` for
 // `maps[i]`, which also carries the category's aliases).
-std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
-                                                          const std::vector<StemPrep>& preps,
-                                                          const names::NamingOptions& options,
-                                                          const names::StoredNames& stored) {
-  std::vector<names::NameRequest> requests;
-  requests.reserve(maps.size());
-  for (const MapRecord& m : maps) {
-    // The aliases stay out of the request: the builder below reads the
-    // prepared rule, which already holds what they decide.
-    names::NameRequest r;
-    r.current_file_name = std::string(m.filename_without_prefix());
-    r.id = m.id;
-    r.display_name = m.display_name;
-    r.category = m.game_mode;
-    r.creator = m.creator;
-    r.version = m.version;
-    r.variant_label = m.variant_label;
-    r.may_keep_contested = true;
-    requests.push_back(std::move(r));
-  }
+// The request of one record, its file name left to the caller.
+names::NameRequest request_of(const MapRecord& m) {
+  // The aliases stay out of the request: the builder below reads the
+  // prepared rule, which already holds what they decide.
+  names::NameRequest r;
+  r.id = m.id;
+  r.display_name = m.display_name;
+  r.category = m.game_mode;
+  r.creator = m.creator;
+  r.version = m.version;
+  r.variant_label = m.variant_label;
+  r.may_keep_contested = true;
+  return r;
+}
+
+// In-game names of the requests, `preps[i]` being the prepared stem rule of
+// request i (which also carries the category's aliases).
+std::unordered_map<int64_t, std::string> names_of_requests(const std::vector<names::NameRequest>& requests,
+                                                           const std::vector<StemPrep>& preps,
+                                                           const names::NamingOptions& options,
+                                                           const names::StoredNames& stored) {
   // The builder is handed the request's own file-name text, so its address
   // names the request.
   std::unordered_map<const char*, std::size_t> index_of;
@@ -475,6 +476,47 @@ std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapR
                         in.variant_label);
   };
   return names::in_game_names(requests, options, stored, build);
+}
+
+// In-game names of records the caller keeps as they are.
+std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
+                                                          const std::vector<StemPrep>& preps,
+                                                          const names::NamingOptions& options,
+                                                          const names::StoredNames& stored) {
+  std::vector<names::NameRequest> requests;
+  requests.reserve(maps.size());
+  for (const MapRecord& m : maps) {
+    requests.push_back(request_of(m));
+    requests.back().current_file_name = std::string(m.filename_without_prefix());
+  }
+  return names_of_requests(requests, preps, options, stored);
+}
+
+// The same for the records of a load: a file name without in-game prefix
+// (nearly all of them) is lent to its request and given back afterwards
+// instead of being copied. The prepared rules hold no view of it.
+std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRecord>& maps,
+                                                               const std::vector<StemPrep>& preps,
+                                                               const names::NamingOptions& options,
+                                                               const names::StoredNames& stored) {
+  std::vector<names::NameRequest> requests;
+  requests.reserve(maps.size());
+  std::vector<bool> lent(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    MapRecord& m = maps[i];
+    requests.push_back(request_of(m));
+    const std::string_view bare = m.filename_without_prefix();
+    if (bare.size() == m.filename.size()) {
+      requests.back().current_file_name = std::move(m.filename);
+      lent[i] = true;
+    } else {
+      requests.back().current_file_name = std::string(bare);
+    }
+  }
+  auto names = names_of_requests(requests, preps, options, stored);
+  for (std::size_t i = 0; i < maps.size(); ++i)
+    if (lent[i]) maps[i].filename = std::move(requests[i].current_file_name);
+  return names;
 }
 
 std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps,
@@ -765,7 +807,7 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
 
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
-  auto names = in_game_names_of(maps, preps, options, stored);
+  auto names = in_game_names_lending(maps, preps, options, stored);
   for (auto& m : maps) {
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
     propose(m);
