@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <map>
 #include <set>
 
@@ -298,6 +299,21 @@ namespace {
 
 Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
                              CatalogNames& names, bool& names_loaded) {
+  // One listing of each folder instead of a stat per map, read on a second
+  // thread while the catalog is read (the future waits in its destructor, so
+  // an early return leaves no thread behind). The names in _Standby are kept
+  // lower-cased, names that are not valid UTF-8 left out.
+  const fs::path standby_folder = ugc / kStandby;
+  Listing root_listing, standby_listing;
+  std::unordered_set<std::string> standby_names;
+  std::future<void> listed = std::async(std::launch::async, [&] {
+    read_listing(ugc, root_listing);
+    read_listing(standby_folder, standby_listing);
+    standby_names.reserve(standby_listing.entries.size());
+    for (const auto& e : standby_listing.entries)
+      if (text::is_valid_utf8(e.name)) standby_names.insert(text::to_lower(e.name));
+  });
+
   VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
   db::PubgSelection sel;
   if (selection) {
@@ -326,11 +342,7 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   std::unordered_set<int64_t> members;
   if (active) members.insert(active->map_ids.begin(), active->map_ids.end());
 
-  // One listing of each folder instead of a stat per map.
-  const fs::path standby_folder = ugc / kStandby;
-  Listing root_listing, standby_listing;
-  read_listing(ugc, root_listing);
-  read_listing(standby_folder, standby_listing);
+  listed.get();
 
   // The rows come in ascending id, so the candidates do too. The file names
   // the plan lists are taken before the records move into the plan.
@@ -390,10 +402,6 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   std::unordered_map<int64_t, int64_t> number_of;
   for (std::size_t k = 0; k < numbered.size(); ++k) number_of[numbered[k]] = static_cast<int64_t>(k + 1);
 
-  // The names in _Standby, lower-cased (names that are not valid UTF-8 left out).
-  std::unordered_set<std::string> standby_names;
-  for (const auto& e : standby_listing.entries)
-    if (text::is_valid_utf8(e.name)) standby_names.insert(text::to_lower(e.name));
   std::unordered_set<std::string> given;
 
   for (const auto* m : candidates) {
