@@ -188,7 +188,11 @@ std::vector<std::string> mode_words_from_categories(const categories::KeywordTab
 
 std::string_view strip_pugc_extension(std::string_view name) {
   constexpr std::string_view ext = ".pugc";
-  if (name.size() >= ext.size() && scan::eq_ascii_ci(name.substr(name.size() - ext.size()), ext))
+  if (name.size() < ext.size()) return name;
+  const char* e = name.data() + name.size() - ext.size();
+  // OR 0x20 folds A-Z onto a-z and leaves ".pugc"'s letters as they are;
+  // only "." needs comparing on its own.
+  if (e[0] == '.' && (e[1] | 0x20) == 'p' && (e[2] | 0x20) == 'u' && (e[3] | 0x20) == 'g' && (e[4] | 0x20) == 'c')
     return name.substr(0, name.size() - ext.size());
   return name;
 }
@@ -646,7 +650,8 @@ bool several_words(std::string_view core) {
   bool seen = false, gap = false;
   std::size_t pos = 0;
   while (pos < core.size()) {
-    const char32_t c = text::decode(core, pos);
+    const auto b = static_cast<unsigned char>(core[pos]);
+    const char32_t c = b < 0x80 ? (++pos, char32_t{b}) : text::decode(core, pos);
     if (c == '(') {
       ++depth;
     } else if (c == ')') {
