@@ -680,25 +680,27 @@ bool several_words(std::string_view core) {
   return true;
 }
 
-// Runs of white space become one space; ends trimmed.
+// Runs of white space become one space; ends trimmed. In place: the text
+// only ever shrinks, so writing never overtakes reading.
 std::string collapse_white(std::string s) {
   if (collapsed(s)) return s;  // most names
-  std::string out;
-  out.reserve(s.size());
+  std::size_t w = 0;
   bool gap = false;
   std::size_t pos = 0;
   while (pos < s.size()) {
+    const auto b = static_cast<unsigned char>(s[pos]);
     const std::size_t at = pos;
-    const char32_t c = text::decode(s, pos);
-    if (text::is_white_space(c)) {
-      gap = !out.empty();
+    const bool white = b < 0x80 ? (++pos, b == ' ' || (b >= 0x09 && b <= 0x0D)) : text::is_white_space(text::decode(s, pos));
+    if (white) {
+      gap = w > 0;
       continue;
     }
-    if (gap) out.push_back(' ');
+    if (gap) s[w++] = ' ';
     gap = false;
-    out.append(s.substr(at, pos - at));
+    for (std::size_t i = at; i < pos; ++i) s[w++] = s[i];
   }
-  return out;
+  s.resize(w);
+  return s;
 }
 
 std::string change_one_word(std::string_view remainder, std::string_view prefix, std::string_view core) {
