@@ -876,7 +876,8 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
 }
 
 // Bytes that cleaning for a file name may change or drop: the forbidden
-// ASCII characters and controls, and anything not ASCII.
+// ASCII characters and controls, and anything not ASCII, which
+// needs_cleaning looks at as characters.
 constexpr auto kMayClean = [] {
   std::array<bool, 256> t{};
   for (int b = 0; b < 256; ++b)
@@ -885,8 +886,21 @@ constexpr auto kMayClean = [] {
   return t;
 }();
 bool needs_cleaning(std::string_view s) {
-  for (unsigned char b : s)
-    if (kMayClean[b]) return true;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const auto b = static_cast<unsigned char>(s[pos]);
+    if (!kMayClean[b]) {
+      ++pos;
+      continue;
+    }
+    if (b < 0x80) return true;
+    // A character beyond ASCII stays unless it is an invisible mark or
+    // ill-formed (U+FFFD stands for both an ill-formed sequence and itself).
+    const char32_t c = text::decode(s, pos);
+    if (c == 0x200B || c == 0x200E || c == 0x200F || c == 0xFEFF || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069) || c == text::kReplacement)
+      return true;
+  }
   return false;
 }
 

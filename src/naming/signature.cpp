@@ -91,16 +91,23 @@ namespace {
 
 // The sets from the words; `take` moves a base word out of `name_words`
 // instead of copying it.
+// `skip_variants` leaves the variant words out as if they were not in the
+// lists at all (a "by" then stands next to the word after the skipped ones).
 template <bool take, class Words>
-NameSignature sets_of(Words& name_words, const std::vector<std::string>& creator_words) {
+NameSignature sets_of(Words& name_words, const std::vector<std::string>& creator_words, bool skip_variants = false) {
   NameSignature sig;
+  auto counted = [&](const std::string& w) { return !skip_variants || !is_variant_word(w); };
   for (const auto& w : creator_words)
-    if (is_significant_word(w)) sig.side_words.push_back(w);
-  for (std::size_t i = 1; i < name_words.size(); ++i)
-    if (name_words[i - 1] == "by" && is_significant_word(name_words[i])) sig.side_words.push_back(name_words[i]);
+    if (counted(w) && is_significant_word(w)) sig.side_words.push_back(w);
+  const std::string* prev = nullptr;
+  for (const auto& w : name_words) {
+    if (!counted(w)) continue;
+    if (prev && *prev == "by" && is_significant_word(w)) sig.side_words.push_back(w);
+    prev = &w;
+  }
   to_set(sig.side_words);
   auto base = [&](const std::string& w) {
-    return is_significant_word(w) && !is_version_like_word(w) &&
+    return counted(w) && is_significant_word(w) && !is_version_like_word(w) &&
            !std::binary_search(sig.side_words.begin(), sig.side_words.end(), w);
   };
   if constexpr (take) {
@@ -130,6 +137,11 @@ NameSignature word_sets(const std::vector<std::string>& name_words, const std::v
 
 NameSignature word_sets(std::vector<std::string>&& name_words, const std::vector<std::string>& creator_words) {
   return sets_of<true>(name_words, creator_words);
+}
+
+NameSignature word_sets_without_variants(const std::vector<std::string>& name_words,
+                                         const std::vector<std::string>& creator_words) {
+  return sets_of<false>(name_words, creator_words, /*skip_variants=*/true);
 }
 
 NameSignature name_signature(std::string_view file_name) { return name_signature(parse_file_name_builtin(file_name)); }

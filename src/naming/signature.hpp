@@ -38,6 +38,10 @@ std::vector<std::string> split_words(std::string_view text);
 NameSignature word_sets(const std::vector<std::string>& name_words, const std::vector<std::string>& creator_words);
 // The same, moving the base words out of `name_words`.
 NameSignature word_sets(std::vector<std::string>&& name_words, const std::vector<std::string>& creator_words);
+// word_sets(drop_variant_words(name_words), drop_variant_words(creator_words))
+// without copying the lists.
+NameSignature word_sets_without_variants(const std::vector<std::string>& name_words,
+                                         const std::vector<std::string>& creator_words);
 bool sets_equal(const WordSet& a, const WordSet& b);
 // Equal non-empty base words and at least one shared side word.
 bool same_map_words(const NameSignature& x, const NameSignature& y);

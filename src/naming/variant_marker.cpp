@@ -47,7 +47,7 @@ std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, 
     return std::nullopt;
   }
   naming::NameSignature sig =
-      naming::word_sets(naming::drop_variant_words(words.name_words), naming::drop_variant_words(words.creator_words));
+      naming::word_sets_without_variants(words.name_words, words.creator_words);
   m.base_words = std::move(sig.base_words);
   m.side_words = std::move(sig.side_words);
   return m;
