@@ -78,9 +78,9 @@ class MapTexts {
   Span spans_[kFieldCount];
 };
 
-// One map as the library query yields it; the field order is the order of
-// its JSON keys (the texts of `texts` at their places, as the accessors
-// stand).
+// One map as the library query yields it. The fields stand in the order of
+// its JSON keys; the texts kept in `texts` are written between them at their
+// own keys (see append_map_json).
 struct MapRecord {
   int64_t id = 0;
   std::string filename;
