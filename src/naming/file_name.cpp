@@ -703,19 +703,22 @@ std::string collapse_white(std::string s) {
   return s;
 }
 
-std::string change_one_word(std::string_view remainder, std::string_view prefix, std::string_view core) {
+// Into `out`, reusing its capacity.
+void change_one_word(std::string_view remainder, std::string_view prefix, std::string_view core, std::string& out) {
   const std::size_t us = core.find('_');
   if (us == 2 || us == 3) {
     const bool lower_before = std::all_of(core.begin(), core.begin() + static_cast<std::ptrdiff_t>(us),
                                           [](char c) { return is_ascii_lower(static_cast<unsigned char>(c)); });
-    if (lower_before && us + 1 < core.size() && core.find('_', us + 1) == std::string_view::npos)
-      return std::string(remainder);
+    if (lower_before && us + 1 < core.size() && core.find('_', us + 1) == std::string_view::npos) {
+      out.assign(remainder);
+      return;
+    }
   }
-  std::string out(prefix);
+  out.assign(prefix);
   out.reserve(prefix.size() + core.size() + 8);
   if (us != std::string_view::npos) {
     for (char c : core) out.push_back(c == '_' ? ' ' : c);
-    return out;
+    return;
   }
   for (std::size_t i = 0; i < core.size(); ++i) {
     if (i > 0 && is_ascii_upper(static_cast<unsigned char>(core[i])) &&
@@ -723,10 +726,9 @@ std::string change_one_word(std::string_view remainder, std::string_view prefix,
       out.push_back(' ');
     out.push_back(core[i]);
   }
-  return out;
 }
 
-// Into `out`, whose capacity a passing name reuses.
+// Into `out` (never `raw`'s storage), whose capacity every step reuses.
 void tidy_once(std::string_view raw, std::string& out) {
   // 1. Leading white space and dashes.
   std::size_t pos = 0;
@@ -744,7 +746,11 @@ void tidy_once(std::string_view raw, std::string& out) {
   }
   // 3.–5.
   const auto [prefix, core] = strip_number_prefix(remainder);
-  std::string s = several_words(core) ? std::string(remainder) : change_one_word(remainder, prefix, core);
+  std::string& s = out;
+  if (several_words(core))
+    s.assign(remainder);
+  else
+    change_one_word(remainder, prefix, core, s);
   // 6.–9.
   if (s.find('(') != std::string::npos) s = remove_date_groups(s);
   s = space_cjk(std::move(s));
@@ -757,7 +763,7 @@ void tidy_once(std::string_view raw, std::string& out) {
   for (std::size_t i = 0; i + 1 < s.size() && !v_word; ++i)
     v_word = (s[i] == 'v' || s[i] == 'V') && (is_ascii_digit(s[i + 1]) || s[i + 1] == '.');
   if (!v_word || s.find('.') == std::string::npos) {
-    out = collapse_white(std::move(s));
+    s = collapse_white(std::move(s));
     return;
   }
   auto words = scan::split_white(s);
@@ -768,7 +774,7 @@ void tidy_once(std::string_view raw, std::string& out) {
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(*i));
     words.push_back(w);
   }
-  out = scan::join(words);
+  s = scan::join(words);  // the words point into `s`: joined before it is replaced
 }
 
 }  // namespace
