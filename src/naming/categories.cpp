@@ -67,17 +67,25 @@ void normalize_into(std::string_view input, std::string& out) {
   std::size_t n = 0;
   bool gap = false;
   std::size_t i = 0;
-  for (; i < input.size(); ++i) {
-    const auto b = static_cast<unsigned char>(input[i]);
+  const std::size_t size = input.size();
+  while (i < size) {
+    auto b = static_cast<unsigned char>(input[i]);
     if (b >= 0x80) break;
-    const char l = kAsciiNormal[b];
+    char l = kAsciiNormal[b];
     if (l == 0) {
       gap = true;
+      ++i;
       continue;
     }
     if (gap && n > 0) d[n++] = ' ';
     gap = false;
-    d[n++] = l;
+    // The rest of the word, without looking at gaps.
+    do {
+      d[n++] = l;
+      if (++i == size) break;
+      b = static_cast<unsigned char>(input[i]);
+      l = b < 0x80 ? kAsciiNormal[b] : 0;
+    } while (l != 0);
   }
   if (i == input.size()) {
     out.resize(n);
