@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <future>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "core/io.hpp"
@@ -520,124 +518,6 @@ struct Move {
   FolderView* to;
 };
 
-// Writes the rows of one batch of moves on a second thread while the files
-// are still being moved: each row is run as soon as its move is done, inside
-// one open transaction, and the transaction commits only after the caller
-// has synced the folders, so the catalog still records no move before its
-// rename is on disk. A crash before the commit leaves the rows unwritten, as
-// before. The writer holds the catalog's lock from its first row to the
-// commit.
-class RowWriter {
- public:
-  RowWriter(db::Db& db, std::optional<naming::CategoryIndex>& categories) : db_(db), categories_(categories) {}
-  RowWriter(const RowWriter&) = delete;
-  RowWriter& operator=(const RowWriter&) = delete;
-  // Leaving without `finish` (an exception on the way) rolls the rows back.
-  ~RowWriter() {
-    if (!done_.valid()) return;
-    {
-      std::lock_guard<std::mutex> l(m_);
-      abandoned_ = true;
-    }
-    cv_.notify_all();
-    done_.wait();
-  }
-
-  bool running() const { return done_.valid(); }
-
-  void add(const PlanEntry* e) {
-    if (!done_.valid()) done_ = std::async(std::launch::async, [this] { return work(); });
-    std::size_t n;
-    {
-      std::lock_guard<std::mutex> l(m_);
-      queue_.push_back(e);
-      n = queue_.size();
-    }
-    // Woken in groups of rows: a wake-up costs about as much as a row.
-    if (n % 64 == 0) cv_.notify_one();
-  }
-
-  // After the last `add`: waits until every row is run, calls `sync` (the
-  // folders' entries reach the disk), then commits. A row whose write failed
-  // is noted in `failed` (by the order of `add`); an error that ends the
-  // transaction itself is returned: then no row of the batch was written.
-  template <class Sync>
-  Status finish(Sync&& sync, std::vector<std::optional<Error>>& failed) {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      sealed_ = true;
-    }
-    cv_.notify_all();
-    sync();
-    {
-      std::lock_guard<std::mutex> l(m_);
-      synced_ = true;
-    }
-    cv_.notify_all();
-    Status out = done_.get();
-    failed = std::move(failed_);
-    failed.resize(queue_.size());
-    queue_.clear();
-    failed_.clear();
-    sealed_ = synced_ = false;
-    return out;
-  }
-
- private:
-  Status work() {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    db::Conn& c = g.conn();
-    VT_TRY_ASSIGN(db::Tx tx, c.begin());
-    if (!categories_) {
-      // The keywords do not change while the placement lock is held.
-      VT_TRY_ASSIGN(auto keywords, db::category_keywords(c));
-      categories_.emplace(keywords);
-    }
-    // One statement per row, so that a row is written whole or not at all;
-    // the hint comes from the name without its number and is kept when the
-    // name yields none.
-    VT_TRY_ASSIGN(db::Stmt place,
-                  c.prepare("UPDATE maps SET filename = ?1, standby = ?2, pubg_prefix = ?3, "
-                            "category_hint = COALESCE(?5, category_hint), updated_at = datetime('now') WHERE id = ?4"));
-    for (std::size_t i = 0;; ++i) {
-      const PlanEntry* next = nullptr;
-      {
-        std::unique_lock<std::mutex> l(m_);
-        cv_.wait(l, [&] { return abandoned_ || i < queue_.size() || sealed_; });
-        if (abandoned_) return Error::db("abandoned");
-        if (i == queue_.size()) break;  // sealed, every row run
-        next = queue_[i];
-      }
-      const PlanEntry& e = *next;
-      std::string_view bare = e.filename;
-      if (e.prefix && bare.substr(0, e.prefix->size()) == *e.prefix) bare.remove_prefix(e.prefix->size());
-      std::optional<std::string> hint = naming::category_hint_for(bare, *categories_);
-      Status row = place.reset();
-      if (row) row = place.bind_all(e.filename, e.standby, e.prefix, e.map_id, hint);
-      if (row) row = place.run();
-      if (row) continue;
-      if (!c.in_transaction()) return row;  // the catalog rolled the whole batch back
-      failed_.resize(i + 1);
-      failed_[i] = row.error();
-    }
-    {
-      std::unique_lock<std::mutex> l(m_);
-      cv_.wait(l, [&] { return abandoned_ || synced_; });
-      if (abandoned_) return Error::db("abandoned");
-    }
-    return tx.commit();
-  }
-
-  db::Db& db_;
-  std::optional<naming::CategoryIndex>& categories_;  // used by the writer's thread only
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<const PlanEntry*> queue_;  // guarded by m_
-  bool sealed_ = false, synced_ = false, abandoned_ = false;  // guarded by m_
-  std::vector<std::optional<Error>> failed_;  // the writer's thread's until `finish` returns
-  std::future<Status> done_;
-};
-
 class Aligner {
  public:
   Aligner(db::Db& db, const fs::path& ugc, CatalogNames& names)
@@ -714,7 +594,6 @@ class Aligner {
     names_.add(folded_target, m->id);
     if (folded_source != folded_target) freed_.insert(folded_source);
     batch_.push_back(Move{e, m, std::move(*source), std::move(*dest), &from, &to});
-    rows_.add(e);
     return true;
   }
 
@@ -737,14 +616,12 @@ class Aligner {
     bool root_dirty = false, standby_dirty = false;
     for (const auto& mv : batch)
       for (const FolderView* f : {mv.from, mv.to}) (f == &root_ ? root_dirty : standby_dirty) = true;
-    std::vector<std::optional<Error>> failed;
-    Status whole = rows_.finish(
-        [&] {
-          // The renames reach the disk before the catalog records them.
-          if (root_dirty) (void)io::fsync_dir(root_.path());
-          if (standby_dirty) (void)io::fsync_dir(standby_.path());
-        },
-        failed);
+    // The renames reach the disk before the catalog records them.
+    if (root_dirty) (void)io::fsync_dir(root_.path());
+    if (standby_dirty) (void)io::fsync_dir(standby_.path());
+
+    std::vector<std::optional<Error>> failed(batch.size());
+    Status whole = write_rows(batch, failed);
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const Move& mv = batch[i];
       std::optional<Error> err = whole ? failed[i] : std::optional<Error>(whole.error());
@@ -756,6 +633,39 @@ class Aligner {
       put_back(mv);
       outcome.skipped.push_back(SkippedMap{mv.map->id, mv.map->filename, error::user_message(*err)});
     }
+  }
+
+  // One transaction. A row whose write fails (a statement error leaves the
+  // transaction open) is noted in `failed`; an error that ends the
+  // transaction itself is returned: then no row of the batch was written.
+  Status write_rows(const std::vector<Move>& batch, std::vector<std::optional<Error>>& failed) {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    db::Conn& c = g.conn();
+    VT_TRY_ASSIGN(db::Tx tx, c.begin());
+    if (!categories_) {
+      // The keywords do not change while the placement lock is held.
+      VT_TRY_ASSIGN(auto keywords, db::category_keywords(c));
+      categories_.emplace(keywords);
+    }
+    // One statement per row, so that a row is written whole or not at all;
+    // the hint comes from the name without its number and is kept when the
+    // name yields none.
+    VT_TRY_ASSIGN(db::Stmt place,
+                  c.prepare("UPDATE maps SET filename = ?1, standby = ?2, pubg_prefix = ?3, "
+                            "category_hint = COALESCE(?5, category_hint), updated_at = datetime('now') WHERE id = ?4"));
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const PlanEntry& e = *batch[i].entry;
+      std::string_view bare = e.filename;
+      if (e.prefix && bare.substr(0, e.prefix->size()) == *e.prefix) bare.remove_prefix(e.prefix->size());
+      std::optional<std::string> hint = naming::category_hint_for(bare, *categories_);
+      Status row = place.reset();
+      if (row) row = place.bind_all(e.filename, e.standby, e.prefix, e.map_id, hint);
+      if (row) row = place.run();
+      if (row) continue;
+      if (!c.in_transaction()) return row;  // the catalog rolled the whole batch back
+      failed[i] = row.error();
+    }
+    return tx.commit();
   }
 
   void put_back(const Move& mv) {
@@ -778,7 +688,6 @@ class Aligner {
   std::vector<Move> batch_;
   std::unordered_set<std::string> freed_;  // folded names given up by moves of the batch
   std::optional<naming::CategoryIndex> categories_;
-  RowWriter rows_{db_, categories_};  // after the members it uses
   bool standby_made_ = false;
   bool progress_ = false;
 };
