@@ -563,6 +563,36 @@ std::string remove_date_groups(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// remove_date_groups in place: a group gives way to one space, so the text
+// only shrinks and writing stays behind reading (and behind the group that
+// is being tested).
+void remove_date_groups_in_place(std::string& s) {
+  std::size_t w = 0, copied = 0;
+  std::size_t start = std::string::npos;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') {
+      start = i;
+    } else if (s[i] == ')' && start != std::string::npos) {
+      if (is_date_stamp(std::string_view(s).substr(start + 1, i - start - 1))) {
+        std::copy(s.begin() + static_cast<std::ptrdiff_t>(copied), s.begin() + static_cast<std::ptrdiff_t>(start),
+                  s.begin() + static_cast<std::ptrdiff_t>(w));
+        w += start - copied;
+        s[w++] = ' ';
+        copied = i + 1;
+      }
+      start = std::string::npos;
+    }
+  }
+  if (copied == 0) return;  // no group removed
+  std::copy(s.begin() + static_cast<std::ptrdiff_t>(copied), s.end(), s.begin() + static_cast<std::ptrdiff_t>(w));
+  w += s.size() - copied;
+  s.resize(w);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- tidy name
 
 namespace {
@@ -668,14 +698,20 @@ bool several_words(std::string_view core) {
   return false;
 }
 
-// ASCII words with single spaces between them: nothing to collapse.
+// Words with single ASCII spaces between them: nothing to collapse. White
+// space beyond ASCII starts with one of the bytes C2, E1, E2 or E3; a name
+// holding any of them takes the full pass.
 // Kept out of line: inlined, it draws a false maybe-uninitialized warning
 // from GCC 12 through the moved-from strings of the tidying steps.
 [[gnu::noinline]] bool collapsed(std::string_view v) {
   if (!v.empty() && (v.front() == ' ' || v.back() == ' ')) return false;
   for (std::size_t i = 0; i < v.size(); ++i) {
     const auto c = static_cast<unsigned char>(v[i]);
-    if (c >= 0x80 || (c >= 0x09 && c <= 0x0D) || (c == ' ' && i + 1 < v.size() && v[i + 1] == ' ')) return false;
+    if (c >= 0x80) {
+      if (c == 0xC2 || (c >= 0xE1 && c <= 0xE3)) return false;
+      continue;
+    }
+    if ((c >= 0x09 && c <= 0x0D) || (c == ' ' && i + 1 < v.size() && v[i + 1] == ' ')) return false;
   }
   return true;
 }
@@ -752,7 +788,7 @@ void tidy_once(std::string_view raw, std::string& out) {
   else
     change_one_word(remainder, prefix, core, s);
   // 6.–9.
-  if (s.find('(') != std::string::npos) s = remove_date_groups(s);
+  if (s.find('(') != std::string::npos) remove_date_groups_in_place(s);
   s = space_cjk(std::move(s));
   s = glue_number(std::move(s));
   s = glue_v_version(std::move(s));
