@@ -49,14 +49,7 @@ class Commands : public ::testing::Test {
       if (p["id"] == id) return p;
     return json();
   }
-  std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-      if (e.is_regular_file()) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> names_in(const fs::path& folder) { return test::file_names_in(folder); }
 
   // Raw catalog access for states the commands cannot make by themselves
   // (archived and trashed maps, received playlists).

@@ -33,12 +33,7 @@ fs::path LibraryFixture::put(const std::string& relative, std::optional<std::str
 }
 
 std::vector<std::string> LibraryFixture::names_in(const fs::path& folder) const {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file()) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
+  return test::file_names_in(folder);
 }
 
 int64_t LibraryFixture::add_map(const std::string& filename, const std::string& status, bool standby,

@@ -2,6 +2,7 @@
 // A fresh temporary folder per test, removed at the end.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vantrel::test {
 
@@ -22,5 +23,7 @@ class TempDir {
 // Writes `bytes` to `path`, creating parent folders.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::string read_file(const std::filesystem::path& path);
+// The names of the regular files directly in `folder`, sorted; none when it is missing.
+std::vector<std::string> file_names_in(const std::filesystem::path& folder);
 
 }  // namespace vantrel::test
