@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "db/naming_options.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
+#include "naming/scan.hpp"
 #include "naming/signature.hpp"
 #include "naming/variant_marker.hpp"
 #include "platform/text.hpp"
@@ -170,7 +172,7 @@ constexpr std::string_view kMapQuery =
 // over the shorter length (a NUL on the left ends the comparison, as in
 // SQLite), then the shorter text first.
 int nocase_compare(std::string_view a, std::string_view b) {
-  auto fold = [](unsigned char c) { return static_cast<int>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  auto fold = [](unsigned char c) { return static_cast<int>(static_cast<unsigned char>(naming::scan::ascii_lower(static_cast<char>(c)))); };
   const std::size_t n = std::min(a.size(), b.size());
   const auto* x = reinterpret_cast<const unsigned char*>(a.data());
   const auto* y = reinterpret_cast<const unsigned char*>(b.data());
@@ -212,7 +214,7 @@ PrefixKey prefix_key(std::string_view s) {
       k.whole = false;
       break;
     }
-    b[i] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+    b[i] = static_cast<unsigned char>(naming::scan::ascii_lower(static_cast<char>(c)));
   }
   for (int i = 0; i < 8; ++i) k.hi = k.hi << 8 | b[i];
   for (int i = 8; i < 16; ++i) k.lo = k.lo << 8 | b[i];
@@ -439,8 +441,6 @@ Result<names::StoredNames> stored_version_names(Conn& c) {
   return out;
 }
 
-// In-game names of `maps`, each with its prepared stem rule (`preps[i]` for
-// `maps[i]`, which also carries the category's aliases).
 // The request of one record, its file name left to the caller.
 names::NameRequest request_of(const MapRecord& m) {
   // The aliases stay out of the request: the builder below reads the
@@ -469,9 +469,7 @@ std::unordered_map<int64_t, std::string> names_of_requests(const std::vector<nam
   for (std::size_t i = 0; i < requests.size(); ++i) index_of.emplace(requests[i].current_file_name.data(), i);
   auto build = [&](const names::StemNameInput& in) {
     auto it = index_of.find(in.current_file_name.data());
-    if (it == index_of.end())  // not one of ours: the plain rule
-      return stem_impl(in.current_file_name, in.display_name, in.category, in.version, in.creator, in.variant_label,
-                       in.aliases);
+    assert(it != index_of.end());
     return compose_stem(preps[it->second], in.current_file_name, in.category, in.version, in.creator,
                         in.variant_label);
   };
@@ -519,13 +517,13 @@ std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRe
   return names;
 }
 
-std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps,
-                                 const std::vector<const std::vector<std::string>*>& texts) {
+std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps, const categories::KeywordTable& table) {
+  AliasCache aliases(table);
   std::vector<StemPrep> preps(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
     preps[i] = prep_stem(m.filename_without_prefix(), view(m.display_name), view(m.game_mode),
-                         m.variant_label.has_value(), *texts[i]);
+                         m.variant_label.has_value(), aliases.get(m.game_mode));
   }
   return preps;
 }
@@ -793,10 +791,7 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
     maps[i].detected_category = std::move(mode);
   }
 
-  AliasCache aliases(table);
-  std::vector<const std::vector<std::string>*> texts(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
-  const std::vector<StemPrep> preps = prep_stems(maps, texts);
+  const std::vector<StemPrep> preps = prep_stems(maps, table);
   for (std::size_t i = 0; i < maps.size(); ++i) {
     MapRecord& m = maps[i];
     m.stem_filename = compose_stem(preps[i], m.filename_without_prefix(), view(m.game_mode), view(m.version),
@@ -893,10 +888,7 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
   VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
-  AliasCache aliases(table);
-  std::vector<const std::vector<std::string>*> texts(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) texts[i] = &aliases.get(maps[i].game_mode);
-  return in_game_names_of(maps, prep_stems(maps, texts), options, stored);
+  return in_game_names_of(maps, prep_stems(maps, table), options, stored);
 }
 
 // ---- JSON ----
