@@ -232,7 +232,7 @@ Result<Stmt> Conn::prepare_raw(std::string_view sql) {
     for (size_t i = 0; i < slots.size(); ++i) {
       auto& s = slots[i];
       if (s.hash != hash || s.sql != sql) continue;
-      if (s.in_use) break;  // a nested use: a statement of its own
+      if (s.in_use) continue;  // a nested use: another copy, or one of its own
       s.in_use = true;
       s.used = ++cache_->clock;
       return Stmt(this, s.st, static_cast<int>(i));

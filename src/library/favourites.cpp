@@ -33,16 +33,14 @@ Result<int64_t> save_quick_as_playlist(db::Db& db, std::string_view name) {
   for (const auto& p : lists)
     if (p.id == quick) members = p.map_ids;
   if (members.empty()) return Error::user("Die Schnellsammlung ist leer.", "The quick collection is empty.");
-  // Created and filled under one hold of the lock. When the members cannot be
-  // added (a map deleted meanwhile), the new playlist goes again: a playlist
-  // left behind empty would block the name when the user tries once more.
+  // Created and filled in one transaction. When the members cannot be added
+  // (a map deleted meanwhile), the new playlist goes again: a playlist left
+  // behind empty would block the name when the user tries once more.
   return db.with([&](db::Conn& c) -> Result<int64_t> {
+    VT_TRY_ASSIGN(db::Tx tx, c.begin());
     VT_TRY_ASSIGN(int64_t id, db::create_playlist(c, name));
-    Status added = db::add_to_playlist(c, id, members);
-    if (!added) {
-      (void)c.run("DELETE FROM playlists WHERE id = ?1", id);
-      return std::move(added).error();
-    }
+    VT_TRY(db::add_to_playlist(c, id, members));
+    VT_TRY(tx.commit());
     return id;
   });
 }
