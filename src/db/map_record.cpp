@@ -623,10 +623,6 @@ int completeness(const MapRecord& m) {
   return naming::completeness_score(f).score;
 }
 
-bool has_variant_word(const std::vector<std::string>& words) {
-  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return naming::is_variant_word(w); });
-}
-
 void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::unordered_set<int64_t>& dismissed) {
   // Counts: non-trashed variants per base.
   for (const auto& m : maps)
@@ -696,15 +692,10 @@ void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std
     if (m.variant_label || m.status == MapStatus::Trashed) continue;
     const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
     naming::SignatureWords words = naming::signature_words(parts);
-    if (parts.tag || has_variant_word(words.name_words) || has_variant_word(words.creator_words)) {
-      markers[i] = names::variant_marker(parts);
-      if (!dismissed.contains(m.id)) continue;
-      cands.push_back(Candidate{i});
-      index(naming::name_signature(parts, std::move(words)));
-    } else {
-      cands.push_back(Candidate{i});
-      index(naming::word_sets(std::move(words.name_words), words.creator_words));
-    }
+    markers[i] = names::variant_marker(parts, words);
+    if (markers[i] && !dismissed.contains(m.id)) continue;
+    cands.push_back(Candidate{i});
+    index(naming::name_signature(parts, std::move(words)));
   }
 
   for (std::size_t i = 0; i < maps.size(); ++i) {

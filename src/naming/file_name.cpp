@@ -542,26 +542,6 @@ bool is_date_stamp(std::string_view inner) {
   return false;
 }
 
-std::string remove_date_groups(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t copied = 0;
-  std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '(') {
-      start = i;
-    } else if (text[i] == ')' && start != std::string_view::npos) {
-      if (is_date_stamp(text.substr(start + 1, i - start - 1))) {
-        out.append(text.substr(copied, start - copied));
-        out.push_back(' ');
-        copied = i + 1;
-      }
-      start = std::string_view::npos;
-    }
-  }
-  out.append(text.substr(copied));
-  return out;
-}
 
 namespace {
 
@@ -592,6 +572,12 @@ void remove_date_groups_in_place(std::string& s) {
 }
 
 }  // namespace
+
+std::string remove_date_groups(std::string_view text) {
+  std::string out(text);
+  remove_date_groups_in_place(out);
+  return out;
+}
 
 // ---------------------------------------------------------------- tidy name
 
@@ -816,17 +802,12 @@ void tidy_once(std::string_view raw, std::string& out) {
 }  // namespace
 
 const std::string& tidy_raw_name_kept(std::string_view raw) {
-  // The last name tidied on this thread: a listing asks for the keyword
-  // search and the parse of one file name in a row, and both tidy it.
-  thread_local std::string last_raw, last_tidy, spare;
-  thread_local bool any = false;
-  if (any && raw == last_raw) return last_tidy;
-  // `raw` may point into `last_tidy` (a caller passing the kept text back),
-  // so the text is tidied into the spare buffer before the kept ones change.
+  // Buffers kept per thread, so that tidying name after name allocates
+  // little. `raw` may point into `last_tidy` (a caller passing the kept text
+  // back), so the text is tidied into the spare buffer first.
+  thread_local std::string last_tidy, spare;
   tidy_once(raw, spare);
-  last_raw.assign(raw);
   last_tidy.swap(spare);
-  any = true;
   return last_tidy;
 }
 
@@ -917,35 +898,6 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& s) {
   return std::string_view(*s);
 }
 
-// Bytes that cleaning for a file name may change or drop: the forbidden
-// ASCII characters and controls, and anything not ASCII, which
-// needs_cleaning looks at as characters.
-constexpr auto kMayClean = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    t[b] = b < 0x20 || b >= 0x80 || b == '"' || b == '*' || b == '/' || b == ':' || b == '<' || b == '>' ||
-           b == '?' || b == '\\' || b == '|';
-  return t;
-}();
-bool needs_cleaning(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const auto b = static_cast<unsigned char>(s[pos]);
-    if (!kMayClean[b]) {
-      ++pos;
-      continue;
-    }
-    if (b < 0x80) return true;
-    // A character beyond ASCII stays unless it is an invisible mark or
-    // ill-formed (U+FFFD stands for both an ill-formed sequence and itself).
-    const char32_t c = text::decode(s, pos);
-    if (c == 0x200B || c == 0x200E || c == 0x200F || c == 0xFEFF || (c >= 0x202A && c <= 0x202E) ||
-        (c >= 0x2066 && c <= 0x2069) || c == text::kReplacement)
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string build_file_name_from_views(const FileNamePartViews& parts) {
@@ -995,9 +947,7 @@ std::string build_file_name(const FileNameParts& parts) {
 }
 
 std::string build_clean_file_name(const FileNamePartViews& parts) {
-  std::string built = build_file_name_from_views(parts);
-  if (!needs_cleaning(built)) return built;
-  return clean_file_name_chars(built);
+  return clean_file_name_chars(build_file_name_from_views(parts));
 }
 
 bool is_version_label(std::string_view label) {

@@ -68,7 +68,7 @@ std::string_view strip_copy_counter(std::string_view text);
 std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text);
 std::string tidy_raw_name(std::string_view text);
 // The same, as a text kept per thread until the next call on this thread
-// (a listing tidies each name for the keyword search and again for the parse).
+// (no allocation per name once the buffers have grown).
 const std::string& tidy_raw_name_kept(std::string_view text);
 std::string remove_date_groups(std::string_view text);
 bool is_date_stamp(std::string_view inner);

@@ -1,7 +1,6 @@
 #include "naming/variant_marker.hpp"
 
 #include "naming/scan.hpp"
-#include "platform/text.hpp"
 
 namespace vantrel::names {
 
@@ -28,14 +27,9 @@ std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, 
   VariantMarker m;
   if (parts.tag) {
     m.label = *parts.tag;
-    const std::string& tag = *parts.tag;
-    if (tag.size() >= 3 && naming::scan::is_ascii(std::string_view(tag).substr(0, 3))) {
-      m.fix = naming::scan::starts_with_ascii_ci(tag, "fix");
-    } else {
-      std::string lower;
-      naming::scan::lower_into(tag, lower);
-      m.fix = lower.size() > 2 && lower.starts_with("fix");
-    }
+    // Only ASCII letters lower-case to "f", "i" and "x" in this order, so the
+    // tag's own bytes tell.
+    m.fix = naming::scan::starts_with_ascii_ci(*parts.tag, "fix");
   } else if (found) {
     if (found->starts_with("fix")) {
       m.label = "Fix";
