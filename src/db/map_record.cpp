@@ -54,8 +54,7 @@ std::string_view MapRecord::filename_without_prefix() const {
 }
 
 std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const categories::KeywordTable& table) {
-  naming::CategoryIndex index(table);
+                                           const naming::CategoryIndex& index) {
   if (auto c = naming::category_hint_for(filename, index)) return c;
   if (category_hint) {
     if (auto c = naming::category_hint_for(*category_hint + " - x", index)) return c;
@@ -63,16 +62,12 @@ std::optional<std::string> detect_category(std::string_view filename, const std:
   return naming::category_by_keywords(filename, index);
 }
 
-namespace {
-
-std::optional<std::string> detect_with(std::string_view filename, const std::optional<std::string>& hint,
-                                       const naming::CategoryIndex& index) {
-  if (auto c = naming::category_hint_for(filename, index)) return c;
-  if (hint) {
-    if (auto c = naming::category_hint_for(*hint + " - x", index)) return c;
-  }
-  return naming::category_by_keywords(filename, index);
+std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
+                                           const categories::KeywordTable& table) {
+  return detect_category(filename, category_hint, naming::CategoryIndex(table));
 }
+
+namespace {
 
 using OptView = std::optional<std::string_view>;
 OptView view(const std::optional<std::string>& s) { return s ? OptView(*s) : std::nullopt; }
@@ -147,6 +142,22 @@ std::string stem_file_name(std::string_view current, const std::optional<std::st
                    category_texts);
 }
 
+// SQLite's NOCASE collation: ASCII letters folded, bytes compared unsigned
+// over the shorter length (a NUL on the left ends the comparison, as in
+// SQLite), then the shorter text first.
+int nocase_compare(std::string_view a, std::string_view b) {
+  auto fold = [](unsigned char c) { return static_cast<int>(static_cast<unsigned char>(naming::scan::ascii_lower(static_cast<char>(c)))); };
+  const std::size_t n = std::min(a.size(), b.size());
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  std::size_t i = 0;
+  while (i < n && x[i] != 0 && fold(x[i]) == fold(y[i])) ++i;
+  if (i < n) {
+    if (int r = fold(x[i]) - fold(y[i]); r != 0) return r;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 namespace {
 
 // The rows come in table order and are sorted here (see `list_order`):
@@ -168,21 +179,6 @@ constexpr std::string_view kMapQuery =
     "ORDER BY position, id LIMIT 1) END "
     "FROM maps";
 
-// SQLite's NOCASE collation: ASCII letters folded, bytes compared unsigned
-// over the shorter length (a NUL on the left ends the comparison, as in
-// SQLite), then the shorter text first.
-int nocase_compare(std::string_view a, std::string_view b) {
-  auto fold = [](unsigned char c) { return static_cast<int>(static_cast<unsigned char>(naming::scan::ascii_lower(static_cast<char>(c)))); };
-  const std::size_t n = std::min(a.size(), b.size());
-  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
-  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-  std::size_t i = 0;
-  while (i < n && x[i] != 0 && fold(x[i]) == fold(y[i])) ++i;
-  if (i < n) {
-    if (int r = fold(x[i]) - fold(y[i]); r != 0) return r;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 // The list order: display name (none first), then file name, both NOCASE;
 // rows equal in both keep the lower id first.
@@ -402,7 +398,7 @@ Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, 
   m.texts.reserve(bytes);
   for (int f = 0; f < MapTexts::kFieldCount; ++f) m.texts.set(static_cast<MapTexts::Field>(f), texts[f]);
 
-  m.detected_category = detect_with(m.filename, extra.category_hint, index);
+  m.detected_category = detect_category(m.filename, extra.category_hint, index);
   if (manual) {
     m.category_source = "manual";
     m.game_mode = std::move(stored_mode);

@@ -66,14 +66,14 @@ Status set_map_status(Conn& c, int64_t map_id, std::string_view status) {
 }
 
 Status set_placement(Conn& c, int64_t map_id, std::string_view filename, bool standby,
-                     const std::optional<std::string>& prefix) {
+                     const std::optional<std::string>& prefix, const naming::CategoryIndex* category_words) {
   VT_TRY_ASSIGN(Tx tx, c.begin());
   VT_TRY(c.run("UPDATE maps SET filename = ?1, standby = ?2, pubg_prefix = ?3, updated_at = datetime('now') "
                "WHERE id = ?4",
                filename, standby, prefix, map_id));
   std::string_view bare = filename;
   if (prefix && bare.substr(0, prefix->size()) == *prefix) bare.remove_prefix(prefix->size());
-  VT_TRY(set_category_hint(c, map_id, bare));
+  VT_TRY(category_words ? set_category_hint(c, map_id, bare, *category_words) : set_category_hint(c, map_id, bare));
   return tx.commit();
 }
 

@@ -75,9 +75,11 @@ Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
 Status set_file_stats(Conn& c, int64_t map_id, const FileStats& stats);
 // The trash fields stay only for "trashed".
 Status set_map_status(Conn& c, int64_t map_id, std::string_view status);
-// tx: file name, standby, prefix, then the hint of the name without prefix.
+// tx: file name, standby, prefix, then the hint of the name without prefix
+// (from `category_words` when the caller read them once for many rows).
 Status set_placement(Conn& c, int64_t map_id, std::string_view filename, bool standby,
-                     const std::optional<std::string>& prefix);
+                     const std::optional<std::string>& prefix,
+                     const naming::CategoryIndex* category_words = nullptr);
 // tx: back to installed or archived, out of standby and trash, hint updated.
 Status restore_map_row(Conn& c, int64_t map_id, std::string_view filename, bool archived);
 // To the trash under its name there; `trashed_at` as the caller formats it.

@@ -1,10 +1,8 @@
 #include "library/fs.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/io.hpp"
 #include "platform/files.hpp"
@@ -13,17 +11,11 @@ namespace vantrel::libfs {
 namespace fs = std::filesystem;
 
 Result<std::vector<std::string>> try_list_names(const fs::path& folder) {
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return Error::io(errno, folder.string());
+  auto entries = platform::list_folder(folder);
+  if (!entries) return Error::io(entries.error().code, folder.string());
   std::vector<std::string> out;
-  errno = 0;
-  while (dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    out.emplace_back(e->d_name);
-  }
-  int err = errno;
-  ::closedir(d);
-  if (err != 0) return Error::io(err, folder.string());
+  out.reserve(entries.value().size());
+  for (auto& e : entries.value()) out.push_back(std::move(e.name));
   return out;
 }
 

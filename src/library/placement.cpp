@@ -147,11 +147,6 @@ struct PlacementRows {
   std::vector<std::optional<std::string>> display_names;  // beside `maps`
 };
 
-int nocase_compare(std::string_view a, std::string_view b) {
-  std::string x = fold(a), y = fold(b);
-  return x.compare(y);
-}
-
 Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
   PlacementRows out;
   VT_TRY_ASSIGN(auto g, db.lock());
@@ -185,11 +180,7 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
       m.game_mode = r.col_opt_text(6);
       return;
     }
-    m.game_mode = naming::category_hint_for(m.filename, *index);
-    if (!m.game_mode) {
-      if (auto hint = r.col_opt_text(8)) m.game_mode = naming::category_hint_for(*hint + " - x", *index);
-    }
-    if (!m.game_mode) m.game_mode = naming::category_by_keywords(m.filename, *index);
+    m.game_mode = db::detect_category(m.filename, r.col_opt_text(8), *index);
   }));
   if (index) {
     std::unordered_map<int64_t, std::size_t> by_id;
@@ -215,9 +206,9 @@ std::vector<std::string> in_library_order(std::vector<std::size_t> rows, const P
     const auto& nb = all.display_names[b];
     if (na.has_value() != nb.has_value()) return !na.has_value();
     if (na) {
-      if (int r = nocase_compare(*na, *nb); r != 0) return r < 0;
+      if (int r = db::nocase_compare(*na, *nb); r != 0) return r < 0;
     }
-    if (int r = nocase_compare(all.maps[a].filename, all.maps[b].filename); r != 0) return r < 0;
+    if (int r = db::nocase_compare(all.maps[a].filename, all.maps[b].filename); r != 0) return r < 0;
     return all.maps[a].id < all.maps[b].id;
   });
   std::vector<std::string> out;

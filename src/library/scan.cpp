@@ -463,7 +463,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
     VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
     bool placed = row && row->standby && !row->pubg_prefix && row->status == db::MapStatus::Installed;
     if (!placed) {
-      VT_TRY(db::set_placement(*c, map_id, f.name, true, std::nullopt));
+      VT_TRY(db::set_placement(*c, map_id, f.name, true, std::nullopt, &*category_words_));
       VT_TRY(db::set_map_status(*c, map_id, "installed"));
     }
   }
