@@ -142,20 +142,17 @@ Value Stmt::col_value(int i) const {
 
 Tx::~Tx() { rollback(); }
 
-// The savepoint name of a nested transaction; SQLite's savepoints of one
-// name form a stack, so nested ones release and roll back innermost first.
-constexpr const char* kNestedTx = "SAVEPOINT vt_tx";
-
 Status Tx::commit() {
   if (!conn_) return Error::db("transaction already ended");
-  Status s = conn_->exec(nested_ ? "RELEASE vt_tx" : "COMMIT");
+  Status s = nested_ ? nested_->release() : conn_->exec("COMMIT");
   if (s) conn_ = nullptr;  // on failure the destructor rolls back
   return s;
 }
 
 void Tx::rollback() {
   if (!conn_) return;
-  if (conn_->in_transaction()) (void)conn_->exec(nested_ ? "ROLLBACK TO vt_tx; RELEASE vt_tx" : "ROLLBACK");
+  if (nested_) nested_->rollback();
+  else if (conn_->in_transaction()) (void)conn_->exec("ROLLBACK");
   conn_ = nullptr;
 }
 
@@ -275,12 +272,14 @@ Status Conn::exec(std::string_view sql) {
 }
 
 Result<Tx> Conn::begin() {
+  // SQLite's savepoints of one name form a stack, so nested transactions
+  // release and roll back innermost first.
   if (in_transaction()) {
-    VT_TRY(exec(kNestedTx));
-    return Tx(this, true);
+    VT_TRY_ASSIGN(Savepoint nested, savepoint("vt_tx"));
+    return Tx(this, std::move(nested));
   }
   VT_TRY(exec("BEGIN IMMEDIATE"));
-  return Tx(this, false);
+  return Tx(this);
 }
 
 Result<Savepoint> Conn::savepoint(std::string_view name) {

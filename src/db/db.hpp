@@ -126,26 +126,6 @@ class Stmt {
   int slot_ = -1;  // its place in the connection's statement cache, or -1
 };
 
-// A transaction; rolled back on destruction unless committed. Begun inside
-// another transaction it is a savepoint of that one: its commit keeps its
-// writes for the outer commit, its rollback undoes only its own writes.
-class Tx {
- public:
-  Tx(Tx&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)), nested_(o.nested_) {}
-  Tx& operator=(Tx&&) = delete;
-  Tx(const Tx&) = delete;
-  ~Tx();
-  Status commit();
-  // Rolls back now (also done by the destructor); errors are ignored.
-  void rollback();
-
- private:
-  friend class Conn;
-  Tx(Conn* c, bool nested) : conn_(c), nested_(nested) {}
-  Conn* conn_;
-  bool nested_;
-};
-
 // A savepoint (may nest inside a transaction or another savepoint); rolled
 // back to and released on destruction unless released.
 class Savepoint {
@@ -162,6 +142,27 @@ class Savepoint {
   Savepoint(Conn* c, std::string name) : conn_(c), name_(std::move(name)) {}
   Conn* conn_;
   std::string name_;
+};
+
+// A transaction; rolled back on destruction unless committed. Begun inside
+// another transaction it is a savepoint of that one: its commit keeps its
+// writes for the outer commit, its rollback undoes only its own writes.
+class Tx {
+ public:
+  Tx(Tx&& o) noexcept : conn_(std::exchange(o.conn_, nullptr)), nested_(std::move(o.nested_)) {}
+  Tx& operator=(Tx&&) = delete;
+  Tx(const Tx&) = delete;
+  ~Tx();
+  Status commit();
+  // Rolls back now (also done by the destructor); errors are ignored.
+  void rollback();
+
+ private:
+  friend class Conn;
+  explicit Tx(Conn* c) : conn_(c) {}
+  Tx(Conn* c, Savepoint nested) : conn_(c), nested_(std::move(nested)) {}
+  Conn* conn_;
+  std::optional<Savepoint> nested_;  // a transaction begun inside another
 };
 
 // The connection. Obtained from `Db::lock()`; never shared without the lock.
