@@ -30,7 +30,6 @@ ThreadPool::~ThreadPool() {
   {
     std::lock_guard lk(mu_);
     stop_ = true;
-    stopping_ = true;
   }
   cv_.notify_all();
   for (auto& t : threads_) t.join();
@@ -65,15 +64,15 @@ size_t ThreadPool::thread_count() {
   return threads_.size();
 }
 
-bool ThreadPool::spin_for_work() {
-  return spin_until([this] { return queued_.load(std::memory_order_acquire) > 0 || stopping_.load(); }, kSpinTime);
+void ThreadPool::spin_for_work() {
+  (void)spin_until([this] { return queued_.load(std::memory_order_acquire) > 0 || stop_.load(); }, kSpinTime);
 }
 
 void ThreadPool::loop() {
   std::unique_lock lk(mu_);
   while (true) {
     ++idle_;
-    if (jobs_.empty() && !stop_ && spinning_ < kMaxSpinning) {
+    if (jobs_.empty() && !stop_.load() && spinning_ < kMaxSpinning) {
       ++spinning_;
       lk.unlock();
       spin_for_work();

@@ -29,9 +29,9 @@ class ThreadPool {
  private:
   void spawn_locked();
   void loop();
-  // Watches the queue for a short while without sleeping; true when a job
-  // (or the stop) showed up.
-  bool spin_for_work();
+  // Watches the queue for a short while without sleeping, until a job (or
+  // the stop) shows up.
+  void spin_for_work();
 
   std::string name_;
   size_t max_;
@@ -41,10 +41,9 @@ class ThreadPool {
   std::vector<std::thread> threads_;
   size_t idle_ = 0;      // threads waiting for a job, spinning or asleep
   size_t sleeping_ = 0;  // of those, the ones asleep on `cv_`
-  bool stop_ = false;
+  size_t spinning_ = 0;  // of those, the ones watching the queue
+  std::atomic<bool> stop_{false};  // set under the lock, watched without it
   std::atomic<size_t> queued_{0};  // jobs_.size(), readable without the lock
-  std::atomic<size_t> spinning_{0};
-  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace vantrel::app
