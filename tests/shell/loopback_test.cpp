@@ -42,7 +42,7 @@ TEST(Loopback, RefusesStrangersAndDoesNothing) {
     EXPECT_TRUE(is_german()) << c.what << ": the command must not have run";
   }
   // The same call from the page itself works, by either local name.
-  for (const std::string host : {"127.0.0.1:" + port, "localhost:" + port}) {
+  for (const std::string& host : {"127.0.0.1:" + port, "localhost:" + port}) {
     auto a = test::http_call(s.port(), "POST", "/ipc/gallery_available",
                              {{"X-Vantrel-Token", token}, {"Host", host}, {"Origin", "http://" + host},
                               {"Sec-Fetch-Site", "same-origin"}},

@@ -86,7 +86,9 @@ TEST(Router, AssetScopeIsTheThreePictureFoldersOfEachBase) {
     std::string p = c.path.string();
     Response r = ask(router, get(Channel::Asset, "/" + p));
     EXPECT_EQ(r.status, c.status) << p;
-    if (c.status != 200) EXPECT_EQ(r.body, "") << p;
+    if (c.status != 200) {
+      EXPECT_EQ(r.body, "") << p;
+    }
   }
   // Percent-encoded, as the page sends it.
   EXPECT_EQ(ask(router, get(Channel::Asset, "/%2F" + (data / "screenshots/1/deep/a.webp").string().substr(1))).body, "A");
