@@ -211,14 +211,13 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::vector<std::size_t> members;
   std::vector<std::pair<std::int64_t, std::string>> numbered;
   for (const Group& g : group_store) {
-    const Group* group = &g;
     const std::string_view name = g.key;
-    if (group->size == 0 || !collides(group->head)) continue;
+    if (g.size == 0 || !collides(g.head)) continue;
     members.clear();
-    for (std::size_t i = group->head; i != kNone; i = next[i]) members.push_back(i);
+    for (std::size_t i = g.head; i != kNone; i = next[i]) members.push_back(i);
     std::sort(members.begin(), members.end());
     std::optional<std::size_t> keeper;
-    if (!stored.contains(std::string(group->key))) {
+    if (!stored.contains(std::string(name))) {
       for (std::size_t i : members)
         if (requests[i].may_keep_contested && lower_current(i) == name) {
           keeper = i;
