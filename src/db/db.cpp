@@ -144,14 +144,14 @@ Tx::~Tx() { rollback(); }
 
 Status Tx::commit() {
   if (!conn_) return Error::db("transaction already ended");
-  Status s = nested_ ? nested_->release() : conn_->exec("COMMIT");
+  Status s = nested_.conn_ ? nested_.release() : conn_->exec("COMMIT");
   if (s) conn_ = nullptr;  // on failure the destructor rolls back
   return s;
 }
 
 void Tx::rollback() {
   if (!conn_) return;
-  if (nested_) nested_->rollback();
+  if (nested_.conn_) nested_.rollback();
   else if (conn_->in_transaction()) (void)conn_->exec("ROLLBACK");
   conn_ = nullptr;
 }

@@ -139,6 +139,8 @@ class Savepoint {
 
  private:
   friend class Conn;
+  friend class Tx;
+  Savepoint() : conn_(nullptr) {}  // none: the state of a transaction that is not nested
   Savepoint(Conn* c, std::string name) : conn_(c), name_(std::move(name)) {}
   Conn* conn_;
   std::string name_;
@@ -162,7 +164,7 @@ class Tx {
   explicit Tx(Conn* c) : conn_(c) {}
   Tx(Conn* c, Savepoint nested) : conn_(c), nested_(std::move(nested)) {}
   Conn* conn_;
-  std::optional<Savepoint> nested_;  // a transaction begun inside another
+  Savepoint nested_;  // held by a transaction begun inside another
 };
 
 // The connection. Obtained from `Db::lock()`; never shared without the lock.
