@@ -416,7 +416,13 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
 
   // The download source, read once while the row has none. The row read by
   // name says; a row inserted just now has none; only a row found by its
-  // content is asked.
+  // content is asked. A row whose recorded size and time match the file has
+  // had this very file's origin read when they were recorded: reading it
+  // again would open every map file on every rescan and find nothing new.
+  if (row && row->id == map_id && same_facts(*row, f.meta)) {
+    ++count;
+    return {};
+  }
   std::optional<std::string> host;
   if (row && row->id == map_id) {
     host = row->download_host;

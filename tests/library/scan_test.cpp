@@ -15,6 +15,7 @@
 #include "library/placement.hpp"
 #include "library/scan.hpp"
 #include "platform/fault_injection.hpp"
+#include "platform/files.hpp"
 #include "support/library_fixture.hpp"
 
 namespace vantrel {
@@ -140,6 +141,35 @@ TEST_F(Scan, UnchangedFilesAreNotReadAgainNorRowsRewritten) {
   EXPECT_EQ(f.text_of("SELECT file_hash FROM map_versions WHERE is_current = 1 AND map_id = " + std::to_string(id)),
             hash::sha256_hex("two, longer"));
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE map_id = " + std::to_string(id)), 2);
+}
+
+// The origin of a file is read with the facts it was recorded with: a rescan
+// of unchanged files opens none of them, and a file whose time changed is
+// asked again.
+TEST_F(Scan, OriginIsReadOncePerRecordedFileFacts) {
+  f.put("Plain.pugc", "one");
+  f.put("Marked.pugc", "two");
+  const platform::DownloadOrigin origin{"https://maps.example.org/get/7", std::nullopt};
+  if (!platform::write_download_origin(f.ugc() / "Marked.pugc", origin).ok())
+    GTEST_SKIP() << "the temporary folder keeps no extended attributes";
+  scan();
+  EXPECT_EQ(f.text_of("SELECT download_host FROM maps WHERE filename = 'Marked.pugc'"), "maps.example.org");
+
+  // An origin given to an unchanged file afterwards is not looked for: no
+  // map file is opened at all.
+  ASSERT_TRUE(platform::write_download_origin(f.ugc() / "Plain.pugc", origin).ok());
+  {
+    FailureScope scope;
+    fail_next(Op::Open, EIO);
+    EXPECT_EQ(scan(), 2u);
+    EXPECT_EQ(injected(Op::Open), EIO) << "an unchanged map file was opened";
+  }
+  EXPECT_FALSE(f.text_of("SELECT download_host FROM maps WHERE filename = 'Plain.pugc'"));
+
+  // A new time is a new file as far as its origin goes.
+  fs::last_write_time(f.ugc() / "Plain.pugc", fs::last_write_time(f.ugc() / "Plain.pugc") + std::chrono::seconds(5));
+  scan();
+  EXPECT_EQ(f.text_of("SELECT download_host FROM maps WHERE filename = 'Plain.pugc'"), "maps.example.org");
 }
 
 TEST_F(Scan, RecognisedFileTakesThePrefixOfTheNameFound) {
