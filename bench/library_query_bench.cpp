@@ -181,6 +181,19 @@ Result2 measure(const std::filesystem::path& dir, int n) {
     auto g = must(d->lock());
     plain_bytes = plain_select_json(g.conn().raw());
   });
+  // `get_local_map` for maps spread over the list: its median, against one
+  // listing.
+  std::vector<double> one;
+  for (int64_t id = 1; id <= n; id += n / 50) {
+    auto t = Clock::now();
+    auto m = must(db::get_map(*d, id));
+    std::string json;
+    if (m) db::append_map_json(json, *m);
+    one.push_back(ms_since(t));
+  }
+  std::sort(one.begin(), one.end());
+  std::printf("%6d maps: get_local_map median %.2f ms, max %.2f ms (%.2f of one listing)\n", n, one[one.size() / 2],
+              one.back(), one[one.size() / 2] / listing);
   if (const char* dump = getenv("VT_DUMP")) {  // the listing's JSON, for comparing builds
     auto maps = must(db::list_maps(*d));
     std::string path = std::string(dump) + "-" + std::to_string(n) + ".json";

@@ -340,6 +340,20 @@ struct RowExtra {
   std::optional<std::string> category_hint;
 };
 
+// The category of a row: the stored one when set by hand, else the one
+// detected from the file name and the stored hint.
+void set_category(MapRecord& m, std::optional<std::string> stored_mode, bool manual,
+                  const std::optional<std::string>& hint, const naming::CategoryIndex& index) {
+  m.detected_category = detect_category(m.filename, hint, index);
+  if (manual) {
+    m.category_source = "manual";
+    m.game_mode = std::move(stored_mode);
+  } else {
+    m.category_source = "auto";
+    m.game_mode = m.detected_category;
+  }
+}
+
 // One row of the library query → `m` (a fresh record) plus what only the
 // steps need.
 Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, RowExtra& extra) {
@@ -398,14 +412,37 @@ Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, 
   m.texts.reserve(bytes);
   for (int f = 0; f < MapTexts::kFieldCount; ++f) m.texts.set(static_cast<MapTexts::Field>(f), texts[f]);
 
-  m.detected_category = detect_category(m.filename, extra.category_hint, index);
-  if (manual) {
-    m.category_source = "manual";
-    m.game_mode = std::move(stored_mode);
-  } else {
-    m.category_source = "auto";
-    m.game_mode = m.detected_category;
-  }
+  set_category(m, std::move(stored_mode), manual, extra.category_hint, index);
+  return {};
+}
+
+// The columns of every other map that one map's record depends on: its
+// place in the list order, its category (which a variant inherits) and the
+// parts of its in-game name. Reading only these spares a single-map read the
+// texts, tags and sub-selects of the whole library.
+constexpr std::string_view kNameQuery =
+    "SELECT id, filename, display_name, game_mode, creator, version, category_source, variant_label, variant_of, "
+    "category_hint, pubg_prefix FROM maps";
+
+Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m,
+                            std::optional<std::string>& hint) {
+  RowReader r(st);
+  m.id = r.integer(0);
+  r.text(1, m.filename);
+  r.opt_text(2, m.display_name);
+  std::optional<std::string> stored_mode;
+  r.opt_text(3, stored_mode);
+  r.opt_text(4, m.creator);
+  r.opt_text(5, m.version);
+  auto source = r.opt_view(6);
+  const bool manual = source && *source == "manual";
+  r.opt_text(7, m.variant_label);
+  m.variant_of = r.opt_int(8);
+  hint.reset();
+  r.opt_text(9, hint);
+  r.opt_text(10, m.pubg_prefix);
+  VT_TRY(r.status());
+  set_category(m, std::move(stored_mode), manual, hint, index);
   return {};
 }
 
@@ -731,39 +768,93 @@ void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std
   }
 }
 
-}  // namespace
+// Whether a map gets a variant suggestion worked out: outside the trash,
+// without variant label, with a variant marker in its stem and the hint not
+// dismissed. Its candidates are then all other maps.
+bool wants_suggestion(const MapRecord& m, const std::unordered_set<int64_t>& dismissed) {
+  if (m.variant_label || m.status == MapStatus::Trashed || dismissed.contains(m.id)) return false;
+  const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
+  return names::variant_marker(parts, naming::signature_words(parts)).has_value();
+}
 
-Result<std::vector<MapRecord>> load_maps(Conn& c) {
-  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
-  naming::CategoryIndex index(table);
+// The playlists of one map in playlist list order, and whether one of them is
+// the favourites: what the listing's playlist step gives that map.
+Status playlists_of(Conn& c, MapRecord& m) {
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT p.id, p.is_favorites FROM playlist_maps pm "
+                                   "JOIN playlists p ON p.id = pm.playlist_id WHERE pm.map_id = ?1 "
+                                   "ORDER BY p.position, p.id, pm.position"));
+  VT_TRY(st.bind_all(m.id));
+  return st.each([&](Stmt& s) {
+    m.playlist_ids.push_back(s.col_int(0));
+    if (s.col_int(1) != 0) m.favorite = true;
+  });
+}
 
-  std::vector<MapRecord> maps;
-  std::unordered_set<int64_t> dismissed;
-  {
-    VT_TRY_ASSIGN(int64_t n, c.query_int("SELECT COUNT(*) FROM maps"));
-    maps.reserve(static_cast<std::size_t>(n));
+// Reads the rows in list order: every row in full, or with `only` that
+// map's row in full and the others by their name fields.
+Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
+                 std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed) {
+  VT_TRY_ASSIGN(int64_t n, c.query_int("SELECT COUNT(*) FROM maps"));
+  maps.reserve(static_cast<std::size_t>(n));
+  RowExtra extra;
+  if (only) {
+    MapRecord full;
+    bool found = false;
+    VT_TRY_ASSIGN(Stmt one, c.prepare(std::string(kMapQuery) + " WHERE id = ?1"));
+    VT_TRY(one.bind_all(*only));
+    VT_TRY(one.each([&](Stmt& s) -> Status {
+      found = true;
+      VT_TRY(map_from_row(s, index, full, extra));
+      if (extra.dismissed) dismissed.insert(full.id);
+      return {};
+    }));
+    if (!found) return {};
+    VT_TRY_ASSIGN(Stmt st, c.prepare(kNameQuery));
+    VT_TRY(st.each([&](Stmt& s) -> Status {
+      MapRecord& m = maps.emplace_back();
+      VT_TRY(name_fields_from_row(s, index, m, extra.category_hint));
+      if (m.id == *only) m = std::move(full);
+      return {};
+    }));
+  } else {
     VT_TRY_ASSIGN(Stmt st, c.prepare(kMapQuery));
-    RowExtra extra;
     VT_TRY(st.each([&](Stmt& s) -> Status {
       MapRecord& m = maps.emplace_back();
       VT_TRY(map_from_row(s, index, m, extra));
       if (extra.dismissed) dismissed.insert(m.id);
       return {};
     }));
-    apply_order(maps, list_positions(maps));
   }
+  apply_order(maps, list_positions(maps));
+  return {};
+}
+
+// How much of the library a derivation reads in full.
+enum class Scope {
+  All,        // the listing: every record
+  OneMap,     // one record; the others only by their name fields
+  OneOfAll,   // one record, derived from every record in full
+};
+
+// The records of the listing, or the one record of `only`. That record
+// depends on the others through the list order, the category a variant
+// inherits and the in-game names, which collide across the whole library
+// (the keeper of a shared name going by list order): those steps run over
+// every map. The playlists and the variant steps run for that map alone,
+// unless it wants a suggestion, whose candidates are all maps in full.
+Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<int64_t> only) {
+  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
+  naming::CategoryIndex index(table);
+
+  std::vector<MapRecord> maps;
+  std::unordered_set<int64_t> dismissed;
+  VT_TRY(read_rows(c, index, scope == Scope::OneMap ? only : std::nullopt, maps, dismissed));
 
   const IdIndex by_id(maps);
-
-  // Playlists, in list order.
-  VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
-  for (const auto& p : playlists) {
-    for (int64_t mid : p.map_ids) {
-      auto at = by_id.find(mid);
-      if (!at) continue;
-      maps[*at].playlist_ids.push_back(p.id);
-      if (p.is_favorites) maps[*at].favorite = true;
-    }
+  std::optional<std::size_t> target;
+  if (only) {
+    target = by_id.find(*only);
+    if (!target) return std::vector<MapRecord>{};
   }
 
   // Variants take their base's category as mapped from the base's own row.
@@ -785,27 +876,57 @@ Result<std::vector<MapRecord>> load_maps(Conn& c) {
                                    view(m.creator), view(m.variant_label));
   }
 
-  variant_steps(maps, by_id, dismissed);
+  const bool every_map = !target || wants_suggestion(maps[*target], dismissed);
+  if (every_map && scope == Scope::OneMap) return derive_maps(c, Scope::OneOfAll, only);
+  if (!every_map) {
+    MapRecord& m = maps[*target];
+    VT_TRY(playlists_of(c, m));
+    VT_TRY_ASSIGN(int64_t variants, c.query_int("SELECT COUNT(*) FROM maps WHERE variant_of = ?1 "
+                                                "AND status IS NOT 'trashed'", m.id));
+    m.variant_count = static_cast<uint64_t>(variants);
+  } else {
+    // Playlists, in list order.
+    VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
+    for (const auto& p : playlists) {
+      for (int64_t mid : p.map_ids) {
+        auto at = by_id.find(mid);
+        if (!at) continue;
+        maps[*at].playlist_ids.push_back(p.id);
+        if (p.is_favorites) maps[*at].favorite = true;
+      }
+    }
+    variant_steps(maps, by_id, dismissed);
+  }
 
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
   auto names = in_game_names_lending(maps, preps, options, stored);
-  for (auto& m : maps) {
+  auto finish = [&](MapRecord& m) {
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
     propose(m);
+  };
+  if (!target) {
+    for (auto& m : maps) finish(m);
+    return maps;
   }
-  return maps;
+  std::vector<MapRecord> one;
+  one.push_back(std::move(maps[*target]));
+  finish(one.front());
+  return one;
 }
+
+}  // namespace
+
+Result<std::vector<MapRecord>> load_maps(Conn& c) { return derive_maps(c, Scope::All, std::nullopt); }
 
 Result<std::vector<MapRecord>> list_maps(Db& db) {
   return db.with([](Conn& c) { return load_maps(c); });
 }
 
 Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id) {
-  VT_TRY_ASSIGN(auto maps, load_maps(c));
-  for (auto& m : maps)
-    if (m.id == id) return std::optional<MapRecord>(std::move(m));
-  return std::optional<MapRecord>{};
+  VT_TRY_ASSIGN(auto maps, derive_maps(c, Scope::OneMap, id));
+  if (maps.empty()) return std::optional<MapRecord>{};
+  return std::optional<MapRecord>(std::move(maps.front()));
 }
 
 Result<std::optional<MapRecord>> get_map(Db& db, int64_t id) {

@@ -474,5 +474,61 @@ TEST_F(Catalog, IndexedSuggestionsEqualThePairwiseRule) {
   EXPECT_GT(with_base, 5);
 }
 
+// The record of one map is its entry in the listing byte for byte, over a
+// catalog where maps depend on one another: shared in-game names, variants
+// and their bases, suggestions, playlists, archived version names.
+TEST_F(Catalog, OneMapEqualsItsListingEntry) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> words = {"Sky", "Arena", "Moon", "Base"};
+  const std::vector<std::string> creators = {"Bob", "Al", ""};
+  const std::vector<std::string> marks = {"", "", " Fix", " [Night]"};
+  const std::vector<std::string> modes = {"", "TDM - ", "RACE - "};
+  const int n = 150;
+  for (int i = 1; i <= n; ++i) {
+    std::string name = words[rng() % words.size()] + marks[rng() % marks.size()];
+    std::string cr = creators[rng() % creators.size()];
+    std::string prefix = rng() % 6 == 0 ? "0" + std::to_string(rng() % 10) + " " : "";
+    std::string file = prefix + modes[rng() % modes.size()] + name + " (" + std::to_string(i) + ").pugc";
+    auto opt = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); };
+    int64_t id = add(file, rng() % 5 ? opt(name) : std::nullopt, opt(cr), rng() % 2 ? opt("1.0") : std::nullopt);
+    ASSERT_EQ(id, i);
+    if (!prefix.empty()) ok(c().run("UPDATE maps SET pubg_prefix = ?1 WHERE id = ?2", prefix, id));
+    if (rng() % 3) hash(id, "h" + std::to_string(rng() % 3));
+    if (rng() % 6 == 0) ok(dismiss_variant_hint(c(), id));
+    if (rng() % 8 == 0) ok(c().run("UPDATE maps SET status = 'trashed' WHERE id = ?1", id));
+    if (rng() % 9 == 0) ok(c().run("UPDATE maps SET status = 'archived' WHERE id = ?1", id));
+    if (rng() % 7 == 0) ok(c().run("UPDATE maps SET standby = 1 WHERE id = ?1", id));
+    if (i > 10 && rng() % 6 == 0)
+      ok(c().run("UPDATE maps SET variant_of = ?1, variant_label = 'Night' WHERE id = ?2",
+                 static_cast<int64_t>(1 + rng() % (i - 1)), id));
+    if (rng() % 10 == 0) ok(c().run("UPDATE maps SET category_source = 'manual', game_mode = 'RACE' WHERE id = ?1", id));
+  }
+  ok(c().run("UPDATE map_versions SET stored_filename = 'moon - al.pugc' WHERE map_id = 3"));
+  for (int p = 0; p < 3; ++p) {
+    ok(c().run("INSERT INTO playlists (name, position) VALUES (?1, ?2)", "List " + std::to_string(p), 3 - p));
+    const int64_t pid = c().last_insert_rowid();
+    for (int k = 0; k < 40; ++k)
+      ok(c().run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) VALUES (?1, ?2, ?3)", pid,
+                 static_cast<int64_t>(1 + rng() % n), static_cast<int64_t>(rng() % 50)));
+  }
+  ok(c().run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) "
+             "SELECT p.id, m.id, m.id FROM playlists p, maps m WHERE p.is_favorites = 1 AND m.id % 4 = 0"));
+
+  const auto list = maps();
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(n));
+  int suggested = 0, numbered = 0;
+  for (const MapRecord& m : list) {
+    std::string entry, one;
+    append_map_json(entry, m);
+    append_map_json(one, map(m.id));
+    EXPECT_EQ(one, entry) << m.id;
+    suggested += m.variant_suggestion.has_value();
+    numbered += m.pubg_filename.find(" #") != std::string::npos;
+  }
+  // The catalog exercises what makes one map depend on the others.
+  EXPECT_GT(suggested, 3);
+  EXPECT_GT(numbered, 3);
+}
+
 }  // namespace
 }  // namespace vantrel::db
