@@ -1,5 +1,9 @@
 #include "core/app/startup.hpp"
 
+#include <malloc.h>
+
+#include <cstdlib>
+
 #include "core/folders.hpp"
 #include "core/logging.hpp"
 #include "db/db.hpp"
@@ -20,7 +24,23 @@ StartupProblem problem_from(const Error& e, const fs::path& path) {
   return p;
 }
 
+namespace {
+// The allocator keeps a pool per arena, and by default hands every thread
+// that allocates at once an arena of its own (up to eight per core). An
+// answer of ten thousand maps built on whichever worker takes the call then
+// leaves its peak in that worker's pool: the serving process grew to about
+// 480 MiB after 20 listings of 10,000 maps. The commands' catalog work is
+// serialised on the one connection anyway, so two arenas cost no speed (the
+// listing bench measured the same times) and keep it near 110 MiB. A value
+// the user sets in MALLOC_ARENA_MAX is left as it is.
+void limit_allocator_arenas() {
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 2);
+}
+}  // namespace
+
 std::optional<PreStart> start_up() {
+  // Before any thread of ours is started.
+  limit_allocator_arenas();
   log::install(platform::process_env_lookup());
   PreStart pre;
   auto dir = folders::resolve_data_dir();
