@@ -4,12 +4,14 @@
 // files: version rows from the scan, pictures for a quarter of the maps, half
 // the maps named without creator or version. Measured in the same run:
 //  (a) the first scan of the 10,000 tiny files (catalog work alone) and an
-//      unchanged rescan, in this process;
+//      unchanged rescan, in this process, then one in a fresh process with
+//      the number of map files it opens (counted by strace);
 //  (b) the first listing of a fresh serving process, then 20 listings: median
 //      and maximum, next to `sqlite3 -json` of the same rows and columns;
 //  (c) the serving process's resident memory after the 20 listings, and that
 //      every listing gave the same answer.
-// Goals: (a) first scan under 0.2 s (20 µs per map), rescan under 0.1 s;
+// Goals: (a) first scan under 0.2 s (20 µs per map), rescan under 0.1 s
+// opening no map file;
 // (b) median ≤ 1.3x `sqlite3 -json` and under 80 ms, first call under 120 ms;
 // (c) under 150 MiB.
 //
@@ -149,7 +151,45 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+// The bench run again as `--rescan <catalog> <UGC folder>`: one unchanged
+// rescan in a fresh process, its milliseconds on stdout.
+int rescan_alone(const fs::path& catalog, const fs::path& ugc) {
+  auto d = must(db::Db::open(catalog));
+  auto t = Clock::now();
+  must(scanner::scan_ugc_folder(*d, ugc));
+  std::printf("%.1f\n", ms_since(t));
+  return 0;
+}
+
+double run_rescan(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  double ms = -1;
+  if (!p || std::fscanf(p, "%lf", &ms) != 1) std::exit(1);
+  pclose(p);
+  return ms;
+}
+
+// An unchanged rescan in a fresh process; then another under strace, when
+// there is one, counting the map files it opens (-1 without).
+std::pair<double, long> fresh_rescan(const char* self, const fs::path& root, const fs::path& catalog) {
+  const fs::path trace = root / "rescan.trace";
+  const std::string cmd = "'" + std::string(self) + "' --rescan '" + catalog.string() + "' '" +
+                          (root / "UGC").string() + "'";
+  const double ms = run_rescan(cmd);
+  const bool traced = std::system("command -v strace > /dev/null") == 0;
+  long opened = -1;
+  if (traced) {
+    run_rescan("strace -f -qq -e trace=open,openat -o '" + trace.string() + "' " + cmd);
+    opened = 0;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+      if (line.find(".pugc\"") != std::string::npos && line.find("ENOENT") == std::string::npos) ++opened;
+  }
+  return {ms, opened};
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--rescan") return rescan_alone(argv[2], argv[3]);
   const std::string bin = argc > 1 ? argv[1] : "build/src/vantrel";
   const int n = argc > 2 ? std::atoi(argv[2]) : 10000;
   const fs::path root = fs::temp_directory_path() / ("vantrel-listing-bench-" + std::to_string(getpid()));
@@ -177,8 +217,10 @@ int main(int argc, char** argv) {
                 "UPDATE maps SET thumbnail_path = 'shots/' || id || '.jpg' WHERE id % 4 = 0;"))
       return 1;
   }
-  std::printf("%d tiny files: first scan %.0f ms (%.1f µs per map), unchanged rescan %.0f ms\n", n, first_scan,
-              first_scan * 1000 / n, rescan);
+  const auto [fresh_ms, opened] = fresh_rescan(argv[0], root, catalog);
+  std::printf("%d tiny files: first scan %.0f ms (%.1f µs per map); unchanged rescan %.0f ms, "
+              "in a fresh process %.0f ms opening %ld map files (counted under strace)\n",
+              n, first_scan, first_scan * 1000 / n, rescan, fresh_ms, opened);
 
   // (b), (c) Listings through a fresh serving process.
   Serving s = start(bin, root);
@@ -216,9 +258,9 @@ int main(int argc, char** argv) {
   std::printf("resident memory of the serving process: %.1f MiB at start, %.1f MiB after 21 listings\n",
               rss_start / 1024.0, rss_after / 1024.0);
   std::printf(
-      "goals: first scan < 0.2 s (%s), rescan < 0.1 s (%s), median ≤ 1.3x (%s) and < 80 ms (%s), "
+      "goals: first scan < 0.2 s (%s), rescan < 0.1 s opening no map file (%s), median ≤ 1.3x (%s) and < 80 ms (%s), "
       "first call < 120 ms (%s), memory < 150 MiB (%s)\n",
-      first_scan < 200 ? "met" : "missed", rescan < 100 ? "met" : "missed", med / ref <= 1.3 ? "met" : "missed",
+      first_scan < 200 ? "met" : "missed", fresh_ms < 100 && opened <= 0 ? "met" : "missed", med / ref <= 1.3 ? "met" : "missed",
       med < 80 ? "met" : "missed", first < 120 ? "met" : "missed", rss_after < 150 * 1024 ? "met" : "missed");
   if (!getenv("VT_KEEP")) fs::remove_all(root);
   else std::printf("kept %s\n", root.c_str());
