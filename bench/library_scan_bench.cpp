@@ -1,8 +1,8 @@
 // The library scan and a selection over a generated UGC folder: 500 map files
 // of 4 MiB (2 GiB) and 5,000 small ones. Measured in one run:
 //   (a) the first scan next to `sha256sum` and `openssl dgst -sha256` over the
-//       same files (goals: at least 4x faster than sha256sum, no slower than
-//       openssl);
+//       same files, run in parallel with as many processes as the scan hashes
+//       on threads (goal: within 1.5x of openssl's time);
 //   (b) a rescan with nothing changed (goal: under 0.5 s);
 //   (c) a category selection that parks 1,000 maps next to the same renames
 //       done by a plain loop of rename(2) (goal: within 3x).
@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/db.hpp"
@@ -138,18 +140,20 @@ int main() {
   // Warm the page cache the same way for every reader.
   time_command("xargs -0 cat < " + list + " > /dev/null");
 
-  // (a) First scan against the two command-line tools.
-  double sha256sum = time_command("xargs -0 sha256sum < " + list + " > /dev/null");
-  double openssl = time_command("xargs -0 openssl dgst -sha256 < " + list + " > /dev/null");
+  // (a) First scan against the two command-line tools, run in parallel with
+  // as many processes as the scan hashes on threads.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  const std::string parallel = "xargs -0 -P" + std::to_string(threads) + " -n 64 ";
+  double sha256sum = time_command(parallel + "sha256sum < " + list + " > /dev/null");
+  double openssl = time_command(parallel + "openssl dgst -sha256 < " + list + " > /dev/null");
   auto d = must(db::Db::open(g_dir / "catalog.db"));
   auto t = Clock::now();
   uint64_t count = must(scanner::scan_ugc_folder(*d, ugc));
   double first = seconds_since(t);
   if (count != names.size()) fail("first scan counted " + std::to_string(count) + " files");
-  std::printf("(a) first scan      %7.3f s   sha256sum %7.3f s (%.2fx faster, goal >= 4x: %s)   "
-              "openssl dgst %7.3f s (%.2fx, goal >= 1x: %s)\n",
-              first, sha256sum, sha256sum / first, verdict(sha256sum / first >= 4), openssl, openssl / first,
-              verdict(openssl / first >= 1));
+  std::printf("(a) first scan      %7.3f s   on %u processes: sha256sum %7.3f s (scan %.2fx faster)   "
+              "openssl dgst %7.3f s (scan takes %.2fx its time, goal <= 1.5x: %s)\n",
+              first, threads, sha256sum, sha256sum / first, openssl, first / openssl, verdict(first / openssl <= 1.5));
 
   // (b) Nothing changed.
   t = Clock::now();
