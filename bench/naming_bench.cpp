@@ -1,7 +1,9 @@
 // Naming speed over a library of generated, realistic map file names: parse,
-// build and detect the category of each, then everything a library listing
-// does in naming (plus signatures, variant marks and in-game names). The
-// reference loop copies and ICU-lower-cases the same strings in the same run.
+// build and detect the category of each, then the naming functions one stage
+// at a time (hint, keywords, parse, variant marks, signatures, in-game names).
+// The reference loop copies and ICU-lower-cases the same strings in the same
+// run. The listing's naming work as a whole is measured where it runs, in the
+// listing (library_query_bench, listing_serve_bench).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,35 +135,7 @@ int main(int argc, char** argv) {
     sink = total;
   });
 
-  const double listing = best_ms(kRounds, [&] {
-    const naming::CategoryIndex index(table);
-    std::unordered_map<std::string, std::vector<std::string>> aliases;  // per category, once
-    std::vector<names::NameRequest> requests(names.size());
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const auto& n = names[i];
-      auto cat = naming::category_hint_for(n, index);
-      if (!cat) cat = naming::category_by_keywords(n, index);
-      const naming::FileNameParts p = naming::parse_file_name_builtin(n);
-      naming::SignatureWords words = naming::signature_words(p);
-      if (auto m = names::variant_marker(p, words)) total += m->label.size();
-      total += naming::name_signature(p, std::move(words)).base_words.size();
-      auto& r = requests[i];
-      r.id = static_cast<std::int64_t>(i + 1);
-      r.current_file_name = n;
-      r.display_name = p.name;
-      r.category = cat;
-      r.creator = p.creator;
-      r.version = p.version;
-      // As in the catalog's listing, the aliases stay with the stem rule's
-      // preparation (once per category) and out of the request.
-      if (cat && !aliases.contains(*cat)) aliases.emplace(*cat, index.aliases(*cat));
-    }
-    const auto result = names::in_game_names(requests, {}, {}, stem_rule);
-    sink = total + result.size();
-  });
-
-  // Where the listing's time goes, one stage at a time over all names.
+  // The naming stages one at a time over all names.
   const naming::CategoryIndex index(table);
   std::vector<naming::FileNameParts> parsed(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) parsed[i] = naming::parse_file_name_builtin(names[i]);
@@ -228,8 +202,6 @@ int main(int argc, char** argv) {
   std::printf("  reference (copy + ICU lower-case): %8.2f ms  %12.0f names/s\n", ref, per_sec_ref);
   std::printf("  parse + build + detect category:   %8.2f ms  %12.0f names/s  ratio %.1fx reference\n", core,
               per_sec_core, core / ref);
-  std::printf("  listing work (hint, keywords, parse, marker, signature, in-game names): %.2f ms (goal < 20 ms)\n",
-              listing);
   std::printf("  stages: hint %.2f, keywords %.2f, parse %.2f, marker %.2f, signature %.2f (both from "
               "one set of words %.2f), build + clean %.2f, in-game names %.2f ms\n",
               t_hint, t_keywords, t_parse, t_marker, t_signature, t_marker_signature, t_build, t_in_game);

@@ -305,7 +305,7 @@ class Scan {
   db::Db& db_;
   fs::path ugc_;
   Batch batch_;
-  std::vector<std::string> mode_words_;
+  std::optional<naming::ModeWords> mode_words_;  // prepared once: building them per name cost more than the parse
   std::optional<naming::CategoryIndex> category_words_;  // for the category hints of the rows written
   std::unordered_map<std::string, Result<std::string>> hashes_;
 };
@@ -358,7 +358,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   int64_t map_id = 0;
   bool renamed_row = false;  // a row found by the file's content
   if (!row) {
-    parts = naming::parse_file_name(f.name, mode_words_);
+    parts = naming::parse_file_name(f.name, *mode_words_);
     VT_TRY(unlock_unless_hashed(f));
     auto h = hash_of(f);
     if (!h) {
@@ -380,7 +380,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
                    "WHERE id = ?2 AND pubg_prefix IS NOT ?1",
                    prefix, renamed->id));
       // The name parts come from the name without its number.
-      if (prefix) parts = naming::parse_file_name(std::string_view(f.name).substr(prefix->size()), mode_words_);
+      if (prefix) parts = naming::parse_file_name(std::string_view(f.name).substr(prefix->size()), *mode_words_);
       if (renamed->status != db::MapStatus::Installed) VT_TRY(db::set_map_status(c, renamed->id, "installed"));
     }
   } else if (!row->display_name || !row->creator || !row->version) {
@@ -388,7 +388,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
     std::string_view rest = f.name;
     if (row->pubg_prefix && !row->pubg_prefix->empty() && rest.substr(0, row->pubg_prefix->size()) == *row->pubg_prefix)
       rest.remove_prefix(row->pubg_prefix->size());
-    parts = naming::parse_file_name(rest, mode_words_);
+    parts = naming::parse_file_name(rest, *mode_words_);
   }
 
   std::optional<int64_t> size = size_of(f.meta);
@@ -456,7 +456,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
     if (renamed) {
       map_id = renamed->id;
     } else {
-      naming::FileNameParts parts = naming::parse_file_name(f.name, mode_words_);
+      naming::FileNameParts parts = naming::parse_file_name(f.name, *mode_words_);
       VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
       VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(*c, f.name, parts.name, std::nullopt, parts.creator,
                                                        parts.version, size_of(f.meta), &*category_words_));
@@ -481,7 +481,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
 Status Scan::run_passes(uint64_t& count) {
   {
     VT_TRY_ASSIGN(auto kw, db_.category_keywords());
-    mode_words_ = naming::mode_words_from_categories(kw);
+    mode_words_.emplace(naming::mode_words_from_categories(kw));
     category_words_.emplace(kw);
   }
 
