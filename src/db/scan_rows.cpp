@@ -12,9 +12,14 @@ MapStatus status_or_installed(std::string_view text) {
 
 namespace {
 
+// With the map's current version, so that an unchanged file costs the scan
+// one look-up instead of two.
 constexpr const char* kScanRowColumns =
-    "id, status, file_size, file_mtime, file_hash, pubg_prefix, standby, original_filename, display_name, creator, "
-    "version, download_host";
+    "maps.id, maps.status, maps.file_size, maps.file_mtime, maps.file_hash, maps.pubg_prefix, maps.standby, "
+    "maps.original_filename, maps.display_name, maps.creator, maps.version, maps.download_host, "
+    "v.file_hash, v.file_size, v.file_mtime";
+constexpr const char* kScanRowFrom =
+    " FROM maps LEFT JOIN map_versions v ON v.map_id = maps.id AND v.is_current = 1";
 
 // The row of a statement that selects `kScanRowColumns` from column `at` on.
 ScanRow scan_row_at(const Stmt& st, int at) {
@@ -31,6 +36,8 @@ ScanRow scan_row_at(const Stmt& st, int at) {
   r.creator = st.col_opt_text(at + 9);
   r.version = st.col_opt_text(at + 10);
   r.download_host = st.col_opt_text(at + 11);
+  if (auto hash = st.col_opt_text(at + 12))
+    r.current = ScanRow::CurrentVersion{std::move(*hash), st.col_opt_int(at + 13), st.col_opt_int(at + 14)};
   return r;
 }
 
@@ -42,7 +49,8 @@ Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view fi
 }
 
 Result<ScanRowLookup> ScanRowLookup::prepare(Conn& c) {
-  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT ") + kScanRowColumns + " FROM maps WHERE filename = ?1 LIMIT 1"));
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT ") + kScanRowColumns + kScanRowFrom +
+                                   " WHERE maps.filename = ?1 LIMIT 1"));
   return ScanRowLookup(std::move(st));
 }
 
@@ -58,7 +66,7 @@ Result<std::optional<ScanRow>> ScanRowLookup::find(std::string_view filename) {
 
 Result<std::unordered_map<std::string, ScanRow>> scan_rows_by_filename(Conn& c) {
   std::unordered_map<std::string, ScanRow> out;
-  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT filename, ") + kScanRowColumns + " FROM maps"));
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT maps.filename, ") + kScanRowColumns + kScanRowFrom));
   VT_TRY(st.each([&](Stmt& s) { out.emplace(s.col_text(0), scan_row_at(s, 1)); }));
   return out;
 }

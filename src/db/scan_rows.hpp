@@ -30,6 +30,13 @@ struct ScanRow {
   std::optional<std::string> creator;
   std::optional<std::string> version;
   std::optional<std::string> download_host;
+  // The map's current version, when it has one.
+  struct CurrentVersion {
+    std::string file_hash;
+    std::optional<int64_t> file_size;
+    std::optional<int64_t> file_mtime;
+  };
+  std::optional<CurrentVersion> current;
 };
 
 Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view filename);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <tuple>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -190,25 +189,6 @@ class Batch {
     return &*rows_;
   }
 
-  // The current version's hash, size and time of a map, or none.
-  Result<std::optional<std::tuple<std::string, std::optional<int64_t>, std::optional<int64_t>>>> current_version(
-      int64_t map_id) {
-    VT_TRY_ASSIGN(db::Conn * c, conn());
-    if (!current_) {
-      VT_TRY_ASSIGN(auto st, c->prepare("SELECT file_hash, file_size, file_mtime FROM map_versions "
-                                        "WHERE map_id = ?1 AND is_current = 1"));
-      current_.emplace(std::move(st));
-    }
-    db::Stmt& st = *current_;
-    VT_TRY(st.reset());
-    VT_TRY(st.bind(1, map_id));
-    VT_TRY_ASSIGN(bool row, st.step());
-    std::optional<std::tuple<std::string, std::optional<int64_t>, std::optional<int64_t>>> out;
-    if (row) out.emplace(st.col_text(0), st.col_opt_int(1), st.col_opt_int(2));
-    VT_TRY(st.reset());
-    return out;
-  }
-
   // Whether any row outside the wish list has this content.
   Result<bool> content_known(const std::string& hash) {
     VT_TRY_ASSIGN(db::Conn * c, conn());
@@ -234,7 +214,6 @@ class Batch {
   Status end() {
     // The statements go while the lock is still held.
     rows_.reset();
-    current_.reset();
     known_.reset();
     Status s;
     if (tx_) {
@@ -253,7 +232,6 @@ class Batch {
   std::optional<db::Guard> guard_;
   std::optional<db::Tx> tx_;
   std::optional<db::ScanRowLookup> rows_;
-  std::optional<db::Stmt> current_;
   std::optional<db::Stmt> known_;
   int files_ = 0;
   Clock::time_point started_;
@@ -336,8 +314,8 @@ Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::opt
   if (unchanged) {
     // The current version already carries this file: the sync would write
     // nothing, so neither it nor the label is worked out.
-    VT_TRY_ASSIGN(auto current, batch_.current_version(map_id));
-    if (current && std::get<0>(*current) == *hash && std::get<1>(*current) == size && std::get<2>(*current) == mtime)
+    const auto& current = row->current;
+    if (current && current->file_hash == *hash && current->file_size == size && current->file_mtime == mtime)
       return {};
   }
   VT_TRY_ASSIGN(versions::Label label, versions::label_for_map_file(c, map_id, f.name, *hash, mtime));
