@@ -15,28 +15,16 @@
 
 #include <unistd.h>
 
+#include "bench_must.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
 
 using namespace vantrel;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using bench::must;
 
-template <class T>
-T must(Result<T> r) {
-  if (!r) {
-    std::fprintf(stderr, "%s\n", r.error().debug().c_str());
-    std::exit(1);
-  }
-  return std::move(r).value();
-}
-void must(Status s) {
-  if (!s) {
-    std::fprintf(stderr, "%s\n", s.error().debug().c_str());
-    std::exit(1);
-  }
-}
+namespace {
 
 const char* kModes[] = {"TDM", "RACE", "ZOMBIE", "GUNGAME", "HIDE AND SEEK", "FFA", "BR", "KNOCKOUT", "1v1", ""};
 const char* kWords[] = {"Sky",    "Arena",  "Desert", "Castle", "Harbor", "Neon",   "Frost", "Jungle",

@@ -32,6 +32,7 @@
 
 #include <httplib.h>
 
+#include "bench_must.hpp"
 #include "db/db.hpp"
 #include "library/scan.hpp"
 
@@ -39,18 +40,11 @@ namespace fs = std::filesystem;
 using namespace vantrel;
 using Clock = std::chrono::steady_clock;
 
+using bench::must;
+
 namespace {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-template <class T>
-T must(Result<T> r) {
-  if (!r) {
-    std::fprintf(stderr, "%s\n", r.error().debug().c_str());
-    std::exit(1);
-  }
-  return std::move(r).value();
-}
 
 const char* kModes[] = {"TDM", "RACE", "ZOMBIE", "GUNGAME", "FFA"};
 const char* kWords[] = {"Sky", "Arena", "Desert", "Castle", "Harbor", "Neon", "Frost", "Jungle",

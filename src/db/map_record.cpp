@@ -354,17 +354,23 @@ void set_category(MapRecord& m, std::optional<std::string> stored_mode, bool man
   }
 }
 
+// The columns both map queries begin with: id, filename, display_name,
+// game_mode (the stored one), creator, version.
+void read_leading_columns(RowReader& r, MapRecord& m, std::optional<std::string>& stored_mode) {
+  m.id = r.integer(0);
+  r.text(1, m.filename);
+  r.opt_text(2, m.display_name);
+  r.opt_text(3, stored_mode);
+  r.opt_text(4, m.creator);
+  r.opt_text(5, m.version);
+}
+
 // One row of the library query → `m` (a fresh record) plus what only the
 // steps need.
 Status map_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m, RowExtra& extra) {
   RowReader r(st);
-  m.id = r.integer(0);
-  r.text(1, m.filename);
-  r.opt_text(2, m.display_name);
   std::optional<std::string> stored_mode;
-  r.opt_text(3, stored_mode);
-  r.opt_text(4, m.creator);
-  r.opt_text(5, m.version);
+  read_leading_columns(r, m, stored_mode);
   m.status = status_of(r.text_view(6)).value_or(MapStatus::Installed);
   // The pass-through texts are gathered first, so that their buffer is
   // sized once. A view stays valid until the next step.
@@ -427,13 +433,8 @@ constexpr std::string_view kNameQuery =
 Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m,
                             std::optional<std::string>& hint) {
   RowReader r(st);
-  m.id = r.integer(0);
-  r.text(1, m.filename);
-  r.opt_text(2, m.display_name);
   std::optional<std::string> stored_mode;
-  r.opt_text(3, stored_mode);
-  r.opt_text(4, m.creator);
-  r.opt_text(5, m.version);
+  read_leading_columns(r, m, stored_mode);
   auto source = r.opt_view(6);
   const bool manual = source && *source == "manual";
   r.opt_text(7, m.variant_label);
