@@ -791,6 +791,54 @@ Status playlists_of(Conn& c, MapRecord& m) {
   });
 }
 
+// Variants take their base's category as mapped from the base's own row;
+// then every map's stem. The prepared stem rules, for the in-game names.
+std::vector<StemPrep> stems_of(std::vector<MapRecord>& maps, const IdIndex& by_id,
+                               const categories::KeywordTable& table) {
+  std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const MapRecord& m = maps[i];
+    if (m.manual_category() || !m.variant_of) continue;
+    if (auto at = by_id.find(*m.variant_of)) inherit.emplace_back(i, maps[*at].game_mode);
+  }
+  for (auto& [i, mode] : inherit) {
+    maps[i].game_mode = mode;
+    maps[i].detected_category = std::move(mode);
+  }
+  std::vector<StemPrep> preps = prep_stems(maps, table);
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    MapRecord& m = maps[i];
+    m.stem_filename = compose_stem(preps[i], m.filename_without_prefix(), view(m.game_mode), view(m.version),
+                                   view(m.creator), view(m.variant_label));
+  }
+  return preps;
+}
+
+// Whether the map `id` wants a variant suggestion, from its own row and its
+// base's: its stem needs no other map. False for an id without map.
+Result<bool> suggestion_wanted(Conn& c, const naming::CategoryIndex& index, const categories::KeywordTable& table,
+                               int64_t id) {
+  std::vector<MapRecord> maps;
+  std::unordered_set<int64_t> dismissed;
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string(kNameQuery) + " WHERE id = ?1 OR id = "
+                                   "(SELECT variant_of FROM maps WHERE id = ?1)"));
+  VT_TRY(st.bind_all(id));
+  std::optional<std::string> hint;
+  VT_TRY(st.each([&](Stmt& s) { return name_fields_from_row(s, index, maps.emplace_back(), hint); }));
+  VT_TRY_ASSIGN(Stmt own, c.prepare("SELECT status, variant_hint_dismissed FROM maps WHERE id = ?1"));
+  VT_TRY(own.bind_all(id));
+  VT_TRY_ASSIGN(bool found, own.step());
+  if (!found) return false;
+  const MapStatus status = status_of(own.col_text(0)).value_or(MapStatus::Installed);
+  if (own.col_int(1) != 0) dismissed.insert(id);
+  VT_TRY(own.reset());
+  const IdIndex by_id(maps);
+  stems_of(maps, by_id, table);
+  MapRecord& m = maps[*by_id.find(id)];
+  m.status = status;
+  return wants_suggestion(m, dismissed);
+}
+
 // Reads the rows in list order: every row in full, or with `only` that
 // map's row in full and the others by their name fields.
 Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
@@ -846,6 +894,10 @@ enum class Scope {
 Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<int64_t> only) {
   VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
   naming::CategoryIndex index(table);
+  if (scope == Scope::OneMap) {
+    VT_TRY_ASSIGN(bool wants, suggestion_wanted(c, index, table, *only));
+    if (wants) scope = Scope::OneOfAll;
+  }
 
   std::vector<MapRecord> maps;
   std::unordered_set<int64_t> dismissed;
@@ -857,27 +909,11 @@ Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<i
     target = by_id.find(*only);
     if (!target) return std::vector<MapRecord>{};
   }
-
-  // Variants take their base's category as mapped from the base's own row.
-  std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    const MapRecord& m = maps[i];
-    if (m.manual_category() || !m.variant_of) continue;
-    if (auto at = by_id.find(*m.variant_of)) inherit.emplace_back(i, maps[*at].game_mode);
-  }
-  for (auto& [i, mode] : inherit) {
-    maps[i].game_mode = mode;
-    maps[i].detected_category = std::move(mode);
-  }
-
-  const std::vector<StemPrep> preps = prep_stems(maps, table);
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    MapRecord& m = maps[i];
-    m.stem_filename = compose_stem(preps[i], m.filename_without_prefix(), view(m.game_mode), view(m.version),
-                                   view(m.creator), view(m.variant_label));
-  }
+  const std::vector<StemPrep> preps = stems_of(maps, by_id, table);
 
   const bool every_map = !target || wants_suggestion(maps[*target], dismissed);
+  // Decided up front from the map's own rows; should the full rows say
+  // otherwise, the answer is derived from every map in full.
   if (every_map && scope == Scope::OneMap) return derive_maps(c, Scope::OneOfAll, only);
   if (!every_map) {
     MapRecord& m = maps[*target];
