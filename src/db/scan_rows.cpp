@@ -12,16 +12,17 @@ MapStatus status_or_installed(std::string_view text) {
 
 namespace {
 
-// With the map's current version, so that an unchanged file costs the scan
-// one look-up instead of two.
 constexpr const char* kScanRowColumns =
     "maps.id, maps.status, maps.file_size, maps.file_mtime, maps.file_hash, maps.pubg_prefix, maps.standby, "
-    "maps.original_filename, maps.display_name, maps.creator, maps.version, maps.download_host, "
-    "v.file_hash, v.file_size, v.file_mtime";
-constexpr const char* kScanRowFrom =
+    "maps.original_filename, maps.display_name, maps.creator, maps.version, maps.download_host";
+// The look-up carries the map's current version, so that an unchanged file
+// costs the scan one catalog read instead of two.
+constexpr const char* kCurrentVersionColumns = ", v.file_hash, v.file_size, v.file_mtime";
+constexpr const char* kWithCurrentVersion =
     " FROM maps LEFT JOIN map_versions v ON v.map_id = maps.id AND v.is_current = 1";
 
-// The row of a statement that selects `kScanRowColumns` from column `at` on.
+// The row of a statement that selects `kScanRowColumns` from column `at` on,
+// followed by `kCurrentVersionColumns` where the statement has them.
 ScanRow scan_row_at(const Stmt& st, int at) {
   ScanRow r;
   r.id = st.col_int(at + 0);
@@ -36,7 +37,7 @@ ScanRow scan_row_at(const Stmt& st, int at) {
   r.creator = st.col_opt_text(at + 9);
   r.version = st.col_opt_text(at + 10);
   r.download_host = st.col_opt_text(at + 11);
-  if (auto hash = st.col_opt_text(at + 12))
+  if (auto hash = st.column_count() > at + 12 ? st.col_opt_text(at + 12) : std::nullopt)
     r.current = ScanRow::CurrentVersion{std::move(*hash), st.col_opt_int(at + 13), st.col_opt_int(at + 14)};
   return r;
 }
@@ -49,7 +50,8 @@ Result<std::optional<ScanRow>> file_row_by_filename(Conn& c, std::string_view fi
 }
 
 Result<ScanRowLookup> ScanRowLookup::prepare(Conn& c) {
-  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT ") + kScanRowColumns + kScanRowFrom +
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT ") + kScanRowColumns + kCurrentVersionColumns +
+                                   kWithCurrentVersion +
                                    " WHERE maps.filename = ?1 LIMIT 1"));
   return ScanRowLookup(std::move(st));
 }
@@ -66,7 +68,7 @@ Result<std::optional<ScanRow>> ScanRowLookup::find(std::string_view filename) {
 
 Result<std::unordered_map<std::string, ScanRow>> scan_rows_by_filename(Conn& c) {
   std::unordered_map<std::string, ScanRow> out;
-  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT maps.filename, ") + kScanRowColumns + kScanRowFrom));
+  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string("SELECT maps.filename, ") + kScanRowColumns + " FROM maps"));
   VT_TRY(st.each([&](Stmt& s) { out.emplace(s.col_text(0), scan_row_at(s, 1)); }));
   return out;
 }

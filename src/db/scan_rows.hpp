@@ -30,7 +30,7 @@ struct ScanRow {
   std::optional<std::string> creator;
   std::optional<std::string> version;
   std::optional<std::string> download_host;
-  // The map's current version, when it has one.
+  // The map's current version, when it has one; read by `ScanRowLookup` only.
   struct CurrentVersion {
     std::string file_hash;
     std::optional<int64_t> file_size;
