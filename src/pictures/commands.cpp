@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/db.hpp"
+#include "db/map_record.hpp"
 #include "db/screenshots.hpp"
 #include "db/settings.hpp"
 #include "pictures/screenshots.hpp"
@@ -19,16 +20,24 @@ namespace {
 db::Db& catalog(AppState& s) { return *s.db; }
 fs::path picture_root(const AppState& s) { return s.data_dir / "screenshots"; }
 
-Json screenshot_json(const db::Screenshot& s) {
-  Json o = Json::object();
-  o["id"] = s.id;
-  o["mapId"] = s.map_id;
-  o["path"] = s.path;
-  o["isPrimary"] = s.is_primary;
-  o["origin"] = db::origin_text(s.origin);
-  o["addedAt"] = s.added_at;
-  o["fit"] = s.fit ? Json(db::fit_text(*s.fit)) : Json();
-  return o;
+// The list as JSON text in the record's key order, written directly: the
+// JSON value type cost three times the query itself for 500 pictures.
+std::string screenshots_json(const std::vector<db::Screenshot>& list) {
+  std::string out = "[";
+  for (const auto& s : list) {
+    if (out.size() > 1) out += ',';
+    out += "{\"id\":" + std::to_string(s.id) + ",\"mapId\":" + std::to_string(s.map_id) + ",\"path\":";
+    db::append_json_string(out, s.path);
+    out += s.is_primary ? ",\"isPrimary\":true,\"origin\":\"" : ",\"isPrimary\":false,\"origin\":\"";
+    out += db::origin_text(s.origin);
+    out += "\",\"addedAt\":";
+    db::append_json_string(out, s.added_at);
+    out += ",\"fit\":";
+    out += s.fit ? std::string("\"") + db::fit_text(*s.fit) + "\"" : std::string("null");
+    out += '}';
+  }
+  out += ']';
+  return out;
 }
 
 Result<Json> null_or(Status s) {
@@ -87,12 +96,10 @@ Result<Json> add_screenshot_bytes(AppState& state, const app::Args& args) {
   return Json(id);
 }
 
-Result<Json> list_screenshots(AppState& state, const app::Args& args) {
+Result<app::Bytes> list_screenshots(AppState& state, const app::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto list, db::list_screenshots_of_map(catalog(state), map_id));
-  Json out = Json::array();
-  for (const auto& s : list) out.push_back(screenshot_json(s));
-  return out;
+  return app::Bytes{screenshots_json(list), "application/json"};
 }
 
 Result<Json> set_primary_screenshot(AppState& state, const app::Args& args) {

@@ -11,8 +11,8 @@ Result<app::Json> add_screenshot_file(AppState& state, const app::Args& args);
 // `add_screenshot_bytes`: the image as the body (raw bytes, or a JSON array
 // of byte values), headers `map-id` and `image-origin`; the picture id.
 Result<app::Json> add_screenshot_bytes(AppState& state, const app::Args& args);
-// `list_screenshots` (`mapId`): the pictures in list order.
-Result<app::Json> list_screenshots(AppState& state, const app::Args& args);
+// `list_screenshots` (`mapId`): the pictures in list order, as JSON text.
+Result<app::Bytes> list_screenshots(AppState& state, const app::Args& args);
 // `set_primary_screenshot` (`id`): null.
 Result<app::Json> set_primary_screenshot(AppState& state, const app::Args& args);
 // `set_screenshot_fit` (`id`, `fit`: "fill", "whole", null or absent): null.
