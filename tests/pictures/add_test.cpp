@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error.hpp"
+#include "core/io.hpp"
 #include "library/hash.hpp"
 #include "pictures/picture_fixture.hpp"
 #include "platform/fault_injection.hpp"
@@ -164,6 +165,23 @@ TEST_F(AddPicture, PathsThatNameNoRegularFileAreRefusedWithoutWaiting) {
   EXPECT_EQ(missing.error().kind(), ErrorKind::Io);
   EXPECT_EQ(missing.error().io_kind(), IoKind::NotFound);
   EXPECT_FALSE(fs::exists(root()));
+}
+
+// The bounded read behind the file add: /proc files claim no size but have
+// content, as a file that grew since its stat would.
+TEST(BoundedRead, ReadsAtMostOneByteBeyondTheLimit) {
+  using Outcome = platform::BoundedRead::Outcome;
+  auto grown = test::ok(io::read_regular_file("/proc/self/status", 10));
+  EXPECT_EQ(grown.outcome, Outcome::Read);
+  EXPECT_EQ(grown.bytes.size(), 11u);
+
+  test::TempDir dir;
+  test::write_file(dir / "ten", std::string(10, 'x'));
+  auto exact = test::ok(io::read_regular_file(dir / "ten", 10));
+  EXPECT_EQ(exact.outcome, Outcome::Read);
+  EXPECT_EQ(exact.bytes, std::string(10, 'x'));
+  EXPECT_EQ(test::ok(io::read_regular_file(dir / "ten", 9)).outcome, Outcome::TooLarge);
+  EXPECT_EQ(test::ok(io::read_regular_file(dir.path(), 9)).outcome, Outcome::NotRegular);
 }
 
 TEST_F(AddPicture, AMapThatDoesNotExistGetsItsOwnMessageAndNothingIsWritten) {
