@@ -17,10 +17,6 @@
 #include "core/result.hpp"
 #include "db/screenshots.hpp"
 
-namespace vantrel::db {
-class Db;
-}
-
 namespace vantrel::screenshots {
 
 // 20 MiB, inclusive; the messages call it "20 MB".
