@@ -209,6 +209,8 @@ OsStatus fsync_dir(const fs::path& dir) {
 
 OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit) {
   BoundedRead out;
+  // The system would read a NUL as the end of the path and open another file.
+  if (path.native().find('\0') != std::string::npos) return os_error(ENOENT, "stat " + path.string());
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return last_error("stat " + path.string());
   auto judge = [&](const struct stat& s) {

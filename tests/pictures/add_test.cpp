@@ -182,6 +182,8 @@ TEST(BoundedRead, ReadsAtMostOneByteBeyondTheLimit) {
   EXPECT_EQ(exact.bytes, std::string(10, 'x'));
   EXPECT_EQ(test::ok(io::read_regular_file(dir / "ten", 9)).outcome, Outcome::TooLarge);
   EXPECT_EQ(test::ok(io::read_regular_file(dir.path(), 9)).outcome, Outcome::NotRegular);
+  const std::string cut = (dir / "ten").string() + std::string("\0.png", 5);
+  EXPECT_EQ(io::read_regular_file(cut, 10).error().io_kind(), IoKind::NotFound);
 }
 
 TEST_F(AddPicture, AMapThatDoesNotExistGetsItsOwnMessageAndNothingIsWritten) {
