@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -204,6 +205,39 @@ OsStatus fsync_dir(const fs::path& dir) {
   if (!fd.valid()) return last_error("open folder " + dir.string());
   if (sys::fsync(fd.get()) != 0 && errno != EINVAL) return last_error("fsync folder " + dir.string());
   return {};
+}
+
+OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit) {
+  BoundedRead out;
+  // The system would read a NUL as the end of the path and open another file.
+  if (path.native().find('\0') != std::string::npos) return os_error(ENOENT, "stat " + path.string());
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error("stat " + path.string());
+  auto judge = [&](const struct stat& s) {
+    if (!S_ISREG(s.st_mode)) return BoundedRead::Outcome::NotRegular;
+    if (static_cast<std::uintmax_t>(s.st_size) > limit) return BoundedRead::Outcome::TooLarge;
+    return BoundedRead::Outcome::Read;
+  };
+  if ((out.outcome = judge(st)) != BoundedRead::Outcome::Read) return out;
+  sys::Fd in(sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!in.valid()) return last_error("open " + path.string());
+  // The path may name another file by now.
+  if (::fstat(in.get(), &st) != 0) return last_error("stat " + path.string());
+  if ((out.outcome = judge(st)) != BoundedRead::Outcome::Read) return out;
+  out.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t have = 0;
+  for (;;) {
+    if (have == out.bytes.size()) {
+      if (have > limit) break;
+      out.bytes.resize(std::min(limit + 1, have * 2 + 1));
+    }
+    ssize_t n = sys::read(in.get(), out.bytes.data() + have, out.bytes.size() - have);
+    if (n < 0) return last_error("read " + path.string());
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.bytes.resize(have);
+  return out;
 }
 
 bool is_plain_name(std::string_view name) {

@@ -47,6 +47,18 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
 
 OsStatus fsync_dir(const fs::path& dir);
 
+// A whole regular file of at most `limit` bytes, for inputs the user names
+// (a picture to add). The path is checked with stat (links followed) before
+// it is opened, and the opened file again with fstat; it is opened with
+// O_NONBLOCK, so a FIFO or device put in its place never blocks. At most
+// `limit` + 1 bytes are read: a file that grew since gives more than `limit`.
+struct BoundedRead {
+  enum class Outcome { Read, NotRegular, TooLarge };
+  Outcome outcome = Outcome::Read;
+  std::string bytes;  // Read only
+};
+OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit);
+
 // A name that may be joined to a folder: not empty, not "." or "..", without
 // "/" and NUL (so never absolute).
 bool is_plain_name(std::string_view name);

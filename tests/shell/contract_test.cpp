@@ -34,6 +34,7 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"unknown command", "set_Language", R"({"language":"en"})"},
       {"raw body to a keyed command", "set_fill_infos_not_found", std::string("\x89PNG\0\x01", 6), true},
       {"synchronous command", "get_startup_problem", "{}"},
+      {"raw body with headers", "add_screenshot_bytes", std::string("\xff\xd8\xff", 3), true, {{"map-id", "404"}}},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

@@ -20,19 +20,24 @@
 #include "core/app/core_commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
+#include "pictures/commands.hpp"
 
 namespace vantrel::app {
 namespace {
 
 namespace cc = core_commands;
 namespace lib = library::commands;
+namespace pic = pictures::commands;
 
 constexpr std::array kTable = {
+    Command{"add_screenshot_bytes", pic::add_screenshot_bytes, kBlocking},
+    Command{"add_screenshot_file", pic::add_screenshot_file, kBlocking},
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},
     Command{"clear_quick_collection", lib::clear_quick_collection, kBlocking},
     Command{"create_playlist", lib::create_playlist, kTask},
     Command{"delete_playlist", lib::delete_playlist, kBlocking},
+    Command{"delete_screenshot", pic::delete_screenshot, kBlocking},
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
@@ -45,6 +50,7 @@ constexpr std::array kTable = {
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
     Command{"list_playlists", lib::list_playlists, kTask},
+    Command{"list_screenshots", pic::list_screenshots, kTask},
     Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
     Command{"preview_categories", lib::preview_categories, kBlocking},
     Command{"preview_placement", lib::preview_placement, kBlocking},
@@ -53,6 +59,7 @@ constexpr std::array kTable = {
     Command{"rename_playlist", lib::rename_playlist, kTask},
     Command{"reorder_playlist_maps", lib::reorder_playlist_maps, kBlocking},
     Command{"reorder_playlists", lib::reorder_playlists, kTask},
+    Command{"reorder_screenshots", pic::reorder_screenshots, kTask},
     Command{"rescan_library", lib::rescan_library, kBlocking},
     Command{"restart_app", cc::restart_app, kSync},
     Command{"reveal_database", lib::reveal_database, kTask},
@@ -66,7 +73,10 @@ constexpr std::array kTable = {
     Command{"set_naming_options", maps::commands::set_naming_options, kTask},
     Command{"set_playlist_archived", lib::set_playlist_archived, kTask},
     Command{"set_playlist_theme", lib::set_playlist_theme, kTask},
+    Command{"set_primary_screenshot", pic::set_primary_screenshot, kTask},
     Command{"set_quick_collection", lib::set_quick_collection, kBlocking},
+    Command{"set_screenshot_fit", pic::set_screenshot_fit, kTask},
+    Command{"set_screenshot_origin", pic::set_screenshot_origin, kTask},
     Command{"set_setup_done", cc::set_setup_done, kTask},
     Command{"set_whats_new_seen", cc::set_whats_new_seen, kTask},
     Command{"take_restored_ui", cc::take_restored_ui, kSync},

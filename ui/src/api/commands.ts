@@ -64,6 +64,22 @@ export interface PlacementPreview {
   ahead: number;
 }
 
+/** "own": a picture the user made; "external": any other. */
+export type ScreenshotOrigin = 'own' | 'external';
+/** How a picture fills a 16:9 area; null leaves it to the automatic rule. */
+export type ScreenshotFit = 'fill' | 'whole';
+
+/** One picture of a map, in list order; the first is the title picture. */
+export interface Screenshot {
+  id: number;
+  mapId: number;
+  path: string;
+  isPrimary: boolean;
+  origin: ScreenshotOrigin;
+  addedAt: string;
+  fit: ScreenshotFit | null;
+}
+
 export interface CleanupAnalysis {
   mapCount: number;
   names: unknown[];
@@ -125,6 +141,28 @@ export const setQuickCollection = (mapIds: number[], on: boolean) =>
   invokeCommand<null>('set_quick_collection', { mapIds, on });
 export const clearQuickCollection = () => invokeCommand<null>('clear_quick_collection');
 export const saveQuickAsPlaylist = (name: string) => invokeCommand<number>('save_quick_as_playlist', { name });
+
+// Pictures of a map. The adds answer the picture id (the existing one for an image the map has).
+export const addScreenshotFile = (mapId: number, path: string, origin: ScreenshotOrigin = 'external') =>
+  invokeCommand<number>('add_screenshot_file', { mapId, path, origin });
+// A pasted image goes as the raw body; the map and origin ride in headers.
+export const addScreenshotBytes = (
+  mapId: number,
+  bytes: Uint8Array | ArrayBuffer,
+  origin: ScreenshotOrigin = 'external',
+) =>
+  invokeCommand<number>('add_screenshot_bytes', bytes, {
+    headers: { 'map-id': String(mapId), 'image-origin': origin },
+  });
+export const listScreenshots = (mapId: number) => invokeCommand<Screenshot[]>('list_screenshots', { mapId });
+export const setPrimaryScreenshot = (id: number) => invokeCommand<null>('set_primary_screenshot', { id });
+export const setScreenshotFit = (id: number, fit: ScreenshotFit | null) =>
+  invokeCommand<null>('set_screenshot_fit', { id, fit });
+export const setScreenshotOrigin = (id: number, origin: ScreenshotOrigin) =>
+  invokeCommand<null>('set_screenshot_origin', { id, origin });
+export const reorderScreenshots = (mapId: number, ids: number[]) =>
+  invokeCommand<null>('reorder_screenshots', { mapId, ids });
+export const deleteScreenshot = (id: number) => invokeCommand<null>('delete_screenshot', { id });
 
 // Collections: the items of a followed collection that are not in the library yet.
 export const collectionMissing = (playlistId: number) =>

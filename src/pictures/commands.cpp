@@ -1,0 +1,140 @@
+#include "pictures/commands.hpp"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "db/db.hpp"
+#include "db/map_record.hpp"
+#include "db/screenshots.hpp"
+#include "db/settings.hpp"
+#include "pictures/screenshots.hpp"
+
+namespace vantrel::pictures::commands {
+
+namespace fs = std::filesystem;
+using app::Json;
+
+namespace {
+
+db::Db& catalog(AppState& s) { return *s.db; }
+fs::path picture_root(const AppState& s) { return s.data_dir / "screenshots"; }
+
+// The list as JSON text in the record's key order, written directly: the
+// JSON value type cost three times the query itself for 500 pictures.
+std::string screenshots_json(const std::vector<db::Screenshot>& list) {
+  std::string out = "[";
+  for (const auto& s : list) {
+    if (out.size() > 1) out += ',';
+    out += "{\"id\":" + std::to_string(s.id) + ",\"mapId\":" + std::to_string(s.map_id) + ",\"path\":";
+    db::append_json_string(out, s.path);
+    out += s.is_primary ? ",\"isPrimary\":true,\"origin\":\"" : ",\"isPrimary\":false,\"origin\":\"";
+    out += db::origin_text(s.origin);
+    out += "\",\"addedAt\":";
+    db::append_json_string(out, s.added_at);
+    out += ",\"fit\":";
+    out += s.fit ? std::string("\"") + db::fit_text(*s.fit) + "\"" : std::string("null");
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+Result<Json> null_or(Status s) {
+  if (!s) return std::move(s).error();
+  return Json();
+}
+
+// The image of `add_screenshot_bytes`: a raw body as it came, or a JSON
+// array of byte values. `owned` keeps the bytes of the JSON form.
+Result<std::string_view> image_bytes(const app::Args& args, std::string& owned) {
+  if (args.is_raw()) return std::string_view(args.bytes());
+  const auto invalid = [] {
+    return Error::user("Keine gültigen Bilddaten erhalten.", "No valid image data received.");
+  };
+  const nlohmann::json& v = args.json();
+  if (!v.is_array()) return invalid();
+  owned.reserve(v.size());
+  for (const auto& e : v) {
+    if (e.is_number_unsigned() && e.get<uint64_t>() <= 255) {
+      owned += static_cast<char>(e.get<uint64_t>());
+    } else if (e.is_number_integer() && !e.is_number_unsigned() && e.get<int64_t>() >= 0 && e.get<int64_t>() <= 255) {
+      owned += static_cast<char>(e.get<int64_t>());
+    } else {
+      return invalid();
+    }
+  }
+  return std::string_view(owned);
+}
+
+Result<int64_t> map_id_header(const app::Args& args) {
+  auto text = args.header("map-id");
+  auto id = text ? db::parse_decimal_i64(*text) : std::nullopt;
+  if (!id) return Error::user("Map für das Bild fehlt.", "Map for the image is missing.");
+  return *id;
+}
+
+}  // namespace
+
+Result<Json> add_screenshot_file(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  VT_TRY_ASSIGN(auto origin, args.opt<std::string>("origin"));
+  std::lock_guard hold(state.picture_lock);
+  VT_TRY_ASSIGN(int64_t id, screenshots::add_screenshot_from_file(catalog(state), picture_root(state), map_id, path,
+                                                                  db::origin_from_text(origin.value_or(""))));
+  return Json(id);
+}
+
+Result<Json> add_screenshot_bytes(AppState& state, const app::Args& args) {
+  std::string owned;
+  VT_TRY_ASSIGN(std::string_view bytes, image_bytes(args, owned));
+  VT_TRY_ASSIGN(int64_t map_id, map_id_header(args));
+  auto origin = db::origin_from_text(args.header("image-origin").value_or(""));
+  std::lock_guard hold(state.picture_lock);
+  VT_TRY_ASSIGN(int64_t id, screenshots::add_screenshot(catalog(state), picture_root(state), map_id, bytes, origin));
+  return Json(id);
+}
+
+Result<app::Bytes> list_screenshots(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto list, db::list_screenshots_of_map(catalog(state), map_id));
+  return app::Bytes{screenshots_json(list), "application/json"};
+}
+
+Result<Json> set_primary_screenshot(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  return null_or(catalog(state).with([&](db::Conn& c) { return db::set_primary_screenshot(c, id); }));
+}
+
+Result<Json> set_screenshot_fit(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  VT_TRY_ASSIGN(auto text, args.opt<std::string>("fit"));
+  std::optional<db::ScreenshotFit> fit;
+  if (text) {
+    fit = db::fit_from_text(*text);
+    if (!fit) return args.invalid("fit", "unknown variant `" + *text + "`, expected `fill` or `whole`");
+  }
+  return null_or(catalog(state).with([&](db::Conn& c) { return db::set_screenshot_fit(c, id, fit); }));
+}
+
+Result<Json> set_screenshot_origin(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  VT_TRY_ASSIGN(std::string text, args.get<std::string>("origin"));
+  auto origin = db::origin_from_text(text);
+  return null_or(catalog(state).with([&](db::Conn& c) { return db::set_screenshot_origin(c, id, origin); }));
+}
+
+Result<Json> reorder_screenshots(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto ids, args.get<std::vector<int64_t>>("ids"));
+  return null_or(catalog(state).with([&](db::Conn& c) { return db::reorder_screenshots(c, map_id, ids); }));
+}
+
+Result<Json> delete_screenshot(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  std::lock_guard hold(state.picture_lock);
+  return null_or(screenshots::delete_screenshot(catalog(state), state.data_dir, id));
+}
+
+}  // namespace vantrel::pictures::commands
