@@ -18,6 +18,7 @@
 
 #include "core/app/command.hpp"
 #include "core/app/core_commands.hpp"
+#include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace cc = core_commands;
 namespace lib = library::commands;
+namespace inb = inbox::commands;
 
 constexpr std::array kTable = {
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
@@ -36,6 +38,7 @@ constexpr std::array kTable = {
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
+    Command{"get_inbox_folders", inb::get_inbox_folders, kTask},
     Command{"get_local_map", maps::commands::get_local_map, kTask},
     Command{"get_naming_options", maps::commands::get_naming_options, kTask},
     Command{"get_pubg_selection", lib::get_pubg_selection, kTask},
@@ -43,8 +46,10 @@ constexpr std::array kTable = {
     Command{"get_startup_problem", cc::get_startup_problem, kSync},
     Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
+    Command{"import_into_inbox", inb::import_into_inbox, kBlocking},
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
     Command{"list_playlists", lib::list_playlists, kTask},
+    Command{"open_inbox_folder", inb::open_inbox_folder, kTask},
     Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
     Command{"preview_categories", lib::preview_categories, kBlocking},
     Command{"preview_placement", lib::preview_placement, kBlocking},
@@ -62,6 +67,7 @@ constexpr std::array kTable = {
     Command{"select_playlist", lib::select_playlist, kBlocking},
     Command{"set_favorite", lib::set_favorite, kBlocking},
     Command{"set_fill_infos_not_found", cc::set_fill_infos_not_found, kTask},
+    Command{"set_inbox_folder", inb::set_inbox_folder, kTask},
     Command{"set_language", cc::set_language, kSync},
     Command{"set_naming_options", maps::commands::set_naming_options, kTask},
     Command{"set_playlist_archived", lib::set_playlist_archived, kTask},

@@ -132,3 +132,25 @@ export const collectionMissing = (playlistId: number) =>
 
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => invokeCommand<CleanupAnalysis>('analyze_cleanup');
+
+// Inbox: its folder and copies into it
+export type InboxFolderKind = 'downloads' | 'inbox';
+
+export interface InboxFolderInfo {
+  kind: InboxFolderKind;
+  path: string;
+  exists: boolean;
+  custom: boolean;
+}
+
+export type ImportSkipReason = 'notAMap' | 'notFound' | 'failed' | 'alreadyThere';
+
+export interface ImportResult {
+  copied: string[];
+  skipped: { name: string; reason: ImportSkipReason; detail?: string }[];
+}
+
+export const getInboxFolders = () => invokeCommand<InboxFolderInfo[]>('get_inbox_folders');
+export const setInboxFolder = (path: string | null) => invokeCommand<null>('set_inbox_folder', { path });
+export const openInboxFolder = () => invokeCommand<null>('open_inbox_folder');
+export const importIntoInbox = (paths: string[]) => invokeCommand<ImportResult>('import_into_inbox', { paths });
