@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/map_record.hpp"
@@ -48,26 +50,31 @@ Status reveal_map_file(db::Db& db, const fs::path& ugc, int64_t map_id) {
   return {};
 }
 
-Status reveal_database(const fs::path& catalog) {
+const FileManager& system_file_manager() {
+  static const FileManager fm{platform::open_folder, platform::reveal_file};
+  return fm;
+}
+
+Status open_in_explorer(const fs::path& path, const FileManager& fm) {
   struct stat st {};
-  platform::OsStatus r;
-  if (::stat(catalog.c_str(), &st) != 0) {
-    r = platform::open_folder(catalog.has_parent_path() ? catalog.parent_path() : catalog);
-  } else if (S_ISDIR(st.st_mode)) {
-    r = platform::open_folder(catalog);
-  } else {
-    r = platform::reveal_file(fs::absolute(catalog));
-  }
+  if (::stat(path.c_str(), &st) != 0) return Error::io(errno, path.string());
+  auto r = S_ISDIR(st.st_mode) ? fm.open_folder(path) : fm.reveal_file(fs::absolute(path));
   if (!r) return shell_refused(r.error());
   return {};
+}
+
+Status reveal_database(const fs::path& catalog) {
+  // A catalog that cannot be read: its folder is what there is to show.
+  struct stat st {};
+  if (::stat(catalog.c_str(), &st) != 0)
+    return open_in_explorer(catalog.has_parent_path() ? catalog.parent_path() : catalog);
+  return open_in_explorer(catalog);
 }
 
 Status open_ugc_folder(const fs::path& ugc) {
   if (!libfs::is_dir_following(ugc))
     return Error::user("UGC-Ordner nicht gefunden: " + ugc.string(), "UGC folder not found: " + ugc.string());
-  auto r = platform::open_folder(ugc);
-  if (!r) return shell_refused(r.error());
-  return {};
+  return open_in_explorer(ugc);
 }
 
 UgcStatus ugc_status(const fs::path& ugc) {

@@ -15,6 +15,7 @@
 #include "db/map_writes.hpp"
 #include "db/filename_ops.hpp"
 #include "db/versions.hpp"
+#include "inbox/source.hpp"
 #include "library/fs.hpp"
 #include "library/hash.hpp"
 #include "core/logging.hpp"
@@ -117,37 +118,12 @@ std::unordered_map<std::string, Result<std::string>> hash_in_parallel(std::vecto
   return out;
 }
 
-// The host of a URL in lower case ("https://www.example.org:8080/x" gives
-// "www.example.org"); none without one.
-std::optional<std::string> url_host(std::string_view url) {
-  auto scheme = url.find("://");
-  if (scheme == std::string_view::npos) return std::nullopt;
-  std::string_view rest = url.substr(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  if (!rest.empty() && rest.front() == '[') {
-    auto close = rest.find(']');
-    rest = close == std::string_view::npos ? std::string_view{} : rest.substr(0, close + 1);
-  } else {
-    rest = rest.substr(0, rest.find(':'));
-  }
-  if (rest.empty()) return std::nullopt;
-  std::string host(rest);
-  for (char& ch : host)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return host;
-}
-
-// Where a browser says the file came from (its origin, else its referrer).
+// Where a browser says the file came from, by the inbox's origin rules.
 Status store_download_source(db::Conn& c, int64_t map_id, const fs::path& file) {
-  platform::DownloadOrigin origin = platform::read_download_origin(file);
-  for (const auto* url : {&origin.url, &origin.referrer}) {
-    if (!*url) continue;
-    auto host = url_host(**url);
-    if (!host) continue;
-    return db::set_download_source(c, map_id, db::DownloadSource{*host, **url, std::nullopt});
-  }
-  return {};
+  auto origin = source::read_zone_identifier(file);
+  if (!origin) return {};
+  return db::set_download_source(c, map_id,
+                                 db::DownloadSource{origin->download_host, origin->download_url, origin->showroom_id});
 }
 
 // The catalog work of many files under one hold of the lock and in one

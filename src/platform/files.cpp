@@ -20,6 +20,7 @@ namespace vantrel::platform {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+constexpr off_t kWritebackStep = 8 << 20;
 
 OsError os_error(int err, std::string context) { return OsError{err, std::move(context)}; }
 OsError last_error(std::string context) { return os_error(errno, std::move(context)); }
@@ -68,9 +69,11 @@ struct TempCopy {
   std::string source_hash;
 };
 
-// Copies `from` to a new temporary file beside `target`, fsynced and closed.
-// The temporary file is removed again on failure.
-OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bool keep_times) {
+// Copies `from` to a new temporary file beside `target`, fsynced and closed;
+// with `hash_source`, the source's SHA-256 as read (a plain copy skips it: it
+// cost a fifth of an inbox import). The temporary file is removed again on
+// failure.
+OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bool keep_times, bool hash_source) {
   sys::Fd in(sys::open(from.c_str(), O_RDONLY));
   if (!in.valid()) return last_error("open " + from.string());
   struct stat st {};
@@ -90,13 +93,21 @@ OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bo
 
   Sha256 digest;
   std::vector<char> buf(kChunk);
+  off_t written = 0, flushed = 0;
   for (;;) {
     ssize_t n = sys::read(in.get(), buf.data(), buf.size());
     if (n < 0) return fail("read " + from.string());
     if (n == 0) break;
-    digest.update(buf.data(), static_cast<std::size_t>(n));
+    if (hash_source) digest.update(buf.data(), static_cast<std::size_t>(n));
     if (sys::write_all(out.get(), buf.data(), static_cast<std::size_t>(n)) != 0)
       return fail("write " + copy.tmp.string());
+    written += n;
+    // Start writing back what is copied while the copy goes on, so that the
+    // fsync at the end waits for the last blocks only.
+    if (written - flushed >= kWritebackStep) {
+      (void)::sync_file_range(out.get(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+      flushed = written;
+    }
   }
   copy_origin_attrs(in.get(), out.get());
   if (keep_times) {
@@ -105,7 +116,7 @@ OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bo
   }
   if (sys::fsync(out.get()) != 0) return fail("fsync " + copy.tmp.string());
   if (out.close() != 0) return fail("close " + copy.tmp.string());
-  copy.source_hash = digest.hex();
+  if (hash_source) copy.source_hash = digest.hex();
   return copy;
 }
 
@@ -123,7 +134,7 @@ OsStatus cross_device_move(const fs::path& from, const fs::path& to) {
   if (exists_nofollow(to)) return os_error(EEXIST, two_paths("move", from, to));
   // Only a regular file is copied over; anything else stays where it is.
   if (!is_regular_file_nofollow(from)) return os_error(EXDEV, two_paths("move", from, to));
-  auto copy = copy_to_temp(from, to, /*keep_times=*/true);
+  auto copy = copy_to_temp(from, to, /*keep_times=*/true, /*hash_source=*/true);
   if (!copy) return std::move(copy).error();
   auto written = sha256_file(copy->tmp);
   if (!written || *written != copy->source_hash) {
@@ -172,7 +183,7 @@ OsStatus move_noreplace(const fs::path& from, const fs::path& to) {
 
 OsStatus copy_file_noreplace(const fs::path& from, const fs::path& to) {
   if (exists_nofollow(to)) return os_error(EEXIST, two_paths("copy", from, to));
-  auto copy = copy_to_temp(from, to, /*keep_times=*/false);
+  auto copy = copy_to_temp(from, to, /*keep_times=*/false, /*hash_source=*/false);
   if (!copy) return std::move(copy).error();
   return place_temp(copy->tmp, to);
 }

@@ -18,6 +18,7 @@
 
 #include "core/app/command.hpp"
 #include "core/app/core_commands.hpp"
+#include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
 #include "pictures/commands.hpp"
@@ -27,6 +28,7 @@ namespace {
 
 namespace cc = core_commands;
 namespace lib = library::commands;
+namespace inb = inbox::commands;
 namespace pic = pictures::commands;
 
 constexpr std::array kTable = {
@@ -36,11 +38,13 @@ constexpr std::array kTable = {
     Command{"backup_file_name", cc::backup_file_name, kSync},
     Command{"clear_quick_collection", lib::clear_quick_collection, kBlocking},
     Command{"create_playlist", lib::create_playlist, kTask},
+    Command{"delete_inbox_info", inb::delete_inbox_info, kBlocking},
     Command{"delete_playlist", lib::delete_playlist, kBlocking},
     Command{"delete_screenshot", pic::delete_screenshot, kBlocking},
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
+    Command{"get_inbox_folders", inb::get_inbox_folders, kTask},
     Command{"get_local_map", maps::commands::get_local_map, kTask},
     Command{"get_naming_options", maps::commands::get_naming_options, kTask},
     Command{"get_pubg_selection", lib::get_pubg_selection, kTask},
@@ -48,13 +52,17 @@ constexpr std::array kTable = {
     Command{"get_startup_problem", cc::get_startup_problem, kSync},
     Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
+    Command{"import_into_inbox", inb::import_into_inbox, kBlocking},
+    Command{"list_inbox_infos", inb::list_inbox_infos, kBlocking},
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
     Command{"list_playlists", lib::list_playlists, kTask},
     Command{"list_screenshots", pic::list_screenshots, kTask},
+    Command{"open_inbox_folder", inb::open_inbox_folder, kTask},
     Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
     Command{"preview_categories", lib::preview_categories, kBlocking},
     Command{"preview_placement", lib::preview_placement, kBlocking},
     Command{"preview_selection", lib::preview_selection, kBlocking},
+    Command{"pugc_info_from_text", inb::pugc_info_from_text, kBlocking},
     Command{"remove_from_playlist", lib::remove_from_playlist, kBlocking},
     Command{"rename_playlist", lib::rename_playlist, kTask},
     Command{"reorder_playlist_maps", lib::reorder_playlist_maps, kBlocking},
@@ -69,6 +77,7 @@ constexpr std::array kTable = {
     Command{"select_playlist", lib::select_playlist, kBlocking},
     Command{"set_favorite", lib::set_favorite, kBlocking},
     Command{"set_fill_infos_not_found", cc::set_fill_infos_not_found, kTask},
+    Command{"set_inbox_folder", inb::set_inbox_folder, kTask},
     Command{"set_language", cc::set_language, kSync},
     Command{"set_naming_options", maps::commands::set_naming_options, kTask},
     Command{"set_playlist_archived", lib::set_playlist_archived, kTask},

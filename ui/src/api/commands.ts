@@ -170,3 +170,50 @@ export const collectionMissing = (playlistId: number) =>
 
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => invokeCommand<CleanupAnalysis>('analyze_cleanup');
+
+// Inbox: its folder and copies into it
+export type InboxFolderKind = 'downloads' | 'inbox';
+
+export interface InboxFolderInfo {
+  kind: InboxFolderKind;
+  path: string;
+  exists: boolean;
+  custom: boolean;
+}
+
+export type ImportSkipReason = 'notAMap' | 'notFound' | 'failed' | 'alreadyThere';
+
+export interface ImportResult {
+  copied: string[];
+  skipped: { name: string; reason: ImportSkipReason; detail?: string }[];
+}
+
+export const getInboxFolders = () => invokeCommand<InboxFolderInfo[]>('get_inbox_folders');
+export const setInboxFolder = (path: string | null) => invokeCommand<null>('set_inbox_folder', { path });
+export const openInboxFolder = () => invokeCommand<null>('open_inbox_folder');
+export const importIntoInbox = (paths: string[]) => invokeCommand<ImportResult>('import_into_inbox', { paths });
+
+// Inbox: the bookmarklet's info files
+export interface PugcInfo {
+  url: string;
+  title: string;
+  creator: string | null;
+  categories: string[];
+  fileIds: number[];
+  fileNames: string[];
+  summary: string | null;
+  description: string | null;
+  mainFile: { id: number; label: string; name: string | null } | null;
+  images: string[];
+}
+
+export interface InfoFileEntry extends PugcInfo {
+  path: string;
+  filename: string;
+  folderKind: InboxFolderKind;
+}
+
+export const listInboxInfos = () => invokeCommand<InfoFileEntry[]>('list_inbox_infos');
+export const pugcInfoFromText = (text: string) =>
+  invokeCommand<(PugcInfo & { path: string | null }) | null>('pugc_info_from_text', { text });
+export const deleteInboxInfo = (path: string) => invokeCommand<null>('delete_inbox_info', { path });

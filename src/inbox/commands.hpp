@@ -1,0 +1,22 @@
+#pragma once
+// Command handlers of the inbox. Each reads its arguments, calls the inbox
+// and shapes the result.
+#include "core/app/command.hpp"
+#include "core/app_state.hpp"
+#include "core/result.hpp"
+
+namespace vantrel::inbox::commands {
+
+using app::Args;
+using Json = Result<app::Json>;
+
+Json get_inbox_folders(AppState& state, const Args& args);
+Json set_inbox_folder(AppState& state, const Args& args);
+Json open_inbox_folder(AppState& state, const Args& args);
+Json import_into_inbox(AppState& state, const Args& args);
+
+Json list_inbox_infos(AppState& state, const Args& args);
+Json pugc_info_from_text(AppState& state, const Args& args);
+Json delete_inbox_info(AppState& state, const Args& args);
+
+}  // namespace vantrel::inbox::commands
