@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/migrations.hpp"
+#include "platform/text.hpp"
 
 namespace vantrel::db {
 
@@ -17,9 +18,21 @@ const char* rename_source_text(RenameSource s) {
 }
 
 Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name) {
+  // NOCASE folds ASCII letters only. Names of ASCII alone are compared by it
+  // against the fully lower-cased name; the few names with other characters
+  // are lower-cased here, so that "ÄRENA.pugc" finds "ärena.pugc".
+  std::string lower = text::to_lower(name);
   std::vector<int64_t> out;
-  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id FROM maps WHERE filename = ?1 COLLATE NOCASE", name));
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id FROM maps WHERE filename = ?1 COLLATE NOCASE "
+                                   "AND filename NOT GLOB '*[^ -~]*'",
+                                   lower));
   VT_TRY(st.each([&](Stmt& s) { out.push_back(s.col_int(0)); }));
+  VT_TRY_ASSIGN(Stmt other, c.prepare("SELECT id, filename FROM maps WHERE filename GLOB '*[^ -~]*'"));
+  std::string row_lower;
+  VT_TRY(other.each([&](Stmt& s) {
+    text::to_lower_into(s.col_text(1), row_lower);
+    if (row_lower == lower) out.push_back(s.col_int(0));
+  }));
   return out;
 }
 
