@@ -45,6 +45,7 @@ inline Status write_file_atomic(const fs::path& path, std::string_view bytes,
                                 platform::Replace replace = platform::Replace::Yes) {
   return from_platform(platform::write_file_atomic(path, bytes, replace));
 }
+inline Status remove_file(const fs::path& path) { return from_platform(platform::remove_file(path)); }
 inline Status fsync_dir(const fs::path& dir) { return from_platform(platform::fsync_dir(dir)); }
 inline Result<std::optional<std::string>> find_case_insensitive(const fs::path& folder, std::string_view name) {
   return from_platform(platform::find_case_insensitive(folder, name));

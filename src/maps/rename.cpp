@@ -107,8 +107,15 @@ Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::str
     return Error::user(fmt::format("Eine andere Map in der Library heißt schon „{}“.", new_name),
                        fmt::format("Another map in the library is already called “{}”.", new_name));
   VT_TRY(validate_file_name(new_name));
-  VT_TRY_ASSIGN(auto map, db::get_map(db, map_id));
-  fs::path folder = map ? map_folder(ugc, *map) : ugc;
+  // The folder needs only the status and the standby flag: no full record.
+  VT_TRY_ASSIGN(fs::path folder, db.with([&](db::Conn& c) -> Result<fs::path> {
+                  VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT status, standby FROM maps WHERE id = ?1", map_id));
+                  VT_TRY_ASSIGN(bool row, st.step());
+                  if (!row) return ugc;
+                  auto status = db::parse_status(st.col_text(0));
+                  return placement::status_folder(ugc, status ? *status : db::MapStatus::Installed, st.col_int(1) != 0)
+                      .value_or(ugc);
+                }));
 
   VT_TRY(move_map_file(ugc, folder, old_name, new_name));
   Status written = db.with([&](db::Conn& c) { return db::set_map_filename(c, map_id, new_name, source); });

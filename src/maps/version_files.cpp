@@ -2,16 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "core/io.hpp"
 #include "core/language.hpp"
 #include "core/logging.hpp"
 #include "db/db.hpp"
 #include "db/filename_ops.hpp"
+#include "db/settings.hpp"
 #include "library/hash.hpp"
 #include "library/placement.hpp"
 #include "maps/rename.hpp"
@@ -93,7 +92,80 @@ Status record_present_file(db::Db& db, int64_t map_id, const db::MapRecord& map,
   });
 }
 
+// An activation moves two files before the catalog records the switch. It
+// notes the moves first, so that after a crash in between the next rescan
+// puts both files back where the catalog still expects them (else the scan
+// would take the incoming file for a new map). Places are kept as a status
+// folder and a plain name: the settings come back with a restored backup.
+constexpr const char* kPendingKey = "versions.pending_activation";
+
+std::optional<nlohmann::json> place_json(const fs::path& ugc, const fs::path& p) {
+  fs::path folder = p.parent_path();
+  for (const char* sub : {"", placement::kArchive, placement::kStandby, placement::kTrash})
+    if (folder == (*sub ? ugc / sub : ugc)) return nlohmann::json::array({sub, p.filename().string()});
+  return std::nullopt;
+}
+
+std::optional<fs::path> place_path(const fs::path& ugc, const nlohmann::json& j) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) return std::nullopt;
+  std::string sub = j[0].get<std::string>();
+  if (!sub.empty() && sub != placement::kArchive && sub != placement::kStandby && sub != placement::kTrash)
+    return std::nullopt;
+  return platform::join_child(sub.empty() ? ugc : ugc / sub, j[1].get<std::string>());
+}
+
+struct PendingMoves {
+  int64_t map_id = 0;
+  std::string hash;
+  fs::path incoming, target;
+  std::optional<fs::path> kept, original;
+};
+
+// Notes the moves. A place outside the status folders (a file taken in from
+// elsewhere) notes nothing; such a crash is left to the scan.
+Status note_pending(db::Db& db, const fs::path& ugc, const PendingMoves& m) {
+  nlohmann::json j = nlohmann::json::object();
+  auto incoming = place_json(ugc, m.incoming), target = place_json(ugc, m.target);
+  if (!incoming || !target) return {};
+  j["mapId"] = m.map_id;
+  j["hash"] = m.hash;
+  j["incoming"] = *incoming;
+  j["target"] = *target;
+  j["kept"] = m.kept ? place_json(ugc, *m.kept).value_or(nullptr) : nlohmann::json();
+  j["original"] = m.original ? place_json(ugc, *m.original).value_or(nullptr) : nlohmann::json();
+  return db.with([&](db::Conn& c) { return db::set_setting(c, kPendingKey, j.dump()); });
+}
+
+void clear_pending(db::Db& db) {
+  Status s = db.with([&](db::Conn& c) { return db::delete_setting(c, kPendingKey); });
+  if (!s) log::warn(kTarget, "Vermerk der Versionsumschaltung nicht gelöscht: {}", s.error().display());
+}
+
 }  // namespace
+
+void recover_interrupted_activation(db::Db& db, const fs::path& ugc) {
+  auto stored = db.with([&](db::Conn& c) { return db::get_setting(c, kPendingKey); });
+  if (!stored || !*stored) return;
+  nlohmann::json j = nlohmann::json::parse(**stored, nullptr, false);
+  if (j.is_object() && j["mapId"].is_number_integer() && j["hash"].is_string()) {
+    int64_t map_id = j["mapId"].get<int64_t>();
+    std::string hash = j["hash"].get<std::string>();
+    auto now = db.with([&](db::Conn& c) { return c.query_opt_text("SELECT file_hash FROM maps WHERE id = ?1", map_id); });
+    bool switched = now && *now && **now == hash;
+    auto incoming = place_path(ugc, j["incoming"]), target = place_path(ugc, j["target"]);
+    if (!switched && incoming && target && platform::is_regular_file_nofollow(*target) &&
+        !platform::exists_nofollow(*incoming)) {
+      auto h = hash::hash_file(*target);
+      if (h && *h == hash && io::move_noreplace(*target, *incoming))
+        log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", target->string(), incoming->string());
+    }
+    auto kept = place_path(ugc, j["kept"]), original = place_path(ugc, j["original"]);
+    if (!switched && kept && original && platform::is_regular_file_nofollow(*kept) &&
+        !platform::exists_nofollow(*original) && io::move_noreplace(*kept, *original))
+      log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", kept->string(), original->string());
+  }
+  clear_pending(db);
+}
 
 Result<std::string> stored_file_name(db::Conn& c, const fs::path& ugc, std::string_view base_name,
                                      std::string_view label) {
@@ -211,20 +283,32 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
                                                                                    : ugc;
   VT_TRY_ASSIGN(fs::path target, io::child_path(target_folder, new_name));
 
-  // From here on the previous file is kept at `kept`.
-  std::optional<fs::path> kept;
   std::optional<std::string> stored;
+  std::optional<fs::path> kept_path;
   if (present) {
     VT_TRY_ASSIGN(fs::path archive, archive_folder(ugc));
     std::string label = current ? current->version_label : "alt";
     VT_TRY_ASSIGN(stored,
                   db.with([&](db::Conn& c) { return stored_file_name(c, ugc, map.stem_filename, label); }));
-    VT_TRY_ASSIGN(fs::path kept_path, io::child_path(archive, *stored));
-    VT_TRY(io::move_noreplace(*present, kept_path));
+    VT_TRY_ASSIGN(kept_path, io::child_path(archive, *stored));
+  }
+  VT_TRY(note_pending(db, ugc, PendingMoves{map_id, in.file_hash, in.path, target, kept_path, present}));
+
+  // From here on the previous file is kept at `kept`.
+  std::optional<fs::path> kept;
+  if (present) {
+    if (Status s = io::move_noreplace(*present, *kept_path); !s) {
+      clear_pending(db);
+      return s;
+    }
     kept = kept_path;
   }
   fs::path original = present.value_or(fs::path());
-  auto undo = [&] { return present ? move_previous_back(kept, original) : std::nullopt; };
+  auto undo = [&] {
+    auto note = present ? move_previous_back(kept, original) : std::nullopt;
+    clear_pending(db);
+    return note;
+  };
 
   if (folder_has(target_folder, new_name)) return error_with_note(target_taken(new_name), undo());
   if (Status moved = io::move_noreplace(in.path, target); !moved) return error_with_note(moved.error(), undo());
@@ -250,6 +334,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
     else
       log::error(kTarget, "Zurückbewegen der neuen Datei {} fehlgeschlagen: {}", target.string(),
                  back.error().display());
+    clear_pending(db);
     std::string msg = error::user_message(switched.error());
     std::string note_de = kept ? fmt::format(" Die bisherige Version liegt unter {}.", kept->string()) : "";
     std::string note_en = kept ? fmt::format(" The previous version is at {}.", kept->string()) : "";
@@ -260,6 +345,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
                                    target.string(), note_en));
   }
 
+  clear_pending(db);
   if (stays_archived) return {};
   VT_TRY_ASSIGN(auto after, db::get_map(db, map_id));
   if (!after || after->filename == after->proposed_filename) return {};
@@ -322,7 +408,7 @@ Status delete_map_version(db::Db& db, const fs::path& ugc, int64_t version_id) {
   } else if (platform::is_regular_file_nofollow(*path)) {
     VT_TRY_ASSIGN(std::string hash, hash::hash_file(*path));
     if (hash == row->file_hash) {
-      if (::unlink(path->c_str()) != 0 && errno != ENOENT) return Error::io(errno, "remove " + path->string());
+      VT_TRY(io::remove_file(*path));
     } else {
       log::warn(kTarget, "{} gehört nicht (mehr) zu Version {} — Datei bleibt, Verlauf wird bereinigt",
                 path->string(), row->version_label);

@@ -59,6 +59,10 @@ Error error_with_note(Error e, const std::optional<std::string>& note);
 
 Status activate_version(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, IncomingVersion incoming);
 
+// Puts back the files of an activation that a crash cut off between its
+// moves and the catalog's switch. Run before a scan looks at the folders.
+void recover_interrupted_activation(db::Db& db, const std::filesystem::path& ugc);
+
 // `activate_map_version`: a kept version becomes the current one again.
 Status activate_map_version(db::Db& db, const std::filesystem::path& ugc, int64_t version_id);
 // `delete_map_version`: a kept version's file goes, its row stays as history.

@@ -246,6 +246,11 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
   return fsync_dir(parent_or_dot(path));
 }
 
+OsStatus remove_file(const fs::path& path) {
+  if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
+  return {};
+}
+
 OsStatus fsync_dir(const fs::path& dir) {
   sys::Fd fd(sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
   if (!fd.valid()) return last_error("open folder " + dir.string());

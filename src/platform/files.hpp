@@ -49,6 +49,10 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
 
 OsStatus fsync_dir(const fs::path& dir);
 
+// Removes one file (or link) for good; a file that is already gone is no
+// failure.
+OsStatus remove_file(const fs::path& path);
+
 // A name that may be joined to a folder: not empty, not "." or "..", without
 // "/" and NUL (so never absolute).
 bool is_plain_name(std::string_view name);
