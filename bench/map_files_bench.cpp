@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench_support.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
 #include "library/hash.hpp"
@@ -24,20 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-template <class T>
-T must(Result<T> r) {
-  if (!r) {
-    std::fprintf(stderr, "%s\n", r.error().debug().c_str());
-    std::exit(1);
-  }
-  return std::move(r).value();
-}
-void must(Status s) {
-  if (!s) {
-    std::fprintf(stderr, "%s\n", s.error().debug().c_str());
-    std::exit(1);
-  }
-}
+using bench::must;
 
 void write(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());

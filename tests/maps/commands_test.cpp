@@ -9,6 +9,7 @@
 #include "library/hash.hpp"
 #include "support/bridge_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ugc_bridge_test.hpp"
 
 namespace vantrel {
 namespace {
@@ -16,37 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class MapCommands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ugc = b.temp().path() / "UGC";
-    fs::create_directories(ugc);
-    ::setenv("QUORVIK_UGC_FOLDER", ugc.c_str(), 1);
-    set_lang(Lang::En);
-  }
-  void TearDown() override { ::unsetenv("QUORVIK_UGC_FOLDER"); }
-
-  json ok(const std::string& name, json args = json::object()) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_TRUE(a.ok) << name << ": " << a.body;
-    return json::parse(a.body);
-  }
-  std::string refused(const std::string& name, json args) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_FALSE(a.ok) << name << " succeeded: " << a.body;
-    return json::parse(a.body).get<std::string>();
-  }
-  void sql(const std::string& statement) {
-    auto g = b.bridge().app()->db->lock();
-    ASSERT_TRUE(g.ok());
-    auto r = g->conn().exec(statement);
-    ASSERT_TRUE(r.ok()) << statement << ": " << r.error().display();
-  }
-
-  test::GermanAgain german;
-  test::BridgeFixture b;
-  fs::path ugc;
-};
+class MapCommands : public test::UgcBridgeTest {};
 
 TEST_F(MapCommands, RenamePreviewApplyHistoryAndRestore) {
   test::write_file(ugc / "arena.pugc", "A");

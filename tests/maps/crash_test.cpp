@@ -26,6 +26,7 @@
 #include "library/library.hpp"
 #include "maps/rename.hpp"
 #include "maps/version_files.hpp"
+#include "support/crash_support.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel {
@@ -35,30 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr int kMaps = 20;
 
-uint64_t env_number(const char* name, uint64_t fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return fallback;
-  return std::strtoull(v, nullptr, 10);
-}
-
-std::unique_ptr<db::Db> open_catalog(const fs::path& path) {
-  auto opened = db::Db::open(path);
-  if (!opened) {
-    ADD_FAILURE() << "catalog did not open: " << opened.error().display();
-    return nullptr;
-  }
-  return std::move(opened).value();
-}
-
-std::map<std::string, std::vector<fs::path>> files_by_hash(const fs::path& ugc) {
-  std::map<std::string, std::vector<fs::path>> out;
-  for (const auto& e : fs::recursive_directory_iterator(ugc)) {
-    if (!e.is_regular_file()) continue;
-    auto h = hash::hash_file(e.path());
-    out[h ? *h : "unreadable:" + e.path().string()].push_back(e.path());
-  }
-  return out;
-}
+using test::env_number;
+using test::open_catalog;
 
 void random_change(db::Db& db, const fs::path& ugc, std::mt19937_64& rng) {
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
@@ -167,16 +146,7 @@ TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
     auto scanned = library::rescan(*db, ugc, pictures);
     ASSERT_TRUE(scanned.ok()) << scanned.error().display();
 
-    auto found = files_by_hash(ugc);
-    for (const auto& h : originals) {
-      auto it = found.find(h);
-      if (it == found.end())
-        ADD_FAILURE() << "a file is gone: " << h;
-      else if (it->second.size() != 1)
-        ADD_FAILURE() << "a file is there " << it->second.size() << " times: " << it->second.front();
-    }
-    for (const auto& [h, paths] : found)
-      if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
+    test::expect_each_file_once(ugc, originals);
 
     auto g = db->lock();
     ASSERT_TRUE(g.ok());
