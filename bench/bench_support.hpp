@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/result.hpp"
+#include "bench_must.hpp"
 
 namespace bench {
 
@@ -43,11 +43,7 @@ extern "C" inline void remove_scratch_on_signal(int sig) {
   std::exit(1);  // runs remove_scratch through atexit
 }
 
-template <class T>
-T must(vantrel::Result<T> r) {
-  if (!r) fail(r.error().debug());
-  return std::move(r).value();
-}
+using vantrel::bench::must;
 
 // A fresh folder under VT_BENCH_DIR (else the system's temporary folder)
 // with at least `need` bytes free.

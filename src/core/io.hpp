@@ -45,6 +45,7 @@ inline Status write_file_atomic(const fs::path& path, std::string_view bytes,
                                 platform::Replace replace = platform::Replace::Yes) {
   return from_platform(platform::write_file_atomic(path, bytes, replace));
 }
+inline Status remove_file(const fs::path& path) { return from_platform(platform::remove_file(path)); }
 inline Status fsync_dir(const fs::path& dir) { return from_platform(platform::fsync_dir(dir)); }
 inline Result<platform::BoundedRead> read_regular_file(const fs::path& path, std::size_t limit) {
   return from_platform(platform::read_regular_file(path, limit));

@@ -9,13 +9,18 @@
 #include <exception>
 #include <system_error>
 
-#include <spdlog/spdlog.h>
 
+#include "core/logging.hpp"
 #include "db/migrations.hpp"
 #include "db/schema.hpp"
 #include "db/settings.hpp"
 
 namespace vantrel::db {
+
+namespace {
+// Through the project's logger: its filter, its line format, stderr only.
+constexpr const char* kLogTarget = "quorvik_lib::db";
+}  // namespace
 
 Error sqlite_error(sqlite3* db, int rc, std::string_view context) {
   std::string msg;
@@ -323,7 +328,7 @@ Guard::~Guard() {
     db_->poisoned_ = true;
   } else if (conn_->in_transaction()) {
     // A transaction left open would make the next holder's BEGIN fail.
-    spdlog::warn("quorvik_lib::db: Transaktion beim Freigeben noch offen, zurückgerollt");
+    log::warn(kLogTarget, "Transaktion beim Freigeben noch offen, zurückgerollt");
     (void)conn_->exec("ROLLBACK");
   }
 }
@@ -431,7 +436,7 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
       std::error_code bec;
       if (!std::filesystem::exists(bak, bec)) {
         VT_TRY(make_backup_copy(path, bak));
-        spdlog::info("quorvik_lib::db: DB-Sicherung vor Migration: {}", bak.string());
+        log::info(kLogTarget, "DB-Sicherung vor Migration: {}", bak.string());
       }
     }
   }
@@ -489,8 +494,8 @@ Status Db::reset_legacy_pubg_selection() {
         "WHERE pm.playlist_id = p.id AND m.status = 'installed'))"));
     if (n < 2 && !empty) return {};
     VT_TRY(c.run("UPDATE playlists SET active = 0 WHERE active = 1"));
-    spdlog::info("quorvik_lib::db: Auswahl „In PUBG“ zurückgesetzt (Altbestand: {} aktiv, leer: {})", n,
-                 empty ? "true" : "false");
+    log::info(kLogTarget, "Auswahl „In PUBG“ zurückgesetzt (Altbestand: {} aktiv, leer: {})", n,
+              empty ? "true" : "false");
     return {};
   });
 }

@@ -1,8 +1,10 @@
 #include "db/filename_ops.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "db/migrations.hpp"
+#include "platform/text.hpp"
 
 namespace vantrel::db {
 
@@ -16,10 +18,36 @@ const char* rename_source_text(RenameSource s) {
   return "external";
 }
 
+namespace {
+bool is_ascii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+char fold(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+}  // namespace
+
 Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name) {
+  // SQLite's NOCASE folds ASCII letters only, so "ÄRENA.pugc" would not find
+  // "ärena.pugc". One pass over the names: ASCII names (nearly all) are
+  // folded byte by byte, the others lower-cased in full.
+  std::string lower = text::to_lower(name);
+  const bool lower_ascii = is_ascii(lower);
   std::vector<int64_t> out;
-  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id FROM maps WHERE filename = ?1 COLLATE NOCASE", name));
-  VT_TRY(st.each([&](Stmt& s) { out.push_back(s.col_int(0)); }));
+  std::string row_lower;
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id, filename FROM maps"));
+  VT_TRY(st.each([&](Stmt& s) {
+    std::string row = s.col_text(1);
+    bool match;
+    if (is_ascii(row)) {
+      match = lower_ascii && row.size() == lower.size() &&
+              std::equal(row.begin(), row.end(), lower.begin(), [](char a, char b) { return fold(a) == b; });
+    } else {
+      text::to_lower_into(row, row_lower);
+      match = row_lower == lower;
+    }
+    if (match) out.push_back(s.col_int(0));
+  }));
   return out;
 }
 

@@ -14,7 +14,8 @@ enum class RenameSource { SmartRename, External, Version, Restore };
 // "smart_rename", "external", "version", "restore".
 const char* rename_source_text(RenameSource s);
 
-// Ids of every map whose `filename` equals `name` (NOCASE), in no order.
+// Ids of every map whose `filename` equals `name` after full Unicode
+// lower-casing of both, in no order.
 Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name);
 
 // tx: the new name (with `updated_at` and the category hint) and its history row.

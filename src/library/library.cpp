@@ -10,6 +10,10 @@
 #include "library/fs.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
+#include "maps/version_files.hpp"
+#include "db/filename_ops.hpp"
+#include "naming/file_name_check.hpp"
+#include "platform/files.hpp"
 #include "platform/opener.hpp"
 #include "platform/text.hpp"
 
@@ -22,11 +26,47 @@ Error shell_refused(const platform::OsError& e) {
   return Error::user("Dateimanager ließ sich nicht öffnen: " + detail, "File manager could not be opened: " + detail);
 }
 
+// Puts back the files of case-only renames that were interrupted between
+// their two steps: a hidden ".{name}.quorvik-rename" in a status folder goes
+// back under the name of the map it belongs to (or its own name when no map
+// claims it).
+void recover_interrupted_renames(db::Db& db, const fs::path& ugc) {
+  for (const fs::path& folder : {ugc, ugc / placement::kStandby, ugc / placement::kArchive, ugc / placement::kTrash}) {
+    auto entries = platform::list_folder(folder);
+    if (!entries) continue;
+    for (const auto& e : *entries) {
+      auto wanted = rename::case_rename_target(e.name);
+      if (!wanted || !platform::is_plain_name(*wanted)) continue;
+      fs::path temp = folder / e.name;
+      if (!platform::is_regular_file_nofollow(temp)) continue;
+      // The row still carries the name from before the rename: the catalog
+      // is written only after both steps.
+      std::string back = *wanted;
+      auto owners = db.with([&](db::Conn& c) { return db::find_map_by_filename(c, *wanted); });
+      if (owners && owners->size() == 1) {
+        auto name = db.with([&](db::Conn& c) {
+          return c.query_opt_text("SELECT filename FROM maps WHERE id = ?1", owners->front());
+        });
+        if (name && *name && platform::is_plain_name(**name)) back = **name;
+      }
+      Status s = io::move_noreplace(temp, folder / back);
+      if (s)
+        log::warn("quorvik_lib::rename", "Unterbrochene Umbenennung: {} wieder unter {}", e.name, back);
+      else
+        log::warn("quorvik_lib::rename", "Unterbrochene Umbenennung {} nicht zurückgestellt: {}", e.name, s.error().display());
+    }
+  }
+}
+
 }  // namespace
 
 Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screenshots) {
   (void)screenshots;
   // The scan starts with the trash-folder migration (see scan_ugc_folder).
+  // A case-only rename cut off between its two steps left the file under a
+  // hidden name the scan would not see: put it back first.
+  recover_interrupted_renames(db, ugc);
+  versions::recover_interrupted_activation(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
   // AUTOMATIC TRASH PURGE goes here, only after a successful scan and still
   // under the library lock: when `trash.auto_purge` is "1", every trashed map

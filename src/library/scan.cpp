@@ -501,15 +501,17 @@ Status Scan::run_passes(uint64_t& count) {
   }
   hashes_.clear();
 
-  // Kept version files: only a stored name whose entry is really absent from
-  // a listing of `_Archive` that succeeded counts as gone. An `_Archive` that
-  // is missing or cannot be read says nothing about its files.
-  if (archive_listing) {
-    std::unordered_set<std::string> present(archive_listing->begin(), archive_listing->end());
+  // Kept version files: a stored name without a regular file of that name in
+  // `_Archive` counts as gone, and so does every stored name when there is no
+  // `_Archive` at all. Only an `_Archive` that exists but cannot be listed
+  // says nothing about its files.
+  bool archive_missing = !archive_listing && archive_listing.error().io_kind() == IoKind::NotFound;
+  if (archive_listing || archive_missing) {
     VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
     VT_TRY_ASSIGN(auto files, db::stored_version_files(*c));
     for (const auto& [version_id, stored] : files) {
-      if (present.count(stored)) continue;
+      auto path = platform::join_child(ugc_ / placement::kArchive, stored);
+      if (!archive_missing && path && platform::is_regular_file_nofollow(*path)) continue;
       log::info(kTarget, "Archivdatei {} fehlt — Version {} gilt als gelöscht", stored, version_id);
       VT_TRY(db::clear_version_stored_filename(*c, version_id));
     }

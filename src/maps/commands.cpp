@@ -1,8 +1,15 @@
 #include "maps/commands.hpp"
 
+#include <mutex>
+
+#include "core/folders.hpp"
 #include "db/db.hpp"
+#include "db/history.hpp"
 #include "db/map_record.hpp"
 #include "db/naming_options.hpp"
+#include "db/versions.hpp"
+#include "maps/rename.hpp"
+#include "maps/version_files.hpp"
 
 namespace vantrel::maps::commands {
 
@@ -12,6 +19,35 @@ app::Bytes json_text(std::string text) { return app::Bytes{std::move(text), "app
 Result<db::Db*> catalog(AppState& state) {
   if (!state.db) return Error::db("catalog not open");
   return state.db.get();
+}
+
+// Runs `body` under the library lock: the work lock of every command that
+// moves map files.
+template <class F>
+auto locked(AppState& s, F&& body) {
+  std::lock_guard<std::mutex> hold(s.library_lock);
+  return body();
+}
+
+Result<app::Json> null_or(Status s) {
+  if (!s) return std::move(s).error();
+  return app::Json();
+}
+
+app::Json version_json(const db::MapVersion& v) {
+  app::Json o = app::Json::object();
+  o["id"] = v.id;
+  o["mapId"] = v.map_id;
+  o["fileHash"] = v.file_hash;
+  o["fileSize"] = v.file_size ? app::Json(*v.file_size) : app::Json();
+  o["fileMtime"] = v.file_mtime ? app::Json(*v.file_mtime) : app::Json();
+  o["versionLabel"] = v.version_label;
+  o["labelSource"] = db::label_source_text(v.label_source);
+  o["originalFilename"] = v.original_filename ? app::Json(*v.original_filename) : app::Json();
+  o["storedFilename"] = v.stored_filename ? app::Json(*v.stored_filename) : app::Json();
+  o["isCurrent"] = v.is_current;
+  o["addedAt"] = v.added_at;
+  return o;
 }
 
 std::string options_json(const names::NamingOptions& o) {
@@ -67,6 +103,79 @@ Result<app::Bytes> get_local_map(AppState& state, const app::Args& args) {
   db::append_map_json(out, *map);
   return json_text(std::move(out));
 }
+
+// Renames.
+
+Result<app::Json> preview_rename_map(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  VT_TRY_ASSIGN(auto map, db::get_map(*d, id));
+  if (!map) return rename::map_gone_error();
+  rename::RenameProposal p = rename::rename_proposal(folders::resolve_ugc_folder(), *map);
+  app::Json o = app::Json::object();
+  o["currentFilename"] = p.current;
+  o["proposedFilename"] = p.proposed;
+  o["changes"] = p.changes;
+  o["conflict"] = p.conflict ? app::Json(*p.conflict) : app::Json();
+  return o;
+}
+
+Result<app::Json> apply_rename_map(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  auto ugc = folders::resolve_ugc_folder();
+  VT_TRY_ASSIGN(std::string name, locked(state, [&] { return rename::rename_after_edit(*d, ugc, id); }));
+  return app::Json(name);
+}
+
+Result<app::Bytes> list_filename_history(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  VT_TRY_ASSIGN(auto rows, d->with([&](db::Conn& c) { return db::filename_history(c, id); }));
+  std::string out = "[";
+  for (const auto& r : rows) {
+    if (out.size() > 1) out += ',';
+    out += db::history_entry_json(r);
+  }
+  out += ']';
+  return json_text(std::move(out));
+}
+
+Result<app::Json> restore_filename(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(std::string filename, args.get<std::string>("filename"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  auto ugc = folders::resolve_ugc_folder();
+  VT_TRY_ASSIGN(std::string name, locked(state, [&] { return rename::restore_filename(*d, ugc, id, filename); }));
+  return app::Json(name);
+}
+
+// Versions.
+
+Result<app::Json> list_map_versions(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  VT_TRY_ASSIGN(auto rows, d->with([&](db::Conn& c) { return db::versions_of_map(c, id); }));
+  app::Json out = app::Json::array();
+  for (const auto& v : rows) out.push_back(version_json(v));
+  return out;
+}
+
+Result<app::Json> activate_map_version(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("versionId"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  auto ugc = folders::resolve_ugc_folder();
+  return null_or(locked(state, [&] { return versions::activate_map_version(*d, ugc, id); }));
+}
+
+Result<app::Json> delete_map_version(AppState& state, const app::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("versionId"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  auto ugc = folders::resolve_ugc_folder();
+  return null_or(locked(state, [&] { return versions::delete_map_version(*d, ugc, id); }));
+}
+
+// Naming options.
 
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args&) {
   VT_TRY_ASSIGN(db::Db * d, catalog(state));

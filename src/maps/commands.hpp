@@ -11,6 +11,22 @@ Result<app::Bytes> list_local_maps(AppState& state, const app::Args& args);
 // `get_local_map` (`id`): the record, or null for an id without map.
 Result<app::Bytes> get_local_map(AppState& state, const app::Args& args);
 
+// `preview_rename_map` (`id`): {currentFilename, proposedFilename, changes, conflict}.
+Result<app::Json> preview_rename_map(AppState& state, const app::Args& args);
+// `apply_rename_map` (`id`): the file name afterwards.
+Result<app::Json> apply_rename_map(AppState& state, const app::Args& args);
+// `list_filename_history` (`mapId`): the history rows, newest first.
+Result<app::Bytes> list_filename_history(AppState& state, const app::Args& args);
+// `restore_filename` (`mapId`, `filename`): the file name afterwards.
+Result<app::Json> restore_filename(AppState& state, const app::Args& args);
+
+// `list_map_versions` (`mapId`): the version rows, current first.
+Result<app::Json> list_map_versions(AppState& state, const app::Args& args);
+// `activate_map_version` (`versionId`): null.
+Result<app::Json> activate_map_version(AppState& state, const app::Args& args);
+// `delete_map_version` (`versionId`): null.
+Result<app::Json> delete_map_version(AppState& state, const app::Args& args);
+
 // `get_naming_options`: {category, version, creator}.
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args& args);
 // `set_naming_options` (`options`): stores the three switches; null.

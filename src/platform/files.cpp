@@ -175,9 +175,56 @@ OsStatus rename_noreplace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+namespace {
+
+// The target of a symbolic link, or nothing for anything else.
+std::optional<std::string> link_target(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
+  if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return std::nullopt;
+  buf.resize(static_cast<std::size_t>(n));
+  return buf;
+}
+
+// A link written anew at `to`, pointing at the same file with its target
+// made absolute, then the old link removed. symlink(2) never replaces.
+OsStatus move_link(const fs::path& from, const fs::path& to, const std::string& target) {
+  fs::path absolute = target;
+  if (!absolute.is_absolute()) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(parent_or_dot(from), ec);
+    if (ec) return os_error(ec.value(), "absolute " + from.string());
+    absolute = dir / target;
+  }
+  if (::symlink(absolute.c_str(), to.c_str()) != 0) return last_error(two_paths("link", from, to));
+  if (::unlink(from.c_str()) != 0) {
+    OsError e = last_error("unlink " + from.string());
+    ::unlink(to.c_str());
+    return e;
+  }
+  (void)fsync_dir(parent_or_dot(from));
+  return fsync_dir(parent_or_dot(to));
+}
+
+}  // namespace
+
 OsStatus move_noreplace(const fs::path& from, const fs::path& to) {
+  // A map file may be a symbolic link. A relative target is read from the
+  // link's own folder, so a link renamed into another folder (the UGC folder
+  // to _Standby) would point at nothing: it is written anew instead, and so
+  // is any link across file systems.
+  auto target = link_target(from);
+  bool relative_elsewhere = target && !fs::path(*target).is_absolute() &&
+                            parent_or_dot(from).lexically_normal() != parent_or_dot(to).lexically_normal();
+  if (relative_elsewhere) {
+    if (exists_nofollow(to)) return os_error(EEXIST, two_paths("move", from, to));
+    return move_link(from, to, *target);
+  }
   auto r = rename_noreplace(from, to);
   if (r || r.error().code != EXDEV) return r;
+  if (target) return move_link(from, to, *target);
   return cross_device_move(from, to);
 }
 
@@ -209,6 +256,11 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
     return e;
   }
   return fsync_dir(parent_or_dot(path));
+}
+
+OsStatus remove_file(const fs::path& path) {
+  if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
+  return {};
 }
 
 OsStatus fsync_dir(const fs::path& dir) {

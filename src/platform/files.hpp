@@ -28,8 +28,10 @@ namespace fs = std::filesystem;
 // copied to a temporary name beside `to` (with its times, mode and origin
 // attributes), fsynced, compared by SHA-256, renamed into place without
 // replacing, and only then the source is removed. On failure the source is
-// where it was and no partial target is left. Across file systems only a
-// regular file moves; a folder or a link fails with EXDEV.
+// where it was and no partial target is left. Across file systems a folder
+// fails with EXDEV. A symbolic link keeps pointing at its file: moved into
+// another folder (or across file systems) it is written anew at `to` with
+// its target made absolute, and the old link removed.
 OsStatus move_noreplace(const fs::path& from, const fs::path& to);
 
 // rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link+unlink
@@ -58,6 +60,9 @@ struct BoundedRead {
   std::string bytes;  // Read only
 };
 OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit);
+// Removes one file (or link) for good; a file that is already gone is no
+// failure.
+OsStatus remove_file(const fs::path& path);
 
 // A name that may be joined to a folder: not empty, not "." or "..", without
 // "/" and NUL (so never absolute).

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/args.hpp"
 #include "core/app/bridge.hpp"
 #include "shell/assets.hpp"
 
@@ -179,9 +180,9 @@ void Router::ipc(Request& req, Respond& respond) {
     call.raw = true;
     call.bytes = std::move(req.body);
   } else if (!req.body.empty()) {
-    auto v = nlohmann::json::parse(req.body, nullptr, false);
-    if (v.is_discarded()) return respond(error_text("the arguments of command " + name + " are not valid JSON"));
-    call.json = std::move(v);
+    auto v = app::parse_call_json(name, req.body);
+    if (!v) return respond(error_text(v.error().text()));
+    call.json = std::move(v).value();
   }
   call.headers = std::move(req.headers);
 

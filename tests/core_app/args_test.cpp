@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/args.hpp"
+#include "core/language.hpp"
 #include "support/bridge_fixture.hpp"
 
 namespace vantrel::app {
@@ -57,6 +58,26 @@ TEST(Args, OptionalArgumentsAndValues) {
             "expected a boolean");
   // An optional key still refuses a bytes payload.
   EXPECT_FALSE(Args::raw("parse_inbox_filename", "").opt<json>("fields").ok());
+}
+
+// A key given twice would be read with one of its values and the other one
+// silently dropped: refused before the command runs, also deep inside.
+TEST(Args, CallBodiesWithARepeatedKeyAreRefused) {
+  test::GermanAgain restore;
+  EXPECT_EQ(parse_call_json("x", R"({"a":1,"b":[{"c":1},{"c":2}]})").value(), json::parse(R"({"a":1,"b":[{"c":1},{"c":2}]})"));
+  const char* repeated[] = {R"({"creator":true,"creator":false})", R"({"m":{"k":1,"k":1}})",
+                            R"([{"k":1},{"j":2,"k":3,"k":4}])"};
+  for (const char* body : repeated) {
+    set_lang(Lang::En);
+    auto r = parse_call_json("update_map_metadata", body);
+    ASSERT_FALSE(r.ok()) << body;
+    EXPECT_EQ(r.error().kind(), ErrorKind::User);
+    EXPECT_NE(r.error().text().find("The arguments of command update_map_metadata give the key “"), std::string::npos);
+  }
+  set_lang(Lang::De);
+  EXPECT_EQ(parse_call_json("c", R"({"creator":true,"creator":false})").error().text(),
+            "Die Angaben für den Befehl c enthalten den Schlüssel „creator“ mehrfach.");
+  EXPECT_EQ(parse_call_json("c", "{nope").error().text(), "the arguments of command c are not valid JSON");
 }
 
 TEST(Args, BridgeNamesFirstMissingKeyInDeclaredOrderAndIgnoresState) {

@@ -8,6 +8,7 @@
 #include "db/db.hpp"
 #include "support/bridge_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "support/ugc_bridge_test.hpp"
 
 namespace vantrel {
 namespace {
@@ -15,26 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class Commands : public ::testing::Test {
+class Commands : public test::UgcBridgeTest {
  protected:
-  void SetUp() override {
-    ugc = b.temp().path() / "UGC";
-    fs::create_directories(ugc);
-    ::setenv("QUORVIK_UGC_FOLDER", ugc.c_str(), 1);
-    set_lang(Lang::En);
-  }
-  void TearDown() override { ::unsetenv("QUORVIK_UGC_FOLDER"); }
-
-  json ok(const std::string& name, json args = json::object()) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_TRUE(a.ok) << name << ": " << a.body;
-    return json::parse(a.body);
-  }
-  std::string refused(const std::string& name, json args = json::object()) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_FALSE(a.ok) << name << " succeeded: " << a.body;
-    return json::parse(a.body).get<std::string>();
-  }
   // Three maps from files, scanned in; their ids by name.
   std::map<std::string, int64_t> library(std::vector<std::string> names = {"Alpha.pugc", "Bravo.pugc",
                                                                             "Charlie.pugc"}) {
@@ -51,25 +34,10 @@ class Commands : public ::testing::Test {
   }
   std::vector<std::string> names_in(const fs::path& folder) { return test::file_names_in(folder); }
 
-  // Raw catalog access for states the commands cannot make by themselves
-  // (archived and trashed maps, received playlists).
-  void sql(const std::string& statement) {
-    auto g = b.bridge().app()->db->lock();
-    ASSERT_TRUE(g.ok());
-    auto r = g->conn().exec(statement);
-    ASSERT_TRUE(r.ok()) << statement << ": " << r.error().display();
-  }
   int64_t kind_id(const char* key) {
     for (const auto& p : ok("list_playlists"))
       if (p[key].get<bool>()) return p["id"].get<int64_t>();
     return 0;
-  }
-  int64_t q(const std::string& query) {
-    auto g = b.bridge().app()->db->lock();
-    EXPECT_TRUE(g.ok());
-    auto r = g->conn().query_int(query);
-    EXPECT_TRUE(r.ok()) << query;
-    return r.ok() ? *r : -1;
   }
   // A map's file goes to a status folder and its row follows, as the
   // archive and trash features would leave them.
@@ -85,9 +53,6 @@ class Commands : public ::testing::Test {
         n(playlist));
   }
   static std::string n(int64_t id) { return std::to_string(id); }
-
-  test::BridgeFixture b;
-  fs::path ugc;
 };
 
 TEST_F(Commands, SelectPlaylistMovesFilesAndPreviewsTellBefore) {

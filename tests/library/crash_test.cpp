@@ -31,6 +31,7 @@
 #include "library/playlists.hpp"
 #include "library/scan.hpp"
 #include "library/selection.hpp"
+#include "support/crash_support.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel {
@@ -42,31 +43,8 @@ constexpr int kMaps = 200;
 constexpr int kPlaylists = 4;
 const char* const kCategories[] = {"TDM", "ZOMBIE", "FFA", "RUSH"};
 
-uint64_t env_number(const char* name, uint64_t fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return fallback;
-  return std::strtoull(v, nullptr, 10);
-}
-
-std::unique_ptr<db::Db> open_catalog(const fs::path& path) {
-  auto opened = db::Db::open(path);
-  if (!opened) {
-    ADD_FAILURE() << "catalog did not open: " << opened.error().display();
-    return nullptr;
-  }
-  return std::move(opened).value();
-}
-
-// Every regular file below the UGC folder (status folders included), by hash.
-std::map<std::string, std::vector<fs::path>> files_by_hash(const fs::path& ugc) {
-  std::map<std::string, std::vector<fs::path>> out;
-  for (const auto& e : fs::recursive_directory_iterator(ugc)) {
-    if (!e.is_regular_file()) continue;
-    auto h = hash::hash_file(e.path());
-    out[h ? *h : "unreadable:" + e.path().string()].push_back(e.path());
-  }
-  return out;
-}
+using test::env_number;
+using test::open_catalog;
 
 // One random change of what the game should see, as the commands make it.
 void random_change(db::Db& db, const fs::path& ugc, std::mt19937_64& rng, const std::vector<int64_t>& playlists,
@@ -142,7 +120,7 @@ TEST_F(Crash, KilledPlacementSyncsLoseAndDuplicateNothing) {
   // 200 maps of four categories with distinct bytes.
   fs::create_directories(ugc);
   fs::create_directories(catalog.parent_path());
-  std::multiset<std::string> originals;
+  std::set<std::string> originals;
   for (int i = 1; i <= kMaps; ++i) {
     char name[96];
     std::snprintf(name, sizeof name, "%s - Map %03d - Maker.pugc", kCategories[i % 4], i);
@@ -210,19 +188,7 @@ TEST_F(Crash, KilledPlacementSyncsLoseAndDuplicateNothing) {
     EXPECT_TRUE(placement::is_aligned(*db, ugc)) << "the folder does not match the selection";
 
     // Every original file exactly once, and nothing else.
-    auto found = files_by_hash(ugc);
-    for (const auto& h : originals) {
-      auto it = found.find(h);
-      if (it == found.end()) {
-        ADD_FAILURE() << "a map file is gone: " << h;
-      } else if (it->second.size() != 1) {
-        std::string where;
-        for (const auto& p : it->second) where += " " + p.string();
-        ADD_FAILURE() << "a map file is there " << it->second.size() << " times:" << where;
-      }
-    }
-    for (const auto& [h, paths] : found)
-      if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
+    test::expect_each_file_once(ugc, originals);
 
     // The catalog: sound, one installed row per map with its file at its
     // place, one current version each.

@@ -83,6 +83,29 @@ TEST_F(Placement, PlaylistParksTheOthersInStandby) {
   EXPECT_TRUE(f.names_in(f.standby()).empty());
 }
 
+// Map files that are links stay in the library through a park and an unpark:
+// a relative link would point at nothing from inside _Standby.
+TEST_F(Placement, LinkedMapFilesKeepTheirFileWhenParked) {
+  test::write_file(f.root() / "real" / "Real.pugc", "REAL");
+  test::write_file(f.root() / "real" / "Abs.pugc", "ABS");
+  fs::create_symlink("../real/Real.pugc", f.ugc() / "Rel.pugc");
+  fs::create_symlink(f.root() / "real" / "Abs.pugc", f.ugc() / "Abs.pugc");
+  int64_t rel = f.add_map("Rel.pugc");
+  int64_t abs = f.add_map("Abs.pugc");
+  int64_t other = installed("Other.pugc");
+  activate(f.add_playlist("Mine", {other}));
+  align_ok();
+  EXPECT_EQ(test::read_file(f.standby() / "Rel.pugc"), "REAL");
+  EXPECT_EQ(test::read_file(f.standby() / "Abs.pugc"), "ABS");
+
+  activate(std::nullopt);
+  align_ok();
+  EXPECT_EQ(test::read_file(f.ugc() / f.filename_of(rel)), "REAL");
+  EXPECT_EQ(test::read_file(f.ugc() / f.filename_of(abs)), "ABS");
+  EXPECT_TRUE(fs::is_symlink(f.ugc() / f.filename_of(rel)));
+  EXPECT_EQ(test::read_file(f.root() / "real" / "Real.pugc"), "REAL");
+}
+
 TEST_F(Placement, NameClashInStandbyTakesTheSecondNameThenSkips) {
   int64_t a = installed("Alpha.pugc");
   int64_t b = installed("Bravo.pugc");

@@ -340,14 +340,13 @@ TEST_F(Scan, ArchivedVersionFilesAreClearedOnlyWhenReallyAbsent) {
   f.exec("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, stored_filename) VALUES (" +
          std::to_string(id) + ", 'h', '1', 'filename', 'Kept [1].pugc')");
   auto stored = [&] { return f.text_of("SELECT stored_filename FROM map_versions"); };
-
-  scan();  // no _Archive at all
-  EXPECT_EQ(stored(), "Kept [1].pugc");
+  auto store_again = [&] { f.exec("UPDATE map_versions SET stored_filename = 'Kept [1].pugc'"); };
 
   f.put("_Archive/Kept [1].pugc");
   scan();
   EXPECT_EQ(stored(), "Kept [1].pugc");
 
+  // An _Archive that exists but cannot be listed says nothing of its files.
   fs::permissions(f.archive(), fs::perms::none);
   std::error_code ec;
   fs::directory_iterator probe(f.archive(), ec);
@@ -357,7 +356,20 @@ TEST_F(Scan, ArchivedVersionFilesAreClearedOnlyWhenReallyAbsent) {
   }
   fs::permissions(f.archive(), fs::perms::owner_all);
 
+  // Something of that name that is no regular file is no kept version.
   fs::remove(f.archive() / "Kept [1].pugc");
+  fs::create_directory(f.archive() / "Kept [1].pugc");
+  scan();
+  EXPECT_EQ(stored(), std::nullopt);
+
+  fs::remove(f.archive() / "Kept [1].pugc");
+  store_again();
+  scan();
+  EXPECT_EQ(stored(), std::nullopt);
+
+  // No _Archive at all: every stored name is gone, so it no longer blocks a name.
+  fs::remove(f.archive());
+  store_again();
   scan();
   EXPECT_EQ(stored(), std::nullopt);
 }

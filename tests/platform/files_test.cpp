@@ -74,17 +74,44 @@ TEST_F(Files, MoveOfMissingSourceFails) {
   EXPECT_EQ(r.error().code, ENOENT);
 }
 
-TEST_F(Files, OnlyRegularFilesMoveAcrossFileSystems) {
+TEST_F(Files, AcrossFileSystemsAFolderStaysAndALinkIsWrittenAnew) {
   fs::create_directory(src_dir() / "folder");
+  fail_next(Op::Rename, EXDEV);
+  auto r = move_noreplace(src_dir() / "folder", dst_dir() / "folder");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, EXDEV);
+  EXPECT_TRUE(exists_nofollow(src_dir() / "folder"));
+
   fs::create_symlink(from(), src_dir() / "link");
-  for (const char* name : {"folder", "link"}) {
-    fail_next(Op::Rename, EXDEV);
-    auto r = move_noreplace(src_dir() / name, dst_dir() / name);
-    ASSERT_FALSE(r.ok()) << name;
-    EXPECT_EQ(r.error().code, EXDEV) << name;
-    EXPECT_TRUE(exists_nofollow(src_dir() / name)) << name;
+  fail_next(Op::Rename, EXDEV);
+  ASSERT_TRUE(move_noreplace(src_dir() / "link", dst_dir() / "link").ok());
+  EXPECT_FALSE(exists_nofollow(src_dir() / "link"));
+  EXPECT_EQ(fs::read_symlink(dst_dir() / "link"), from());
+  EXPECT_EQ(entries(dst_dir()), std::vector<std::string>{"link"});
+}
+
+// A map file may be a link (seen: `ugc/Rel.pugc -> ../real/Real.pugc`).
+// Moved into another folder it must still point at its file.
+TEST_F(Files, ALinkMovedToAnotherFolderKeepsItsFile) {
+  fs::create_directories(src_dir() / "sub");
+  fs::create_symlink(fs::path("..") / from().filename(), src_dir() / "sub" / "rel.pugc");
+  fs::create_symlink(from(), src_dir() / "abs.pugc");
+  for (const char* name : {"rel.pugc", "abs.pugc"}) {
+    fs::path at = std::string(name) == "rel.pugc" ? src_dir() / "sub" / name : src_dir() / name;
+    ASSERT_TRUE(move_noreplace(at, dst_dir() / name).ok()) << name;
+    EXPECT_EQ(read_file(dst_dir() / name), "pugc bytes") << name;
+    EXPECT_TRUE(fs::read_symlink(dst_dir() / name).is_absolute()) << name;
   }
-  EXPECT_TRUE(entries(dst_dir()).empty());
+  // Renamed inside its folder a relative link stays as it is.
+  fs::create_symlink("map.pugc", src_dir() / "same.pugc");
+  ASSERT_TRUE(move_noreplace(src_dir() / "same.pugc", src_dir() / "Same.pugc").ok());
+  EXPECT_EQ(fs::read_symlink(src_dir() / "Same.pugc"), "map.pugc");
+  // Never over an existing file.
+  fs::create_symlink("map.pugc", src_dir() / "sub" / "again.pugc");
+  auto r = move_noreplace(src_dir() / "sub" / "again.pugc", dst_dir() / "abs.pugc");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, EEXIST);
+  EXPECT_TRUE(exists_nofollow(src_dir() / "sub" / "again.pugc"));
 }
 
 TEST_F(Files, MoveAcrossFileSystemsCopiesVerifiesAndRemovesSource) {

@@ -35,6 +35,13 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"raw body to a keyed command", "set_fill_infos_not_found", std::string("\x89PNG\0\x01", 6), true},
       {"synchronous command", "get_startup_problem", "{}"},
       {"raw body with headers", "add_screenshot_bytes", std::string("\xff\xd8\xff", 3), true, {{"map-id", "404"}}},
+      {"version list of no map", "list_map_versions", R"({"mapId":5})"},
+      {"name history of no map", "list_filename_history", R"({"mapId":5})"},
+      {"rename preview of no map", "preview_rename_map", R"({"id":5})"},
+      {"rename of no map", "apply_rename_map", R"({"id":5})"},
+      {"restore for no map", "restore_filename", R"({"mapId":5,"filename":"x.pugc"})"},
+      {"activating no version", "activate_map_version", R"({"versionId":5})"},
+      {"deleting no version", "delete_map_version", R"({"versionId":5})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

@@ -52,6 +52,16 @@ TEST(Loopback, RefusesStrangersAndDoesNothing) {
   }
 }
 
+TEST(Loopback, ARepeatedArgumentKeyIsRefusedBeforeTheCommandRuns) {
+  test::GermanAgain restore;
+  test::InProcessServer s;
+  auto a = test::http_call(s.port(), "POST", "/ipc/set_setup_done", s.auth(), R"({"done":true,"done":false})");
+  EXPECT_EQ(a.status, 400);
+  EXPECT_EQ(json::parse(a.body), "Die Angaben für den Befehl set_setup_done enthalten den Schlüssel „done“ mehrfach.");
+  auto after = test::http_call(s.port(), "POST", "/ipc/get_setup_done", s.auth(), "{}");
+  EXPECT_EQ(after.body, "false");
+}
+
 TEST(Loopback, PagesNeedNoTokenButStillTheHost) {
   test::InProcessServer s;
   auto page = test::http_call(s.port(), "GET", "/", {});

@@ -110,6 +110,31 @@ TEST(Serve, TheTokenIsNeverLogged) {
   EXPECT_EQ(text.find(token), std::string::npos);
 }
 
+// The catalog's own records (the copy before a migration among them) go
+// through the program's logger: without a filter only errors reach stderr,
+// and stdout carries nothing before the address line (the constructor reads
+// the first line and wants the address there).
+TEST(Serve, CatalogRecordsKeepToTheLoggerAndItsFilter) {
+  for (bool with_filter : {false, true}) {
+    test::TempDir home;
+    const auto db = home.path() / "data" / "de.kestrawn.vantrel" / "catalog.db";
+    std::filesystem::create_directories(db.parent_path());
+    test::make_catalog(db, 12);
+    const auto log = home.path() / "stderr.txt";
+    std::vector<std::string> env;
+    if (with_filter) env.push_back("QUORVIK_LOG=quorvik_lib::db=info");
+    test::ServeProcess p(home, {}, env, log);
+    EXPECT_EQ(answer(p.command("get_startup_problem")), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(db.string() + ".bak-v12")) << "no copy was made before the migration";
+    const std::string text = test::read_file(log);
+    if (with_filter) {
+      EXPECT_NE(text.find(" INFO quorvik_lib::db: DB-Sicherung vor Migration: "), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
 TEST(Serve, ListensOnTheAskedPort) {
   test::TempDir home;
   uint16_t port = 0;

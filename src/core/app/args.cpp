@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
 
 namespace vantrel::app {
 
@@ -18,6 +22,30 @@ std::string format_double(double d) {
   return s;
 }
 }  // namespace
+
+Result<nlohmann::json> parse_call_json(std::string_view command, std::string_view text) {
+  using nlohmann::json;
+  std::vector<std::set<std::string>> keys;  // one set per open object
+  std::optional<std::string> repeated;
+  auto watch = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: keys.emplace_back(); break;
+      case json::parse_event_t::object_end: keys.pop_back(); break;
+      case json::parse_event_t::key:
+        if (!keys.back().insert(parsed.get<std::string>()).second && !repeated) repeated = parsed.get<std::string>();
+        break;
+      default: break;
+    }
+    return true;
+  };
+  json v = json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return Error::user("the arguments of command " + std::string(command) + " are not valid JSON");
+  if (repeated)
+    return Error::user(
+        fmt::format("Die Angaben für den Befehl {} enthalten den Schlüssel „{}“ mehrfach.", command, *repeated),
+        fmt::format("The arguments of command {} give the key “{}” more than once.", command, *repeated));
+  return v;
+}
 
 std::string json_found(const nlohmann::json& v) {
   using T = nlohmann::json::value_t;

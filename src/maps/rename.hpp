@@ -1,0 +1,67 @@
+#pragma once
+// Renaming a map's file: the one place where a map's file gets a new name.
+// The file is renamed inside the folder it lies in and the catalog row with
+// it, with a history row; nothing ever replaces another file, and a failed
+// row update moves the file back.
+//
+// Callers hold the library lock (the work lock of every command that moves
+// map files); each catalog step below takes the connection lock for itself,
+// and the file moves run between them without it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "db/filename_ops.hpp"
+#include "db/map_record.hpp"
+
+namespace vantrel::db {
+class Db;
+}
+
+namespace vantrel::rename {
+
+// The folder a map's file lies in: `_Archive`, `_Trash`, `_Standby`, else the
+// UGC folder (also for a wish-list map).
+std::filesystem::path map_folder(const std::filesystem::path& ugc, const db::MapRecord& map);
+
+// The entry of `_Archive` named like `name` after full lower-casing; nothing
+// when none is, or the folder cannot be listed.
+std::optional<std::string> archived_name_taken(const std::filesystem::path& ugc, std::string_view name);
+
+// Renames `old_name` to `new_name` inside `folder`. A change of letter case
+// alone is a plain rename where the file system tells the names apart, and
+// goes through the hidden temporary name where it does not.
+Status move_map_file(const std::filesystem::path& ugc, const std::filesystem::path& folder, std::string_view old_name,
+                     std::string_view new_name);
+
+// The map's file and row together, with its history row; `old_name` is the
+// map's present file name.
+Status rename_map_file(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, std::string_view old_name,
+                       std::string_view new_name, db::RenameSource source);
+
+struct RenameProposal {
+  std::string current;
+  std::string proposed;
+  std::optional<std::string> conflict;  // why a rename would be refused
+  bool changes = false;
+};
+// Compares the map's name with its proposed one and looks for a file in the
+// way. Changes nothing; never fails.
+RenameProposal rename_proposal(const std::filesystem::path& ugc, const db::MapRecord& map);
+
+// "This map is no longer in the library."
+Error map_gone_error();
+
+// Renames the map to its proposed name (source smart_rename) and drops an
+// in-game number from its display name; the file name afterwards.
+Result<std::string> rename_after_edit(db::Db& db, const std::filesystem::path& ugc, int64_t map_id);
+
+// Gives the map an earlier name from its history back (source restore); the
+// file name afterwards. Names from before a version switch are refused.
+Result<std::string> restore_filename(db::Db& db, const std::filesystem::path& ugc, int64_t map_id,
+                                     std::string_view filename);
+
+}  // namespace vantrel::rename

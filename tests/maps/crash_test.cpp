@@ -1,0 +1,184 @@
+// Renames and version activations under sudden death: a child process keeps
+// renaming 20 maps, activating their kept versions and giving names back,
+// and is killed with SIGKILL at random moments. After every kill a rescan
+// must leave every file present exactly once and a catalog that names each
+// file at its place.
+//
+// The randomness is seeded; a failure names the seed. Set VANTREL_CRASH_SEED
+// to replay one, VANTREL_CRASH_ROUNDS for more rounds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/language.hpp"
+#include "db/db.hpp"
+#include "library/hash.hpp"
+#include "library/library.hpp"
+#include "maps/rename.hpp"
+#include "maps/version_files.hpp"
+#include "support/crash_support.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaps = 20;
+
+using test::env_number;
+using test::open_catalog;
+
+void random_change(db::Db& db, const fs::path& ugc, std::mt19937_64& rng) {
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  int64_t id = 1 + static_cast<int64_t>(pick(kMaps));
+  auto current = db.with([&](db::Conn& c) { return c.query_opt_text("SELECT filename FROM maps WHERE id = ?1", id); });
+  if (!current || !*current) return;
+  char base[32];
+  std::snprintf(base, sizeof base, "Map %02lld", static_cast<long long>(id));
+  switch (pick(4)) {
+    case 0: {
+      const std::string names[] = {std::string(base) + ".pugc", std::string(base) + " v2.pugc",
+                                   std::string(base) + " - Bob.pugc", "map " + std::string(base + 4) + ".pugc"};
+      (void)rename::rename_map_file(db, ugc, id, **current, names[pick(4)], db::RenameSource::SmartRename);
+      break;
+    }
+    case 1: {
+      auto kept = db.with([&](db::Conn& c) {
+        return c.query_opt_int("SELECT id FROM map_versions WHERE map_id = ?1 AND stored_filename IS NOT NULL "
+                               "ORDER BY random() LIMIT 1",
+                               id);
+      });
+      if (kept && *kept) (void)versions::activate_map_version(db, ugc, **kept);
+      break;
+    }
+    case 2: {
+      auto old = db.with([&](db::Conn& c) {
+        return c.query_opt_text("SELECT old_filename FROM map_filename_history WHERE map_id = ?1 "
+                                "ORDER BY random() LIMIT 1",
+                                id);
+      });
+      if (old && *old) (void)rename::restore_filename(db, ugc, id, **old);
+      break;
+    }
+    default: (void)rename::rename_after_edit(db, ugc, id); break;
+  }
+}
+
+[[noreturn]] void child_main(const fs::path& catalog, const fs::path& ugc, uint64_t seed) {
+  ::alarm(30);  // never outlive a parent that died
+  auto opened = db::Db::open(catalog);
+  if (!opened) ::_exit(3);
+  std::unique_ptr<db::Db> db = std::move(opened).value();
+  std::mt19937_64 rng(seed);
+  for (;;) random_change(*db, ugc, rng);
+}
+
+TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
+  set_lang(Lang::En);
+  const uint64_t seed = env_number("VANTREL_CRASH_SEED", std::random_device{}());
+  const uint64_t rounds = std::max<uint64_t>(50, env_number("VANTREL_CRASH_ROUNDS", 60));
+  SCOPED_TRACE("VANTREL_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  test::TempDir tmp;
+  const fs::path ugc = tmp / "UGC", catalog = tmp / "data" / "catalog.db", pictures = tmp / "screenshots";
+  fs::create_directories(ugc / "_Archive");
+  fs::create_directories(catalog.parent_path());
+
+  // 20 maps, each with two kept versions of its own.
+  std::set<std::string> originals;
+  auto bytes_of = [&](int map, int version) {
+    std::string b = "map " + std::to_string(map) + " version " + std::to_string(version) + ":";
+    b.resize(200 + rng() % 600, static_cast<char>('a' + rng() % 26));
+    originals.insert(hash::sha256_hex(b));
+    return b;
+  };
+  for (int i = 1; i <= kMaps; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map %02d v3.pugc", i);
+    test::write_file(ugc / name, bytes_of(i, 3));
+  }
+  {
+    auto db = open_catalog(catalog);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
+    auto g = db->lock();
+    for (int i = 1; i <= kMaps; ++i) {
+      for (int v = 1; v <= 2; ++v) {
+        char stored[48];
+        std::snprintf(stored, sizeof stored, "Map %02d v3 [%d].pugc", i, v);
+        std::string b = bytes_of(i, v);
+        test::write_file(ugc / "_Archive" / stored, b);
+        ASSERT_TRUE(g->conn()
+                        .run("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, "
+                             "stored_filename) VALUES (?1, ?2, ?3, 'filename', ?4)",
+                             int64_t{i}, hash::sha256_hex(b), std::to_string(v), std::string(stored))
+                        .ok());
+      }
+    }
+  }
+
+  uint64_t killed = 0;
+  for (uint64_t round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) child_main(catalog, ugc, seed ^ (round * 0x9e3779b97f4a7c15ULL));
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
+    ++killed;
+
+    auto db = open_catalog(catalog);
+    ASSERT_TRUE(db);
+    auto scanned = library::rescan(*db, ugc, pictures);
+    ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+
+    test::expect_each_file_once(ugc, originals);
+
+    auto g = db->lock();
+    ASSERT_TRUE(g.ok());
+    db::Conn& c = g->conn();
+    EXPECT_EQ(c.query_text("PRAGMA quick_check").value_or("?"), "ok");
+    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(-1), kMaps);
+    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM map_versions v JOIN maps m ON m.id = v.map_id "
+                          "WHERE v.is_current = 1 AND v.file_hash = m.file_hash")
+                  .value_or(-1),
+              kMaps);
+    // Each file is claimed once: by its map's row or by a kept version.
+    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(0) +
+                  c.query_int("SELECT COUNT(*) FROM map_versions WHERE stored_filename IS NOT NULL").value_or(0),
+              static_cast<int64_t>(originals.size()));
+    auto rows = c.prepare("SELECT filename, file_hash FROM maps");
+    ASSERT_TRUE(rows.ok());
+    EXPECT_TRUE(rows->each([&](db::Stmt& s) {
+                      auto h = hash::hash_file(ugc / s.col_text(0));
+                      if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(0);
+                    })
+                    .ok());
+    auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept->each([&](db::Stmt& s) {
+                      auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
+                      if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
+                    })
+                    .ok());
+    if (HasFailure()) break;
+  }
+  EXPECT_GE(killed, 50u);
+}
+
+}  // namespace
+}  // namespace vantrel
