@@ -134,7 +134,7 @@ Result<Json> reorder_screenshots(AppState& state, const app::Args& args) {
 Result<Json> delete_screenshot(AppState& state, const app::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   std::lock_guard hold(state.picture_lock);
-  return null_or(screenshots::delete_screenshot(catalog(state), state.data_dir, id));
+  return null_or(screenshots::delete_screenshot(catalog(state), picture_root(state), id));
 }
 
 }  // namespace vantrel::pictures::commands

@@ -121,9 +121,9 @@ bool is_inside_folder(const fs::path& path, const fs::path& folder) {
   return db::path_within(p, f);
 }
 
-Status delete_screenshot(db::Db& db, const fs::path& data_dir, int64_t id) {
+Status delete_screenshot(db::Db& db, const fs::path& picture_root, int64_t id) {
   VT_TRY_ASSIGN(db::DeletedScreenshot gone, db.with([&](db::Conn& c) { return db::delete_screenshot_row(c, id); }));
-  if (gone.path_in_use || !is_inside_folder(gone.path, data_dir)) return {};
+  if (gone.path_in_use || !is_inside_folder(gone.path, picture_root)) return {};
   if (::unlink(gone.path.c_str()) != 0 && errno != ENOENT) {
     const int err = errno;
     log::warn(kLogTarget, "Bild {} nicht gelöscht: {}", gone.path, Error::io(err).display());

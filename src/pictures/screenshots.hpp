@@ -44,8 +44,10 @@ Result<int64_t> add_screenshot_from_file(db::Db& db, const std::filesystem::path
 bool is_inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // Deletes the picture's row and then its file, when no row names the file any
-// more and it lies in `data_dir`. A missing file is fine; a file that cannot
-// be removed is logged and stays.
-Status delete_screenshot(db::Db& db, const std::filesystem::path& data_dir, int64_t id);
+// more and it lies in `picture_root` (the data folder's screenshots, where
+// every picture we store lies). Not the whole data folder: a catalog from
+// outside, such as a restored backup, may name `catalog.db` as a picture. A
+// missing file is fine; a file that cannot be removed is logged and stays.
+Status delete_screenshot(db::Db& db, const std::filesystem::path& picture_root, int64_t id);
 
 }  // namespace vantrel::screenshots

@@ -144,7 +144,7 @@ TEST_F(PictureList, DeletingAPictureThatIsNotTheTitleChangesNothingElse) {
   sql("UPDATE screenshots SET position = 4 WHERE id = " + n(c));
   age();
   const fs::path file = path_of(b2);
-  test::ok(screenshots::delete_screenshot(db(), data(), b2));
+  test::ok(screenshots::delete_screenshot(db(), root(), b2));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(rows(), n(a) + ":0:1 " + n(c) + ":4:0");
   EXPECT_EQ(thumbnail(), path_of(a));
@@ -153,25 +153,25 @@ TEST_F(PictureList, DeletingAPictureThatIsNotTheTitleChangesNothingElse) {
 
 TEST_F(PictureList, DeletingTheTitleHandsItOnAndTheLastOneClearsIt) {
   const std::string path_b = path_of(b2);
-  test::ok(screenshots::delete_screenshot(db(), data(), a));
+  test::ok(screenshots::delete_screenshot(db(), root(), a));
   EXPECT_EQ(rows(), n(b2) + ":1:1 " + n(c) + ":2:0");
   EXPECT_EQ(thumbnail(), path_b);
 
-  test::ok(screenshots::delete_screenshot(db(), data(), c));
-  test::ok(screenshots::delete_screenshot(db(), data(), b2));
+  test::ok(screenshots::delete_screenshot(db(), root(), c));
+  test::ok(screenshots::delete_screenshot(db(), root(), b2));
   EXPECT_EQ(thumbnail(), std::nullopt);
   EXPECT_EQ(test::file_names_in(folder(map)), std::vector<std::string>{});
 
-  EXPECT_EQ(refusal([&] { return screenshots::delete_screenshot(db(), data(), a); }),
+  EXPECT_EQ(refusal([&] { return screenshots::delete_screenshot(db(), root(), a); }),
             (Texts{"Bild " + n(a) + " nicht gefunden.", "Image " + n(a) + " not found."}));
 }
 
-TEST_F(PictureList, AFileStillNamedElsewhereOrOutsideTheDataFolderIsKept) {
+TEST_F(PictureList, AFileStillNamedElsewhereOrOutsideThePictureFolderIsKept) {
   // Another map's row names the same file.
   int64_t other = add_map("Bravo.pugc");
   const std::string shared = path_of(a);
   sql("INSERT INTO screenshots (map_id, path) VALUES (" + n(other) + ", '" + shared + "')");
-  test::ok(screenshots::delete_screenshot(db(), data(), a));
+  test::ok(screenshots::delete_screenshot(db(), root(), a));
   EXPECT_TRUE(fs::exists(shared));
 
   // A row that names a file outside the data folder, and one whose file is gone.
@@ -179,11 +179,19 @@ TEST_F(PictureList, AFileStillNamedElsewhereOrOutsideTheDataFolderIsKept) {
   test::write_file(outside, png("mine"));
   sql("INSERT INTO screenshots (map_id, path) VALUES (" + n(map) + ", '" + outside.string() + "')");
   int64_t outside_id = count("SELECT MAX(id) FROM screenshots");
-  test::ok(screenshots::delete_screenshot(db(), data(), outside_id));
+  test::ok(screenshots::delete_screenshot(db(), root(), outside_id));
   EXPECT_TRUE(fs::exists(outside));
 
+  // A row from a catalog made elsewhere may name any file of the data folder,
+  // the catalog itself among them: only the picture folder is ours to clean.
+  const fs::path beside = data() / "notes.png";
+  test::write_file(beside, png("notes"));
+  sql("INSERT INTO screenshots (map_id, path) VALUES (" + n(map) + ", '" + beside.string() + "')");
+  test::ok(screenshots::delete_screenshot(db(), root(), count("SELECT MAX(id) FROM screenshots")));
+  EXPECT_TRUE(fs::exists(beside));
+
   fs::remove(path_of(c));
-  EXPECT_TRUE(screenshots::delete_screenshot(db(), data(), c).ok());
+  EXPECT_TRUE(screenshots::delete_screenshot(db(), root(), c).ok());
   EXPECT_EQ(ids(), std::vector<int64_t>{b2});
 }
 
