@@ -104,9 +104,9 @@ TEST(Loopback, AnswersComeUncompressedAlsoWhenTheBrowserOffersEncodings) {
 TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
   test::InProcessServer s;
   const auto shot = s.fixture().data_dir() / "screenshots" / "7" / "a b.webp";
-  test::write_file(shot, "RIFFpicture");
+  test::write_file(shot, test::webp_bytes("picture"));
   const auto outside = s.fixture().data_dir() / "catalog-copy.webp";
-  test::write_file(outside, "RIFFsecret");
+  test::write_file(outside, test::webp_bytes("secret"));
   auto enc = [](const std::string& p) {
     std::string out;
     for (unsigned char c : p) {
@@ -124,8 +124,8 @@ TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
 
   auto ok = get("/asset/" + enc(shot.string()), s.auth());
   EXPECT_EQ(ok.status, 200);
-  EXPECT_EQ(ok.body, "RIFFpicture");
-  EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + s.token(), {}).body, "RIFFpicture");
+  EXPECT_EQ(ok.body, test::webp_bytes("picture"));
+  EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + s.token(), {}).body, test::webp_bytes("picture"));
   EXPECT_EQ(get("/asset/" + enc(shot.string()), {}).status, 403);
   EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + std::string(64, 'a'), {}).status, 403);
 

@@ -43,16 +43,33 @@ TEST(Serve, FreshStartAnswersTheCoreCommands) {
   EXPECT_EQ(answer(p.command("no_such_command")), "Command no_such_command not found");
 }
 
-TEST(Serve, RestartIsNeverAnsweredAndTheProgramStartsAgain) {
+// A descriptor the program holds without knowing it (as it once held its
+// accepted connections): the successor must not inherit it, or it stays open,
+// unanswered, for as long as the successor runs.
+TEST(Serve, RestartAnswersTheCallerAndTheSuccessorInheritsNoDescriptor) {
   test::TempDir home;
+  int inherited[2];
+  ASSERT_EQ(::pipe(inherited), 0);  // not close-on-exec: the first process holds the write end
   test::ServeProcess p(home);
+  ::close(inherited[1]);
   const std::string first_token = p.token();
+
   auto a = p.command("restart_app", "{}", 10);
-  EXPECT_EQ(a.status, 0) << "restart_app must not be answered, got " << a.status << " " << a.body;
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "null");
   EXPECT_EQ(p.wait_exit(std::chrono::seconds(10)), 0);
   ASSERT_TRUE(p.read_address()) << p.last_line();
   EXPECT_NE(p.token(), first_token);
   EXPECT_EQ(answer(p.command("get_startup_problem")), nullptr);
+
+  pollfd pf{inherited[0], POLLIN, 0};
+  char c;
+  EXPECT_TRUE(::poll(&pf, 1, 5000) == 1 && ::read(inherited[0], &c, 1) == 0) << "the successor holds the descriptor";
+  ::close(inherited[0]);
+  // The successor runs under the program's name.
+  auto successors = p.group_members();
+  ASSERT_EQ(successors.size(), 1u);
+  EXPECT_EQ(test::read_file("/proc/" + std::to_string(successors[0]) + "/comm"), "vantrel\n");
 }
 
 TEST(Serve, StartupProblemsReachTheInterface) {
