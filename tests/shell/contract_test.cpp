@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/bridge.hpp"
+#include "core/app/command.hpp"
+#include "core/language.hpp"
 #include "shell/loopback_support.hpp"
 
 namespace vantrel::shell {
@@ -48,6 +50,144 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
     EXPECT_EQ(over_http.status, direct.ok ? 200 : 400) << c.what;
     EXPECT_EQ(over_http.body, direct.body) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace vantrel::shell
+
+namespace vantrel::shell {
+namespace {
+
+// Every argument key any command reads.
+constexpr const char* kArgumentKeys[] = {"archived", "categoryId", "done",       "id",       "ids",
+                                         "key",      "language",   "mapId",      "mapIds",   "name",
+                                         "names",    "on",         "options",    "playlistId", "selection",
+                                         "version",  "fields",     "filename",   "value"};
+
+std::string deep_json(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Requests an attacker or a broken client could send. Each is refused or
+// handled, changes nothing it must not, and the server keeps answering.
+class Hostile : public ::testing::Test {
+ protected:
+  void SetUp() override { set_lang(Lang::En); }
+  void TearDown() override { set_lang(Lang::De); }
+  void expect_alive(const std::string& after) {
+    auto a = s.command("gallery_available");
+    EXPECT_EQ(a.status, 200) << "no answer after " << after;
+  }
+  test::InProcessServer s;
+};
+
+TEST_F(Hostile, DeepNestingUnderEveryKeyOfEveryCommandIsRefused) {
+  const std::string deep = deep_json(140'000);
+  for (const auto& cmd : app::command_table()) {
+    for (const char* key : kArgumentKeys) {
+      const std::string what = std::string(cmd.name) + " / " + key;
+      auto a = s.command(std::string(cmd.name), std::string("{\"") + key + "\":" + deep + "}");
+      EXPECT_EQ(a.status, 400) << what;
+      EXPECT_EQ(a.body, json("The arguments of command " + std::string(cmd.name) +
+                             " are nested too deeply (at most 64 levels).")
+                            .dump())
+          << what;
+      expect_alive(what);
+    }
+  }
+  // Nesting that any command might need goes through to the command.
+  EXPECT_NE(s.command("set_naming_options", R"({"options":)" + deep_json(64) + "}").body.find("nested too deeply"),
+            std::string::npos);
+  EXPECT_NE(s.command("set_naming_options", R"({"options":)" + deep_json(63) + "}").body.find("invalid args"),
+            std::string::npos);
+}
+
+TEST_F(Hostile, InvalidUtf8InTheNameAndInTextsIsAnsweredNotFailed) {
+  auto name = s.command("%ff%fe", "{}");
+  EXPECT_EQ(name.status, 400);
+  EXPECT_EQ(json::parse(name.body), "Command \xef\xbf\xbd\xef\xbf\xbd not found");
+  for (const char* cmd : {"set_language", "create_playlist", "set_whats_new_seen"}) {
+    for (const char* key : {"language", "name", "version"}) {
+      auto a = s.command(cmd, std::string("{\"") + key + "\":\"a\xff\xc3\"}");
+      EXPECT_EQ(a.status, 400) << cmd << " " << key;
+      EXPECT_FALSE(json::parse(a.body, nullptr, false).is_discarded()) << cmd << " " << key;
+    }
+  }
+  EXPECT_TRUE(json::parse(s.command("list_playlists").body).is_array());
+  EXPECT_EQ(s.command("list_playlists").body.find("a\xef\xbf\xbd"), std::string::npos);
+  expect_alive("invalid UTF-8");
+}
+
+TEST_F(Hostile, ARefusedRequestClosesItsConnectionBeforeItsBodyIsRead) {
+  test::GermanAgain restore;
+  set_lang(Lang::De);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port()) + "\r\n";
+  const std::string inner = "POST /ipc/set_language HTTP/1.1\r\n" + host + "X-Vantrel-Token: " + s.token() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{\"language\":\"en\"}";
+  const std::string outer = "POST /ipc/set_language HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n" +
+                            "Content-Length: " + std::to_string(inner.size()) + "\r\n\r\n";
+  int fd = test::connect_loopback(s.port());
+  ASSERT_GE(fd, 0);
+  bool closed = false;
+  std::string first = test::send_and_read(fd, outer, std::chrono::milliseconds(1000), closed);
+  EXPECT_TRUE(first.starts_with("HTTP/1.1 403")) << first;
+  EXPECT_TRUE(closed) << "the connection stays open after a 403";
+  // The body, sent after the refusal, is never taken for a request.
+  std::string second = test::send_and_read(fd, inner, std::chrono::milliseconds(500), closed);
+  ::close(fd);
+  EXPECT_EQ(second.find("200"), std::string::npos) << second;
+  EXPECT_TRUE(is_german());
+}
+
+TEST_F(Hostile, PagesAndScriptsInTheAssetScopeAreNotServed) {
+  const auto folder = s.fixture().data_dir() / "screenshots" / "3";
+  test::write_file(folder / "evil.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script>alert(1)</script></svg>");
+  test::write_file(folder / "evil.html", "<script>fetch('/ipc/set_language')</script>");
+  test::write_file(folder / "evil.webp", "<html><script>alert(1)</script></html>");
+  test::write_file(folder / "fine.webp", test::webp_bytes("ok"));
+  for (const char* name : {"evil.svg", "evil.html", "evil.webp", "fine.webp"}) {
+    auto a = test::http_call(s.port(), "GET", "/asset/" + (folder / name).string(), s.auth());
+    const bool fine = std::string(name) == "fine.webp";
+    EXPECT_EQ(a.status, fine ? 200 : 415) << name;
+    EXPECT_EQ(a.headers.find("X-Content-Type-Options")->second, "nosniff") << name;
+    EXPECT_EQ(a.headers.find("Content-Security-Policy")->second, "sandbox; default-src 'none'") << name;
+    if (fine) {
+      EXPECT_EQ(a.headers.find("Content-Type")->second, "image/webp");
+    }
+  }
+}
+
+TEST_F(Hostile, AnOversizeBodyIsRefusedAndABigPictureStillArrives) {
+  test::GermanAgain restore;
+  set_lang(Lang::De);
+  const std::string huge = "{\"language\":\"en\",\"pad\":\"" + std::string(22u << 20, 'x') + "\"}";
+  auto a = s.command("set_language", huge);
+  EXPECT_NE(a.status, 200);
+  EXPECT_TRUE(is_german());
+  // A picture of the largest size a command takes is let through to it.
+  auto pic = test::http_call(s.port(), "POST", "/ipc/set_language", s.auth(), std::string(20u << 20, 'p'),
+                             "application/octet-stream");
+  EXPECT_EQ(pic.status, 400);
+  EXPECT_NE(pic.body.find("bytes payload"), std::string::npos) << pic.body.substr(0, 200);
+  expect_alive("an oversize body");
+}
+
+TEST_F(Hostile, SeventyIdleConnectionsDoNotHoldUpARealRequest) {
+  std::vector<int> idle;
+  for (int i = 0; i < 70; ++i) {
+    int fd = test::connect_loopback(s.port());
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // A trickling one: half a request line, then nothing.
+  bool closed = false;
+  (void)test::send_and_read(idle[0], "POST /ipc/gal", std::chrono::milliseconds(0), closed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto a = test::http_call(s.port(), "POST", "/ipc/gallery_available", s.auth(), "{}", "application/json",
+                           /*timeout_s=*/1);
+  EXPECT_EQ(a.status, 200) << "a real request waited behind idle connections";
+  // The idle ones are let go of within seconds.
+  std::string rest = test::send_and_read(idle[0], "", std::chrono::milliseconds(5000), closed);
+  EXPECT_TRUE(closed);
+  for (int fd : idle) ::close(fd);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ TEST(Loopback, RefusesStrangersAndDoesNothing) {
       {"no token", {}},
       {"wrong token", {{"X-Vantrel-Token", std::string(64, '0')}}},
       {"token with a different length", {{"X-Vantrel-Token", token.substr(1)}}},
+      {"token's first 63 characters", {{"X-Vantrel-Token", token.substr(0, 63)}}},
+      {"token's first character", {{"X-Vantrel-Token", token.substr(0, 1)}}},
+      {"token with a character added", {{"X-Vantrel-Token", token + "0"}}},
       {"token in another header", {{"Authorization", "Bearer " + token}}},
       {"other Host", {{"X-Vantrel-Token", token}, {"Host", "evil.example:" + port}}},
       {"Host with another port", {{"X-Vantrel-Token", token}, {"Host", "127.0.0.1:1"}}},
@@ -128,6 +131,10 @@ TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
   EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + s.token(), {}).body, test::webp_bytes("picture"));
   EXPECT_EQ(get("/asset/" + enc(shot.string()), {}).status, 403);
   EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + std::string(64, 'a'), {}).status, 403);
+  for (const std::string& near : {s.token().substr(0, 63), s.token().substr(0, 1), s.token() + "0"}) {
+    EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + near, {}).status, 403) << near.size();
+    EXPECT_EQ(get("/asset/" + enc(shot.string()), {{"X-Vantrel-Token", near}}).status, 403) << near.size();
+  }
 
   auto refused = get("/asset/" + enc(outside.string()), s.auth());
   EXPECT_EQ(refused.status, 403);
