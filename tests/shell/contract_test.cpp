@@ -3,6 +3,10 @@
 // mode is what the window runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "core/app/bridge.hpp"
@@ -188,6 +192,98 @@ TEST_F(Hostile, SeventyIdleConnectionsDoNotHoldUpARealRequest) {
   std::string rest = test::send_and_read(idle[0], "", std::chrono::milliseconds(5000), closed);
   EXPECT_TRUE(closed);
   for (int fd : idle) ::close(fd);
+}
+
+}  // namespace
+}  // namespace vantrel::shell
+
+namespace vantrel::shell {
+namespace {
+
+// Eight clients at once, a thousand mixed commands each (reads, a setting,
+// new playlists with a member, selections): every answer is a success, and
+// the catalog ends as the answers said.
+TEST(Load, EightClientsOfAThousandCommandsEndAsTheyWereTold) {
+  test::InProcessServer s;
+  const auto ugc = s.fixture().temp().path() / "ugc";
+  ::setenv("QUORVIK_UGC_FOLDER", ugc.c_str(), 1);
+  constexpr int kMaps = 12, kClients = 8, kCommands = 1000;
+  for (int i = 0; i < kMaps; ++i) test::write_file(ugc / ("Map " + std::to_string(i) + ".pugc"), std::to_string(i));
+  ASSERT_EQ(s.command("rescan_library").body, std::to_string(kMaps));
+  std::vector<int64_t> maps;
+  for (const auto& m : json::parse(s.command("list_local_maps").body)) maps.push_back(m["id"].get<int64_t>());
+  ASSERT_EQ(maps.size(), size_t{kMaps});
+
+  struct Told {
+    std::map<int64_t, std::pair<std::string, int64_t>> playlists;  // id → name, member
+    std::vector<std::string> versions;
+    std::vector<std::string> faults;
+  };
+  std::vector<Told> told(kClients);
+  auto client = [&](int c) {
+    Told& t = told[c];
+    int64_t mine = 0;
+    auto expect_ok = [&](const std::string& name, const json& args) {
+      auto a = s.command(name, args.dump());
+      if (a.status != 200) t.faults.push_back(name + ": " + std::to_string(a.status) + " " + a.body);
+      return a.status == 200 ? json::parse(a.body) : json();
+    };
+    for (int n = 0; n < kCommands; ++n) {
+      switch (n % 5) {
+        case 0:
+          if (expect_ok("list_local_maps", json::object()).size() != size_t{kMaps}) t.faults.push_back("maps lost");
+          break;
+        case 1: {
+          std::string v = std::to_string(c) + "." + std::to_string(n);
+          expect_ok("set_whats_new_seen", {{"version", v}});
+          t.versions.push_back(v);
+          break;
+        }
+        case 2: {
+          std::string name = "c" + std::to_string(c) + "-" + std::to_string(n);
+          json id = expect_ok("create_playlist", {{"name", name}});
+          if (!id.is_number_integer()) break;
+          int64_t member = maps[static_cast<size_t>(c + n) % maps.size()];
+          expect_ok("add_to_playlist", {{"playlistId", id}, {"mapIds", {member}}});
+          t.playlists[id.get<int64_t>()] = {name, member};
+          mine = id.get<int64_t>();
+          break;
+        }
+        case 3:
+          if (mine) {
+            json out = expect_ok("select_playlist", {{"selection", mine}});
+            if (!out.is_null() && !out["skipped"].empty()) t.faults.push_back("skipped: " + out.dump());
+          }
+          break;
+        default: expect_ok(n % 2 ? "list_playlists" : "get_pubg_selection", json::object()); break;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int c = 0; c < kClients; ++c) threads.emplace_back(client, c);
+  for (auto& th : threads) th.join();
+  ::unsetenv("QUORVIK_UGC_FOLDER");
+
+  std::set<std::string> versions;
+  std::map<int64_t, std::pair<std::string, int64_t>> playlists;
+  for (const auto& t : told) {
+    EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " faults, first: " << t.faults.front().substr(0, 300);
+    versions.insert(t.versions.begin(), t.versions.end());
+    playlists.insert(t.playlists.begin(), t.playlists.end());
+  }
+  EXPECT_EQ(playlists.size(), size_t{kClients * kCommands / 5});
+  std::map<int64_t, std::pair<std::string, int64_t>> stored;
+  for (const auto& p : json::parse(s.command("list_playlists").body)) {
+    if (p["isFavorites"].get<bool>() || p["isQuick"].get<bool>()) continue;
+    ASSERT_EQ(p["mapIds"].size(), 1u) << p.dump();
+    stored[p["id"].get<int64_t>()] = {p["name"].get<std::string>(), p["mapIds"][0].get<int64_t>()};
+  }
+  EXPECT_EQ(stored, playlists);
+  EXPECT_EQ(versions.count(json::parse(s.command("get_whats_new_seen").body).get<std::string>()), 1u);
+  size_t files = 0;
+  for (const auto& folder : {ugc, ugc / "_Standby"})
+    for (const auto& n : test::file_names_in(folder)) files += n.ends_with(".pugc");
+  EXPECT_EQ(files, size_t{kMaps});
 }
 
 }  // namespace
