@@ -212,7 +212,11 @@ void Router::ipc(Request& req, Respond& respond) {
               " levels)."))));
     }
     auto v = nlohmann::json::parse(req.body, nullptr, false);
-    if (v.is_discarded()) return respond(error_text("the arguments of command " + name + " are not valid JSON"));
+    if (v.is_discarded()) {
+      return respond(from_answer(app::error_answer(
+          Error::user("Die Argumente des Befehls " + name + " sind kein gültiges JSON.",
+                      "The arguments of command " + name + " are not valid JSON."))));
+    }
     call.json = std::move(v);
   }
   call.headers = std::move(req.headers);

@@ -159,7 +159,9 @@ TEST(Router, IpcAnswersCommandsAndRefusesShellOperationsWithoutTheWindow) {
 
   req.path = "/set_language";
   req.body = "{not json";
-  EXPECT_EQ(ask(router, req).status, 400);
+  r = ask(router, req);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, "\"Die Argumente des Befehls set_language sind kein gültiges JSON.\"");
 
   req.method = "GET";
   req.body.clear();
