@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "core/folders.hpp"
+#include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/db.hpp"
 #include "library/favourites.hpp"
 #include "library/library.hpp"
 #include "library/playlists.hpp"
 #include "library/selection.hpp"
+#include "platform/file_lock.hpp"
 
 namespace vantrel::library::commands {
 namespace fs = std::filesystem;
@@ -18,11 +20,19 @@ namespace {
 
 db::Db& catalog(AppState& s) { return *s.db; }
 
+// Beside the catalog: held by whichever program moves the library's files.
+constexpr const char* kLibraryLockFile = "library.lock";
+
 // Runs `body` under the library lock: every command that moves map files or
-// wraps a change in the re-sync, and the rescan.
+// wraps a change in the re-sync, and the rescan. Two programs may run on one
+// data folder, so the lock is also taken across processes (after the
+// in-process one, before any connection lock): placements one after the
+// other, never interleaved over the same folder.
 template <class F>
-auto locked(AppState& s, F&& body) {
+auto locked(AppState& s, F&& body) -> decltype(body()) {
   std::lock_guard<std::mutex> hold(s.library_lock);
+  auto across = platform::lock_file(s.data_dir / kLibraryLockFile, true);
+  if (!across) return io::from_platform(std::move(across).error());
   return body();
 }
 

@@ -423,8 +423,13 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
       std::string second;  // made only when the base is not free
       bool placed = false;
       for (std::string* name : {&base, &second}) {
-        if (name == &second)
-          second = std::string(naming::strip_pugc_extension(base)) + " #" + std::to_string(m->id) + ".pugc";
+        if (name == &second) {
+          // A name that already carries the map's mark keeps it: marked again on
+          // every move, it would grow by one mark each time.
+          const std::string mark = " #" + std::to_string(m->id);
+          std::string_view stem = naming::strip_pugc_extension(base);
+          second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
+        }
         std::string lower = text::to_lower(*name);
         if (standby_names.count(lower) || given.count(lower)) continue;
         VT_TRY(load_names(db, out.maps, names, names_loaded));

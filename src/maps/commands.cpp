@@ -64,7 +64,8 @@ std::string options_json(const names::NamingOptions& o) {
 // An object with the three boolean keys (others ignored), or an array of
 // exactly three booleans in the order category, version, creator.
 Result<names::NamingOptions> options_from(const app::Args& args) {
-  VT_TRY_ASSIGN(nlohmann::json v, args.get<nlohmann::json>("options"));
+  VT_TRY_ASSIGN(const nlohmann::json* value, args.value("options"));
+  const nlohmann::json& v = *value;
   names::NamingOptions o;
   if (v.is_array()) {
     if (v.size() != 3) return args.invalid("options", "invalid length " + std::to_string(v.size()) + ", expected 3");

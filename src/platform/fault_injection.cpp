@@ -14,6 +14,27 @@ struct Armed {
 };
 std::mutex g_mutex;
 std::vector<Armed> g_armed;
+struct Action {
+  Op op;
+  std::function<void()> run;
+  int skip;
+};
+std::vector<Action> g_actions;
+
+// The action armed for this call of `op`, taken out of the list.
+std::function<void()> take_action(Op op) {
+  for (auto it = g_actions.begin(); it != g_actions.end(); ++it) {
+    if (it->op != op) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return {};
+    }
+    auto run = std::move(it->run);
+    g_actions.erase(it);
+    return run;
+  }
+  return {};
+}
 std::atomic<bool> g_any{false};
 }  // namespace
 
@@ -23,14 +44,27 @@ void fail_next(Op op, int err, int skip) {
   g_any.store(true, std::memory_order_release);
 }
 
+void before_next(Op op, std::function<void()> action, int skip) {
+  std::lock_guard lock(g_mutex);
+  g_actions.push_back({op, std::move(action), skip});
+  g_any.store(true, std::memory_order_release);
+}
+
 void clear_failures() {
   std::lock_guard lock(g_mutex);
   g_armed.clear();
+  g_actions.clear();
   g_any.store(false, std::memory_order_release);
 }
 
 int injected(Op op) {
   if (!g_any.load(std::memory_order_acquire)) return 0;
+  std::function<void()> action;
+  {
+    std::lock_guard lock(g_mutex);
+    action = take_action(op);
+  }
+  if (action) action();  // outside the lock: it may use the file layer itself
   std::lock_guard lock(g_mutex);
   for (auto it = g_armed.begin(); it != g_armed.end(); ++it) {
     if (it->op != op) continue;
@@ -40,7 +74,7 @@ int injected(Op op) {
     }
     int err = it->err;
     g_armed.erase(it);
-    if (g_armed.empty()) g_any.store(false, std::memory_order_release);
+    if (g_armed.empty() && g_actions.empty()) g_any.store(false, std::memory_order_release);
     return err;
   }
   return 0;

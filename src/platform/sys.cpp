@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/fault_injection.hpp"
 
@@ -43,6 +44,12 @@ ssize_t read(int fd, void* buf, std::size_t n) {
 int write_all(int fd, const void* buf, std::size_t n) {
   if (fails(Op::Write)) return -1;
   auto p = static_cast<const char*>(buf);
+  std::string altered;
+  if (n > 0 && injected(Op::AlteredWrite) != 0) {
+    altered.assign(p, n);
+    altered[0] = static_cast<char>(altered[0] ^ 0x01);
+    p = altered.data();
+  }
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {

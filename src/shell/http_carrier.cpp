@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <httplib.h>
 
@@ -14,6 +15,13 @@
 namespace vantrel::shell {
 
 namespace {
+
+constexpr int kConnectionThreads = 128;
+constexpr time_t kIdleSeconds = 2;
+// The largest real request carries a picture's raw bytes, at most 20 MiB
+// (a larger one is refused by the command with its own message); one more
+// MiB leaves room for that answer. Anything beyond is refused unread.
+constexpr size_t kMaxBody = 21ull * 1024 * 1024;
 
 bool equal_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -36,6 +44,26 @@ std::optional<std::string> query_param(std::string_view query, std::string_view 
   }
   return std::nullopt;
 }
+
+// A refusal: 403, an empty body, and the connection closed. A refused
+// request's body is never read: were the connection kept, those bytes would
+// be taken for the next request, one that no Origin check has seen. The
+// server library closes a connection only when a write fails, so the empty
+// answer is written complete and then reports a failure.
+void refuse_and_close(httplib::Response& res) {
+  res.status = 403;
+  res.body.clear();
+  res.set_header("Connection", "close");
+  res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+    sink.done();
+    return false;
+  });
+}
+
+// Set while a connection's thread routes a request, and by a stop asked from
+// within that request.
+thread_local bool t_routing = false;
+thread_local bool t_stop_after = false;
 
 }  // namespace
 
@@ -61,20 +89,25 @@ struct HttpCarrier::Impl {
 HttpCarrier::HttpCarrier(Router& router, std::string token)
     : impl_(std::make_unique<Impl>()), router_(router), token_(std::move(token)) {
   auto& svr = impl_->server;
-  // Each request waits for its command's answer on its connection's thread;
-  // enough threads that slow commands do not hold up quick ones.
-  svr.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // Each request waits for its command's answer on its connection's thread,
+  // and an open connection holds its thread while it waits for its next
+  // request. The threads are bounded; idle and slow connections let go of
+  // theirs within seconds, and there are enough that a few dozen idle ones
+  // (a browser keeps several open) never hold up a real request.
+  svr.new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   svr.set_keep_alive_max_count(1000);
+  svr.set_keep_alive_timeout(kIdleSeconds);
+  svr.set_read_timeout(kIdleSeconds, 0);
+  svr.set_write_timeout(kIdleSeconds * 5, 0);
   // Answers go out at once: without this, a small answer written in two
   // pieces waits for the client's delayed acknowledgement (tens of ms).
   svr.set_tcp_nodelay(true);
-  svr.set_payload_max_length(512ull * 1024 * 1024);
+  svr.set_payload_max_length(kMaxBody);
 
   // Who is asking: checked before anything is read or done.
   svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 403;
-    res.body.clear();
+    refuse_and_close(res);
     return httplib::Server::HandlerResponse::Handled;
   });
   auto serve = [this](const httplib::Request& req, httplib::Response& res) { route(req, res); };
@@ -138,8 +171,17 @@ void HttpCarrier::route(const httplib::Request& req, httplib::Response& res) {
   // The answer comes from this thread (pages, synchronous commands) or from a
   // worker, usually within microseconds: the wait watches before it sleeps.
   auto done = std::make_shared<Handoff<Response>>();
+  t_routing = true;
   router_.handle(std::move(r), [done](Response out) { done->set(std::move(out)); });
   Response out = done->take();
+  t_routing = false;
+  // Stopping cuts short the answers still being written: a stop asked by
+  // this request waits until its answer has gone out.
+  const bool stop_after = std::exchange(t_stop_after, false);
+  if (out.status == 403) {
+    for (auto& [k, v] : out.headers) res.set_header(k.c_str(), v);
+    return refuse_and_close(res);
+  }
   res.status = out.status;
   std::string content_type;
   for (auto& [k, v] : out.headers) {
@@ -149,23 +191,23 @@ void HttpCarrier::route(const httplib::Request& req, httplib::Response& res) {
       res.set_header(k.c_str(), v);
     }
   }
-  if (content_type.empty()) {
-    res.body = std::move(out.body);
+  auto body = std::make_shared<std::string>(std::move(out.body));
+  if (content_type.empty() || body->empty()) {
+    if (!content_type.empty()) res.set_header("Content-Type", content_type);
+    res.body = std::move(*body);
+    if (stop_after) stop();
     return;
   }
   // Sent as it is, through a provider of known length, which the server does
   // not compress: compressing anew on every request (brotli at its highest
   // quality) costs far more than the plain bytes over the loopback, about
   // two thirds of a second for the interface's script.
-  auto body = std::make_shared<std::string>(std::move(out.body));
-  if (body->empty()) {
-    res.set_header("Content-Type", content_type);
-    return;
-  }
-  res.set_content_provider(body->size(), content_type.c_str(),
-                           [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                             return sink.write(body->data() + offset, length);
-                           });
+  httplib::ContentProviderResourceReleaser sent;
+  if (stop_after) sent = [this](bool) { stop(); };
+  res.set_content_provider(
+      body->size(), content_type.c_str(),
+      [body](size_t offset, size_t length, httplib::DataSink& sink) { return sink.write(body->data() + offset, length); },
+      std::move(sent));
 }
 
 HttpCarrier::~HttpCarrier() { stop(); }
@@ -182,6 +224,13 @@ void HttpCarrier::run() { impl_->server.listen_after_bind(); }
 
 void HttpCarrier::stop() {
   if (impl_) impl_->server.stop();
+}
+
+void HttpCarrier::stop_after_answer() {
+  if (t_routing)
+    t_stop_after = true;
+  else
+    stop();
 }
 
 std::string HttpCarrier::address() const {

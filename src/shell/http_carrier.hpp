@@ -37,6 +37,8 @@ class HttpCarrier {
   // The accept loop; returns after `stop`.
   void run();
   void stop();
+  // Asked while answering a request: stops once that answer has gone out.
+  void stop_after_answer();
 
   uint16_t port() const { return port_; }
   // "http://127.0.0.1:<port>/#token=<token>"

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kScopeFolders[] = {"thumbnails", "screenshots", "collections"};
+// Far more than any command's arguments need (the deepest are two levels).
+constexpr size_t kMaxJsonDepth = 64;
 
 Response empty(int status) {
   Response r;
@@ -60,17 +62,40 @@ bool within(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
-std::string mime_for_file(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".webp") return "image/webp";
-  if (ext == ".png") return "image/png";
-  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-  if (ext == ".gif") return "image/gif";
-  if (ext == ".bmp") return "image/bmp";
-  if (ext == ".svg") return "image/svg+xml";
-  if (ext == ".json") return "application/json";
-  return "application/octet-stream";
+// Whether no array or object in the JSON text `s` lies deeper than `limit`.
+// Checked before parsing: a parsed value deeper than any command needs is
+// walked recursively by every copy and comparison, and far enough down that
+// overflows the stack.
+bool nesting_within(std::string_view s, size_t limit) {
+  size_t depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// The picture type of `bytes` by their first bytes, the only kinds the
+// program stores; nothing for anything else. A name's ending proves nothing:
+// an SVG or an HTML page served from the program's own origin would run its
+// scripts there.
+std::optional<std::string> picture_type(std::string_view bytes) {
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (bytes.starts_with("\xff\xd8\xff")) return "image/jpeg";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "image/webp";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -180,8 +205,15 @@ void Router::ipc(Request& req, Respond& respond) {
     call.raw = true;
     call.bytes = std::move(req.body);
   } else if (!req.body.empty()) {
+    if (!nesting_within(req.body, kMaxJsonDepth)) {
+      return respond(from_answer(app::error_answer(Error::user(
+          "Die Argumente des Befehls " + name + " sind zu tief verschachtelt (höchstens " +
+              std::to_string(kMaxJsonDepth) + " Ebenen).",
+          "The arguments of command " + name + " are nested too deeply (at most " + std::to_string(kMaxJsonDepth) +
+              " levels)."))));
+    }
     auto v = app::parse_call_json(name, req.body);
-    if (!v) return respond(error_text(v.error().text()));
+    if (!v) return respond(from_answer(app::error_answer(v.error())));
     call.json = std::move(v).value();
   }
   call.headers = std::move(req.headers);
@@ -191,7 +223,14 @@ void Router::ipc(Request& req, Respond& respond) {
   }
 }
 
-void Router::asset(const Request& req, Respond& respond) {
+void Router::asset(const Request& req, Respond& outer) {
+  // Every answer, also a refusal, tells the browser not to guess the type
+  // and to treat the bytes as a sandboxed document of no rights.
+  Respond respond = [&outer](Response r) {
+    r.headers["x-content-type-options"] = "nosniff";
+    r.headers["content-security-policy"] = "sandbox; default-src 'none'";
+    outer(std::move(r));
+  };
   if (req.method != "GET" && req.method != "HEAD") return respond(empty(405));
   auto decoded = percent_decode(req.path);
   if (!decoded || decoded->find('\0') != std::string::npos) return respond(empty(403));
@@ -206,13 +245,14 @@ void Router::asset(const Request& req, Respond& respond) {
   if (::stat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return respond(empty(404));
   std::ifstream in(r, std::ios::binary);
   if (!in) return respond(empty(404));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = std::move(ss).str();
+  auto type = picture_type(bytes);
+  if (!type) return respond(empty(415));
   Response out;
-  out.headers["content-type"] = mime_for_file(r);
-  if (req.method == "GET") {
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out.body = std::move(ss).str();
-  }
+  out.headers["content-type"] = *type;
+  if (req.method == "GET") out.body = std::move(bytes);
   respond(std::move(out));
 }
 

@@ -1,5 +1,6 @@
 #include "shell/serve.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,13 +20,21 @@ RouterConfig default_router_config(std::string ipc_origin, std::string asset_ori
 
 int run_serve(app::PreStart pre, const ServeOptions& options) {
   app::Bridge bridge;
-  bridge.set_host(app::Host{options.restart});
   if (auto s = app::setup(bridge, std::move(pre), app::default_setup_folders()); !s) {
     std::fprintf(stderr, "Vantrel could not start: %s\n", s.error().display().c_str());
     std::abort();
   }
   Router router(bridge, default_router_config({}, {}));
   HttpCarrier carrier(router, new_launch_token());
+  // A restart first stops taking connections and lets the asking request be
+  // answered; the successor starts once the server has let go of them all.
+  std::atomic<bool> restart_asked = false;
+  if (options.restart) {
+    bridge.set_host(app::Host{[&] {
+      restart_asked = true;
+      carrier.stop_after_answer();
+    }});
+  }
   auto port = carrier.bind(options.port);
   if (!port) {
     std::fprintf(stderr, "%s\n", port.error().display().c_str());
@@ -34,6 +43,7 @@ int run_serve(app::PreStart pre, const ServeOptions& options) {
   std::printf("Vantrel listening on %s\n", carrier.address().c_str());
   std::fflush(stdout);
   carrier.run();
+  if (restart_asked) options.restart();
   return 0;
 }
 

@@ -35,6 +35,15 @@ TEST(Args, ExtractionFailuresNameKeyCommandAndCause) {
        "invalid args `id` for command `get_local_map`: invalid type: floating point `1.5`, expected i64"},
       {"beyond i64", error_of(Args("get_local_map", json::parse(R"({"id":9223372036854775808})")).get<int64_t>("id")),
        "invalid args `id` for command `get_local_map`: invalid value: integer `9223372036854775808`, expected i64"},
+      {"long text quoted only at its start",
+       error_of(Args("get_local_map", json{{"id", std::string(200, 'a') + std::string(10'000'000, 'b')}}).get<int64_t>("id")),
+       "invalid args `id` for command `get_local_map`: invalid type: string \"" + std::string(80, 'a') +
+           "…\", expected i64"},
+      {"cut between whole characters, broken bytes replaced",
+       error_of(Args("get_local_map", json{{"id", std::string("\xff") + std::string(79, 'x') + "\xc3\xa4\xc3\xa4"}})
+                    .get<int64_t>("id")),
+       "invalid args `id` for command `get_local_map`: invalid type: string \"\xef\xbf\xbd" + std::string(79, 'x') +
+           "…\", expected i64"},
       {"null for boolean", error_of(Args("set_setup_done", json{{"done", nullptr}}).get<bool>("done")),
        "invalid args `done` for command `set_setup_done`: invalid type: null, expected a boolean"},
       {"map for list", error_of(Args("set_map_rating", json{{"ids", json::object()}}).get<std::vector<int64_t>>("ids")),
@@ -49,15 +58,17 @@ TEST(Args, ExtractionFailuresNameKeyCommandAndCause) {
 TEST(Args, OptionalArgumentsAndValues) {
   Args a("parse_inbox_filename", json{{"filename", "x.pugc"}, {"fields", nullptr}, {"n", -3}, {"ids", {1, 2}}});
   EXPECT_EQ(a.get<std::string>("filename").value(), "x.pugc");
-  EXPECT_FALSE(a.opt<json>("fields").value().has_value());   // null counts as not given
-  EXPECT_FALSE(a.opt<json>("absent").value().has_value());
+  EXPECT_FALSE(a.opt<int64_t>("fields").value().has_value());   // null counts as not given
+  EXPECT_FALSE(a.opt<int64_t>("absent").value().has_value());
+  EXPECT_EQ(a.value("ids").value(), a.member("ids"));  // by reference, not a copy
+  EXPECT_FALSE(a.value("absent").ok());
   EXPECT_EQ(a.opt<int64_t>("n").value(), -3);
   EXPECT_EQ(a.get<std::vector<int64_t>>("ids").value(), (std::vector<int64_t>{1, 2}));
   EXPECT_EQ(error_of(a.opt<bool>("filename")),
             "invalid args `filename` for command `parse_inbox_filename`: invalid type: string \"x.pugc\", "
             "expected a boolean");
   // An optional key still refuses a bytes payload.
-  EXPECT_FALSE(Args::raw("parse_inbox_filename", "").opt<json>("fields").ok());
+  EXPECT_FALSE(Args::raw("parse_inbox_filename", "").opt<int64_t>("fields").ok());
 }
 
 // A key given twice would be read with one of its values and the other one
@@ -77,7 +88,7 @@ TEST(Args, CallBodiesWithARepeatedKeyAreRefused) {
   set_lang(Lang::De);
   EXPECT_EQ(parse_call_json("c", R"({"creator":true,"creator":false})").error().text(),
             "Die Angaben für den Befehl c enthalten den Schlüssel „creator“ mehrfach.");
-  EXPECT_EQ(parse_call_json("c", "{nope").error().text(), "the arguments of command c are not valid JSON");
+  EXPECT_EQ(parse_call_json("c", "{nope").error().text(), "Die Argumente des Befehls c sind kein gültiges JSON.");
 }
 
 TEST(Args, BridgeNamesFirstMissingKeyInDeclaredOrderAndIgnoresState) {

@@ -77,6 +77,22 @@ TEST(Bridge, GalleryUnavailableAndRestartAsksTheCarrier) {
   EXPECT_EQ(restarts, 1);
 }
 
+// A value nested far deeper than a carrier lets through (a caller of the
+// bridge itself may build one): the handler reads it in place, and nothing
+// walks it recursively.
+TEST(Bridge, DeeplyNestedArgumentIsReadInPlace) {
+  test::BridgeFixture f;
+  json deep;
+  json* inner = &deep;
+  for (int i = 0; i < 300'000; ++i) {
+    *inner = json::array({nullptr});
+    inner = &(*inner)[0];
+  }
+  Answer a = f.bridge().call_and_wait(Call::with_json("set_naming_options", json{{"options", std::move(deep)}}));
+  EXPECT_FALSE(a.ok);
+  EXPECT_NE(a.body.find("invalid length 1, expected 3"), std::string::npos) << a.body;
+}
+
 TEST(Bridge, WithoutApplicationStateCommandsNameTheMissingState) {
   test::BridgeFixture f(/*run_setup=*/false);
   EXPECT_EQ(f.call_json("get_setup_done"),

@@ -137,6 +137,28 @@ TEST_F(Placement, NameClashInStandbyTakesTheSecondNameThenSkips) {
   EXPECT_EQ(out->skipped[0].reason, "No free name in _Standby");
   EXPECT_TRUE(fs::exists(g.ugc() / "Alpha.pugc"));
   EXPECT_FALSE(placement::is_aligned(g.db(), g.ugc()));
+
+  // A name that carries the map's mark already is not marked again (it
+  // would grow by one mark on every move): its base is the only name.
+  LibraryFixture h;
+  h.put("Bravo.pugc");
+  int64_t hb = h.add_map("Bravo.pugc");
+  int64_t hc = h.add_map("placeholder.pugc");
+  const std::string marked = "Charlie #" + std::to_string(hc) + ".pugc";
+  h.exec("UPDATE maps SET filename = '" + marked + "' WHERE id = " + std::to_string(hc));
+  h.put(marked);
+  h.put("_Standby/" + marked, "foreign");
+  int64_t hlist = h.add_playlist("Mine", {hb});
+  {
+    auto l = h.db().lock();
+    ASSERT_TRUE(db::activate_playlist(l->conn(), hlist).ok());
+  }
+  auto hout = placement::align(h.db(), h.ugc());
+  ASSERT_TRUE(hout.ok());
+  ASSERT_EQ(hout->skipped.size(), 1u);
+  EXPECT_EQ(hout->skipped[0].id, hc);
+  EXPECT_EQ(h.filename_of(hc), marked);
+  EXPECT_EQ(h.names_in(h.standby()), (std::vector<std::string>{marked}));
 }
 
 TEST_F(Placement, NinetyNineNumbersHaveTwoDigitsAHundredThree) {
@@ -255,6 +277,22 @@ TEST_F(Placement, TargetAppearingBetweenTestAndMoveIsReportedTaken) {
   EXPECT_TRUE(fs::exists(f.ugc() / "Alpha.pugc"));
   EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
   EXPECT_EQ(f.names_in(f.ugc()), (std::vector<std::string>{"Alpha.pugc", "Bravo.pugc"}));
+}
+
+// Not an injected error: a real file, put at the target after the plan found
+// the name free and just before the move.
+TEST_F(Placement, FileAppearingAtTheTargetBeforeTheMoveIsNeverReplaced) {
+  int64_t a = installed("Alpha.pugc");
+  installed("Bravo.pugc");
+  favourite({a});
+  FailureScope scope;
+  before_next(Op::Rename, [&] { test::write_file(f.ugc() / "01 Alpha.pugc", "someone else's"); });
+  auto out = align_ok();
+  ASSERT_EQ(out.skipped.size(), 1u);
+  EXPECT_EQ(out.skipped[0].reason, "“01 Alpha.pugc” is taken");
+  EXPECT_EQ(test::read_file(f.ugc() / "01 Alpha.pugc"), "someone else's");
+  EXPECT_EQ(test::read_file(f.ugc() / "Alpha.pugc"), "PUGC:Alpha.pugc");
+  EXPECT_EQ(f.filename_of(a), "Alpha.pugc");
 }
 
 TEST_F(Placement, FailedMoveAndFailedRowWriteLeaveTheFileWhereItWas) {

@@ -110,6 +110,32 @@ TEST_F(Scan, FileRenamedOutsideIsRecognisedByHash) {
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 4);
 }
 
+// A map away from the game (trashed, archived or parked) whose file the user
+// put back into the game's folder under another name: the content tells the
+// row, which keeps its id (and so its rating, history and playlists).
+TEST(ScanByHash, MapAwayFromTheGameComesBackUnderANewName) {
+  struct Case {
+    const char* status;
+    bool standby;
+  };
+  for (const Case& c : {Case{"trashed", false}, Case{"archived", false}, Case{"installed", true}}) {
+    LibraryFixture g;
+    int64_t id = g.add_map("Away.pugc", c.status, c.standby);
+    g.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("the content") + "', rating = 4");
+    if (std::string(c.status) == "trashed")
+      g.exec("UPDATE maps SET trashed_at = '2026-01-01T00:00:00Z', trashed_from = 'installed'");
+    g.put("Back again.pugc", "the content");
+    auto r = scanner::scan_ugc_folder(g.db(), g.ugc());
+    ASSERT_TRUE(r.ok()) << c.status;
+    const std::string what = std::string(c.status) + (c.standby ? " parked" : "");
+    EXPECT_EQ(g.int_of("SELECT COUNT(*) FROM maps"), 1) << what;
+    EXPECT_EQ(g.filename_of(id), "Back again.pugc") << what;
+    EXPECT_EQ(g.text_of("SELECT status FROM maps WHERE id = " + std::to_string(id)), "installed") << what;
+    EXPECT_EQ(g.int_of("SELECT standby FROM maps WHERE id = " + std::to_string(id)), 0) << what;
+    EXPECT_EQ(g.int_of("SELECT rating FROM maps WHERE id = " + std::to_string(id)), 4) << what;
+  }
+}
+
 TEST_F(Scan, TrashedMapPutBackBecomesInstalled) {
   int64_t id = f.add_map("Back.pugc", "trashed");
   f.exec("UPDATE maps SET trashed_at = '2026-01-01T00:00:00Z', trashed_from = 'installed'");

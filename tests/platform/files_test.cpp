@@ -155,6 +155,7 @@ TEST_F(Files, FailedCrossDeviceMoveLosesNothing) {
       {"fsync fails", Op::Fsync, EIO, 0},
       {"final rename fails", Op::Rename, EACCES, 0},
       {"source cannot be removed", Op::Unlink, EACCES, 0},
+      {"the copy comes out different from its source", Op::AlteredWrite, EIO, 0},
   };
   for (const auto& c : cases) {
     FailureScope scope;

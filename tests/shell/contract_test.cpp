@@ -3,9 +3,15 @@
 // mode is what the window runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "core/app/bridge.hpp"
+#include "core/app/command.hpp"
+#include "core/language.hpp"
 #include "shell/loopback_support.hpp"
 
 namespace vantrel::shell {
@@ -56,6 +62,236 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
     EXPECT_EQ(over_http.status, direct.ok ? 200 : 400) << c.what;
     EXPECT_EQ(over_http.body, direct.body) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace vantrel::shell
+
+namespace vantrel::shell {
+namespace {
+
+// Every argument key any command reads.
+constexpr const char* kArgumentKeys[] = {"archived", "categoryId", "done",       "id",       "ids",
+                                         "key",      "language",   "mapId",      "mapIds",   "name",
+                                         "names",    "on",         "options",    "playlistId", "selection",
+                                         "version",  "fields",     "filename",   "value"};
+
+std::string deep_json(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Requests an attacker or a broken client could send. Each is refused or
+// handled, changes nothing it must not, and the server keeps answering.
+class Hostile : public ::testing::Test {
+ protected:
+  void SetUp() override { set_lang(Lang::En); }
+  void TearDown() override { set_lang(Lang::De); }
+  void expect_alive(const std::string& after) {
+    auto a = s.command("gallery_available");
+    EXPECT_EQ(a.status, 200) << "no answer after " << after;
+  }
+  test::InProcessServer s;
+};
+
+TEST_F(Hostile, DeepNestingUnderEveryKeyOfEveryCommandIsRefused) {
+  const std::string deep = deep_json(140'000);
+  for (const auto& cmd : app::command_table()) {
+    for (const char* key : kArgumentKeys) {
+      const std::string what = std::string(cmd.name) + " / " + key;
+      auto a = s.command(std::string(cmd.name), std::string("{\"") + key + "\":" + deep + "}");
+      EXPECT_EQ(a.status, 400) << what;
+      EXPECT_EQ(a.body, json("The arguments of command " + std::string(cmd.name) +
+                             " are nested too deeply (at most 64 levels).")
+                            .dump())
+          << what;
+      expect_alive(what);
+    }
+  }
+  // Nesting that any command might need goes through to the command.
+  EXPECT_NE(s.command("set_naming_options", R"({"options":)" + deep_json(64) + "}").body.find("nested too deeply"),
+            std::string::npos);
+  EXPECT_NE(s.command("set_naming_options", R"({"options":)" + deep_json(63) + "}").body.find("invalid args"),
+            std::string::npos);
+}
+
+TEST_F(Hostile, InvalidUtf8InTheNameAndInTextsIsAnsweredNotFailed) {
+  auto name = s.command("%ff%fe", "{}");
+  EXPECT_EQ(name.status, 400);
+  EXPECT_EQ(json::parse(name.body), "Command \xef\xbf\xbd\xef\xbf\xbd not found");
+  for (const char* cmd : {"set_language", "create_playlist", "set_whats_new_seen"}) {
+    for (const char* key : {"language", "name", "version"}) {
+      auto a = s.command(cmd, std::string("{\"") + key + "\":\"a\xff\xc3\"}");
+      EXPECT_EQ(a.status, 400) << cmd << " " << key;
+      EXPECT_FALSE(json::parse(a.body, nullptr, false).is_discarded()) << cmd << " " << key;
+    }
+  }
+  EXPECT_TRUE(json::parse(s.command("list_playlists").body).is_array());
+  EXPECT_EQ(s.command("list_playlists").body.find("a\xef\xbf\xbd"), std::string::npos);
+  expect_alive("invalid UTF-8");
+}
+
+TEST_F(Hostile, ARefusedRequestClosesItsConnectionBeforeItsBodyIsRead) {
+  test::GermanAgain restore;
+  set_lang(Lang::De);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port()) + "\r\n";
+  const std::string inner = "POST /ipc/set_language HTTP/1.1\r\n" + host + "X-Vantrel-Token: " + s.token() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: 17\r\n\r\n{\"language\":\"en\"}";
+  const std::string outer = "POST /ipc/set_language HTTP/1.1\r\n" + host + "Origin: http://evil.example\r\n" +
+                            "Content-Length: " + std::to_string(inner.size()) + "\r\n\r\n";
+  int fd = test::connect_loopback(s.port());
+  ASSERT_GE(fd, 0);
+  bool closed = false;
+  std::string first = test::send_and_read(fd, outer, std::chrono::milliseconds(1000), closed);
+  EXPECT_TRUE(first.starts_with("HTTP/1.1 403")) << first;
+  EXPECT_TRUE(closed) << "the connection stays open after a 403";
+  // The body, sent after the refusal, is never taken for a request.
+  std::string second = test::send_and_read(fd, inner, std::chrono::milliseconds(500), closed);
+  ::close(fd);
+  EXPECT_EQ(second.find("200"), std::string::npos) << second;
+  EXPECT_TRUE(is_german());
+}
+
+TEST_F(Hostile, PagesAndScriptsInTheAssetScopeAreNotServed) {
+  const auto folder = s.fixture().data_dir() / "screenshots" / "3";
+  test::write_file(folder / "evil.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script>alert(1)</script></svg>");
+  test::write_file(folder / "evil.html", "<script>fetch('/ipc/set_language')</script>");
+  test::write_file(folder / "evil.webp", "<html><script>alert(1)</script></html>");
+  test::write_file(folder / "fine.webp", test::webp_bytes("ok"));
+  for (const char* name : {"evil.svg", "evil.html", "evil.webp", "fine.webp"}) {
+    auto a = test::http_call(s.port(), "GET", "/asset/" + (folder / name).string(), s.auth());
+    const bool fine = std::string(name) == "fine.webp";
+    EXPECT_EQ(a.status, fine ? 200 : 415) << name;
+    EXPECT_EQ(a.headers.find("X-Content-Type-Options")->second, "nosniff") << name;
+    EXPECT_EQ(a.headers.find("Content-Security-Policy")->second, "sandbox; default-src 'none'") << name;
+    if (fine) {
+      EXPECT_EQ(a.headers.find("Content-Type")->second, "image/webp");
+    }
+  }
+}
+
+TEST_F(Hostile, AnOversizeBodyIsRefusedAndABigPictureStillArrives) {
+  test::GermanAgain restore;
+  set_lang(Lang::De);
+  const std::string huge = "{\"language\":\"en\",\"pad\":\"" + std::string(22u << 20, 'x') + "\"}";
+  auto a = s.command("set_language", huge);
+  EXPECT_NE(a.status, 200);
+  EXPECT_TRUE(is_german());
+  // A picture of the largest size a command takes is let through to it.
+  auto pic = test::http_call(s.port(), "POST", "/ipc/set_language", s.auth(), std::string(20u << 20, 'p'),
+                             "application/octet-stream");
+  EXPECT_EQ(pic.status, 400);
+  EXPECT_NE(pic.body.find("bytes payload"), std::string::npos) << pic.body.substr(0, 200);
+  expect_alive("an oversize body");
+}
+
+TEST_F(Hostile, SeventyIdleConnectionsDoNotHoldUpARealRequest) {
+  std::vector<int> idle;
+  for (int i = 0; i < 70; ++i) {
+    int fd = test::connect_loopback(s.port());
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // A trickling one: half a request line, then nothing.
+  bool closed = false;
+  (void)test::send_and_read(idle[0], "POST /ipc/gal", std::chrono::milliseconds(0), closed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto a = test::http_call(s.port(), "POST", "/ipc/gallery_available", s.auth(), "{}", "application/json",
+                           /*timeout_s=*/1);
+  EXPECT_EQ(a.status, 200) << "a real request waited behind idle connections";
+  // The idle ones are let go of within seconds.
+  std::string rest = test::send_and_read(idle[0], "", std::chrono::milliseconds(5000), closed);
+  EXPECT_TRUE(closed);
+  for (int fd : idle) ::close(fd);
+}
+
+}  // namespace
+}  // namespace vantrel::shell
+
+namespace vantrel::shell {
+namespace {
+
+// Eight clients at once, a thousand mixed commands each (reads, a setting,
+// new playlists with a member, selections): every answer is a success, and
+// the catalog ends as the answers said.
+TEST(Load, EightClientsOfAThousandCommandsEndAsTheyWereTold) {
+  test::InProcessServer s;
+  const auto ugc = s.fixture().temp().path() / "ugc";
+  ::setenv("QUORVIK_UGC_FOLDER", ugc.c_str(), 1);
+  constexpr int kMaps = 12, kClients = 8, kCommands = 1000;
+  for (int i = 0; i < kMaps; ++i) test::write_file(ugc / ("Map " + std::to_string(i) + ".pugc"), std::to_string(i));
+  ASSERT_EQ(s.command("rescan_library").body, std::to_string(kMaps));
+  std::vector<int64_t> maps;
+  for (const auto& m : json::parse(s.command("list_local_maps").body)) maps.push_back(m["id"].get<int64_t>());
+  ASSERT_EQ(maps.size(), size_t{kMaps});
+
+  struct Told {
+    std::map<int64_t, std::pair<std::string, int64_t>> playlists;  // id → name, member
+    std::vector<std::string> versions;
+    std::vector<std::string> faults;
+  };
+  std::vector<Told> told(kClients);
+  auto client = [&](int c) {
+    Told& t = told[c];
+    int64_t mine = 0;
+    auto expect_ok = [&](const std::string& name, const json& args) {
+      auto a = s.command(name, args.dump());
+      if (a.status != 200) t.faults.push_back(name + ": " + std::to_string(a.status) + " " + a.body);
+      return a.status == 200 ? json::parse(a.body) : json();
+    };
+    for (int n = 0; n < kCommands; ++n) {
+      switch (n % 5) {
+        case 0:
+          if (expect_ok("list_local_maps", json::object()).size() != size_t{kMaps}) t.faults.push_back("maps lost");
+          break;
+        case 1: {
+          std::string v = std::to_string(c) + "." + std::to_string(n);
+          expect_ok("set_whats_new_seen", {{"version", v}});
+          t.versions.push_back(v);
+          break;
+        }
+        case 2: {
+          std::string name = "c" + std::to_string(c) + "-" + std::to_string(n);
+          json id = expect_ok("create_playlist", {{"name", name}});
+          if (!id.is_number_integer()) break;
+          int64_t member = maps[static_cast<size_t>(c + n) % maps.size()];
+          expect_ok("add_to_playlist", {{"playlistId", id}, {"mapIds", {member}}});
+          t.playlists[id.get<int64_t>()] = {name, member};
+          mine = id.get<int64_t>();
+          break;
+        }
+        case 3:
+          if (mine) {
+            json out = expect_ok("select_playlist", {{"selection", mine}});
+            if (!out.is_null() && !out["skipped"].empty()) t.faults.push_back("skipped: " + out.dump());
+          }
+          break;
+        default: expect_ok(n % 2 ? "list_playlists" : "get_pubg_selection", json::object()); break;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int c = 0; c < kClients; ++c) threads.emplace_back(client, c);
+  for (auto& th : threads) th.join();
+  ::unsetenv("QUORVIK_UGC_FOLDER");
+
+  std::set<std::string> versions;
+  std::map<int64_t, std::pair<std::string, int64_t>> playlists;
+  for (const auto& t : told) {
+    EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " faults, first: " << t.faults.front().substr(0, 300);
+    versions.insert(t.versions.begin(), t.versions.end());
+    playlists.insert(t.playlists.begin(), t.playlists.end());
+  }
+  EXPECT_EQ(playlists.size(), size_t{kClients * kCommands / 5});
+  std::map<int64_t, std::pair<std::string, int64_t>> stored;
+  for (const auto& p : json::parse(s.command("list_playlists").body)) {
+    if (p["isFavorites"].get<bool>() || p["isQuick"].get<bool>()) continue;
+    ASSERT_EQ(p["mapIds"].size(), 1u) << p.dump();
+    stored[p["id"].get<int64_t>()] = {p["name"].get<std::string>(), p["mapIds"][0].get<int64_t>()};
+  }
+  EXPECT_EQ(stored, playlists);
+  EXPECT_EQ(versions.count(json::parse(s.command("get_whats_new_seen").body).get<std::string>()), 1u);
+  size_t files = 0;
+  for (const auto& folder : {ugc, ugc / "_Standby"})
+    for (const auto& n : test::file_names_in(folder)) files += n.ends_with(".pugc");
+  EXPECT_EQ(files, size_t{kMaps});
 }
 
 }  // namespace

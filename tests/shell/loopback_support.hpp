@@ -2,10 +2,13 @@
 // Serving for the tests: the loopback carrier over a test bridge in this
 // process, and the real `vantrel --serve` as a child process on temporary
 // folders. Both are reached over real HTTP on 127.0.0.1.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +47,44 @@ inline HttpAnswer http_call(uint16_t port, const std::string& method, const std:
                                        : cli.Get(path.c_str(), headers);
   if (!r) return {};
   return {r->status, r->body, r->headers};
+}
+
+// A plain TCP connection to 127.0.0.1:<port>; -1 on failure.
+inline int connect_loopback(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends `bytes` on `fd`, then reads until the peer closes or `limit` passes.
+// `closed` tells which of the two ended the read.
+inline std::string send_and_read(int fd, const std::string& bytes, std::chrono::milliseconds limit, bool& closed) {
+  closed = false;
+  if (!bytes.empty() && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+    return {};
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return out;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return out;
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+      closed = true;
+      return out;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
 }
 
 // The loopback carrier in this process, over a bridge after the setup step.
@@ -185,6 +226,20 @@ class ServeProcess {
   uint16_t port() const { return port_; }
   const std::string& token() const { return token_; }
   const std::string& last_line() const { return last_line_; }
+
+  // The live processes of the child's group other than the first child (a
+  // restarted successor).
+  std::vector<pid_t> group_members() const {
+    std::vector<pid_t> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      pid_t pid = static_cast<pid_t>(std::stol(name));
+      if (pid == pid_ || ::getpgid(pid) != pid_) continue;
+      out.push_back(pid);
+    }
+    return out;
+  }
 
   HttpAnswer command(const std::string& name, const std::string& json_body = "{}", int timeout_s = 20) {
     return http_call(port_, "POST", "/ipc/" + name, {{"X-Vantrel-Token", token_}}, json_body, "application/json",

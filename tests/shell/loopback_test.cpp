@@ -25,6 +25,9 @@ TEST(Loopback, RefusesStrangersAndDoesNothing) {
       {"no token", {}},
       {"wrong token", {{"X-Vantrel-Token", std::string(64, '0')}}},
       {"token with a different length", {{"X-Vantrel-Token", token.substr(1)}}},
+      {"token's first 63 characters", {{"X-Vantrel-Token", token.substr(0, 63)}}},
+      {"token's first character", {{"X-Vantrel-Token", token.substr(0, 1)}}},
+      {"token with a character added", {{"X-Vantrel-Token", token + "0"}}},
       {"token in another header", {{"Authorization", "Bearer " + token}}},
       {"other Host", {{"X-Vantrel-Token", token}, {"Host", "evil.example:" + port}}},
       {"Host with another port", {{"X-Vantrel-Token", token}, {"Host", "127.0.0.1:1"}}},
@@ -114,9 +117,9 @@ TEST(Loopback, AnswersComeUncompressedAlsoWhenTheBrowserOffersEncodings) {
 TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
   test::InProcessServer s;
   const auto shot = s.fixture().data_dir() / "screenshots" / "7" / "a b.webp";
-  test::write_file(shot, "RIFFpicture");
+  test::write_file(shot, test::webp_bytes("picture"));
   const auto outside = s.fixture().data_dir() / "catalog-copy.webp";
-  test::write_file(outside, "RIFFsecret");
+  test::write_file(outside, test::webp_bytes("secret"));
   auto enc = [](const std::string& p) {
     std::string out;
     for (unsigned char c : p) {
@@ -134,10 +137,14 @@ TEST(Loopback, AssetProtocolNeedsTheTokenAndKeepsToItsScope) {
 
   auto ok = get("/asset/" + enc(shot.string()), s.auth());
   EXPECT_EQ(ok.status, 200);
-  EXPECT_EQ(ok.body, "RIFFpicture");
-  EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + s.token(), {}).body, "RIFFpicture");
+  EXPECT_EQ(ok.body, test::webp_bytes("picture"));
+  EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + s.token(), {}).body, test::webp_bytes("picture"));
   EXPECT_EQ(get("/asset/" + enc(shot.string()), {}).status, 403);
   EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + std::string(64, 'a'), {}).status, 403);
+  for (const std::string& near : {s.token().substr(0, 63), s.token().substr(0, 1), s.token() + "0"}) {
+    EXPECT_EQ(get("/asset/" + enc(shot.string()) + "?token=" + near, {}).status, 403) << near.size();
+    EXPECT_EQ(get("/asset/" + enc(shot.string()), {{"X-Vantrel-Token", near}}).status, 403) << near.size();
+  }
 
   auto refused = get("/asset/" + enc(outside.string()), s.auth());
   EXPECT_EQ(refused.status, 403);

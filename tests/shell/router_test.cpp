@@ -57,11 +57,11 @@ TEST(Router, AssetScopeIsTheThreePictureFoldersOfEachBase) {
   test::BridgeFixture f;
   const fs::path data = f.data_dir(), local = f.temp().path() / "state" / "de.kestrawn.vantrel";
   Router router(f.bridge(), RouterConfig{"", "", {data, local}});
-  test::write_file(data / "screenshots" / "1" / "deep" / "a.webp", "A");
-  test::write_file(local / "thumbnails" / "t.webp", "T");
-  test::write_file(data / "collections" / "c" / "x.png", "C");
-  test::write_file(data / "elsewhere" / "b.webp", "B");
-  test::write_file(f.temp().path() / "outside.webp", "O");
+  test::write_file(data / "screenshots" / "1" / "deep" / "a.webp", test::webp_bytes("A"));
+  test::write_file(local / "thumbnails" / "t.webp", test::webp_bytes("T"));
+  test::write_file(data / "collections" / "c" / "x.png", test::png_bytes("C"));
+  test::write_file(data / "elsewhere" / "b.webp", test::webp_bytes("B"));
+  test::write_file(f.temp().path() / "outside.webp", test::webp_bytes("O"));
   fs::create_directories(data / "thumbnails");
   fs::create_symlink(f.temp().path() / "outside.webp", data / "thumbnails" / "link.webp");
 
@@ -91,7 +91,7 @@ TEST(Router, AssetScopeIsTheThreePictureFoldersOfEachBase) {
     }
   }
   // Percent-encoded, as the page sends it.
-  EXPECT_EQ(ask(router, get(Channel::Asset, "/%2F" + (data / "screenshots/1/deep/a.webp").string().substr(1))).body, "A");
+  EXPECT_EQ(ask(router, get(Channel::Asset, "/%2F" + (data / "screenshots/1/deep/a.webp").string().substr(1))).body, test::webp_bytes("A"));
   EXPECT_EQ(ask(router, get(Channel::Asset, "/%zz")).status, 403);
 
   // A dropped or picked file is served from then on; a folder with what is below it.
@@ -100,6 +100,47 @@ TEST(Router, AssetScopeIsTheThreePictureFoldersOfEachBase) {
   EXPECT_EQ(ask(router, get(Channel::Asset, (f.temp().path() / "outside.webp").string())).status, 403);
   router.grant(f.temp().path());
   EXPECT_EQ(ask(router, get(Channel::Asset, (f.temp().path() / "outside.webp").string())).status, 200);
+}
+
+// What a picture element may show and nothing a browser could run: the type
+// comes from the bytes, and every answer forbids sniffing and scripts.
+TEST(Router, AssetsServeOnlyPictureBytesAndEveryAnswerIsInert) {
+  test::BridgeFixture f;
+  const fs::path shots = f.data_dir() / "screenshots" / "1";
+  Router router(f.bridge(), RouterConfig{"", "", {f.data_dir()}});
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><script>fetch('/ipc/x')</script></svg>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"a.png", test::png_bytes("x"), 200, "image/png"},
+      {"b.jpg", "\xff\xd8\xff\xe0jfif", 200, "image/jpeg"},
+      {"c.webp", test::webp_bytes("x"), 200, "image/webp"},
+      {"png-named.svg", test::png_bytes("y"), 200, "image/png"},
+      {"script.svg", svg, 415, nullptr},
+      {"page.html", "<html><script>alert(1)</script></html>", 415, nullptr},
+      {"html-named.png", "<html><script>alert(1)</script></html>", 415, nullptr},
+      {"anim.gif", "GIF89a....", 415, nullptr},
+      {"short.webp", "RIFF", 415, nullptr},
+      {"empty.png", "", 415, nullptr},
+  };
+  for (const auto& c : cases) {
+    test::write_file(shots / c.name, c.bytes);
+    Response r = ask(router, get(Channel::Asset, (shots / c.name).string()));
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.body, c.status == 200 ? c.bytes : "") << c.name;
+    if (c.type) {
+      EXPECT_EQ(r.headers["content-type"], c.type) << c.name;
+    }
+  }
+  for (const fs::path& p : {shots / "a.png", f.data_dir() / "catalog.db", shots / "missing.png"}) {
+    Response r = ask(router, get(Channel::Asset, p.string()));
+    EXPECT_EQ(r.headers["x-content-type-options"], "nosniff") << p;
+    EXPECT_EQ(r.headers["content-security-policy"], "sandbox; default-src 'none'") << p;
+  }
 }
 
 TEST(Router, IpcAnswersCommandsAndRefusesShellOperationsWithoutTheWindow) {
@@ -118,7 +159,9 @@ TEST(Router, IpcAnswersCommandsAndRefusesShellOperationsWithoutTheWindow) {
 
   req.path = "/set_language";
   req.body = "{not json";
-  EXPECT_EQ(ask(router, req).status, 400);
+  r = ask(router, req);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body, "\"Die Argumente des Befehls set_language sind kein gültiges JSON.\"");
 
   req.method = "GET";
   req.body.clear();

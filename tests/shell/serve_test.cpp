@@ -1,4 +1,6 @@
 // The real program in serve mode, on fresh temporary folders.
+#include <algorithm>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@ namespace vantrel::shell {
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 json answer(const test::HttpAnswer& a) { return a.body.empty() ? json("<no body>") : json::parse(a.body); }
 
@@ -43,16 +46,87 @@ TEST(Serve, FreshStartAnswersTheCoreCommands) {
   EXPECT_EQ(answer(p.command("no_such_command")), "Command no_such_command not found");
 }
 
-TEST(Serve, RestartIsNeverAnsweredAndTheProgramStartsAgain) {
+// A descriptor the program holds without knowing it (as it once held its
+// accepted connections): the successor must not inherit it, or it stays open,
+// unanswered, for as long as the successor runs.
+TEST(Serve, RestartAnswersTheCallerAndTheSuccessorInheritsNoDescriptor) {
   test::TempDir home;
+  int inherited[2];
+  ASSERT_EQ(::pipe(inherited), 0);  // not close-on-exec: the first process holds the write end
   test::ServeProcess p(home);
+  ::close(inherited[1]);
   const std::string first_token = p.token();
+
   auto a = p.command("restart_app", "{}", 10);
-  EXPECT_EQ(a.status, 0) << "restart_app must not be answered, got " << a.status << " " << a.body;
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "null");
   EXPECT_EQ(p.wait_exit(std::chrono::seconds(10)), 0);
   ASSERT_TRUE(p.read_address()) << p.last_line();
   EXPECT_NE(p.token(), first_token);
   EXPECT_EQ(answer(p.command("get_startup_problem")), nullptr);
+
+  pollfd pf{inherited[0], POLLIN, 0};
+  char c;
+  EXPECT_TRUE(::poll(&pf, 1, 5000) == 1 && ::read(inherited[0], &c, 1) == 0) << "the successor holds the descriptor";
+  ::close(inherited[0]);
+  // The successor runs under the program's name.
+  auto successors = p.group_members();
+  ASSERT_EQ(successors.size(), 1u);
+  EXPECT_EQ(test::read_file("/proc/" + std::to_string(successors[0]) + "/comm"), "vantrel\n");
+}
+
+// Two programs on one data folder, both selecting playlists over and over:
+// their placements take turns, so every file keeps one plain name and the
+// catalog still finds every map where it says it is.
+TEST(Serve, TwoProgramsSelectingAtOnceKeepNamesAndCatalogSound) {
+  test::TempDir home;
+  const fs::path ugc = home.path() / "ugc";
+  constexpr int kMaps = 60;
+  for (int i = 1; i <= kMaps; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Map %02d by Tester.pugc", i);
+    test::write_file(ugc / name, "bytes of " + std::string(name));
+  }
+  test::ServeProcess first(home);
+  ASSERT_EQ(answer(first.command("rescan_library")), kMaps);
+  std::vector<int64_t> ids;
+  for (const auto& m : answer(first.command("list_local_maps"))) ids.push_back(m["id"].get<int64_t>());
+  ASSERT_EQ(ids.size(), size_t{kMaps});
+  auto make_list = [&](const char* name, std::vector<int64_t> members) {
+    int64_t id = answer(first.command("create_playlist", json{{"name", name}}.dump())).get<int64_t>();
+    EXPECT_EQ(first.command("add_to_playlist", json{{"playlistId", id}, {"mapIds", members}}.dump()).status, 200);
+    return id;
+  };
+  const int64_t a = make_list("A", {ids.begin(), ids.begin() + 40});
+  const int64_t b = make_list("B", {ids.begin() + 20, ids.end()});
+  test::ServeProcess second(home);
+
+  // Each selection, run alone, moves every file it plans to and skips none.
+  auto loop = [&](test::ServeProcess& p, int64_t x, int64_t y, std::vector<std::string>& faults) {
+    for (int i = 0; i < 15; ++i)
+      for (int64_t list : {x, y}) {
+        auto r = p.command("select_playlist", json{{"selection", list}}.dump());
+        if (r.status != 200 || !answer(r)["skipped"].empty()) faults.push_back(std::to_string(r.status) + " " + r.body);
+      }
+  };
+  std::vector<std::string> f1, f2;
+  std::thread t1([&] { loop(first, a, b, f1); });
+  std::thread t2([&] { loop(second, b, a, f2); });
+  t1.join();
+  t2.join();
+  EXPECT_TRUE(f1.empty()) << f1.size() << " faults, first: " << f1.front().substr(0, 300);
+  EXPECT_TRUE(f2.empty()) << f2.size() << " faults, first: " << f2.front().substr(0, 300);
+  std::vector<std::string> names = test::file_names_in(ugc), parked = test::file_names_in(ugc / "_Standby");
+  names.erase(std::remove(names.begin(), names.end(), "_Standby"), names.end());
+  EXPECT_EQ(names.size() + parked.size(), size_t{kMaps});
+  for (const auto& n : names) EXPECT_EQ(n.find(" #"), std::string::npos) << n;
+  for (const auto& n : parked) EXPECT_EQ(n.find(" #"), std::string::npos) << n;
+  for (test::ServeProcess* p : {&first, &second}) {
+    for (const auto& m : answer(p->command("list_local_maps"))) {
+      const fs::path folder = m["standby"].get<bool>() ? ugc / "_Standby" : ugc;
+      EXPECT_TRUE(fs::exists(folder / m["filename"].get<std::string>())) << m["filename"];
+    }
+  }
 }
 
 TEST(Serve, StartupProblemsReachTheInterface) {

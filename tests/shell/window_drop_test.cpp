@@ -49,10 +49,10 @@ TEST(WindowUriList, OtherAddressesAreLeftOut) {
 // The asset protocol serves a dropped folder's files, and nothing beside it.
 TEST(WindowDrop, DroppedFolderWidensTheAssetScope) {
   test::TempDir tmp;
-  test::write_file(tmp / "dropped/a.png", "png");
-  test::write_file(tmp / "dropped/sub/b.png", "png2");
-  test::write_file(tmp / "beside.png", "other");
-  test::write_file(tmp / "dropped-more/c.png", "prefix sibling");
+  test::write_file(tmp / "dropped/a.png", test::png_bytes("1"));
+  test::write_file(tmp / "dropped/sub/b.png", test::png_bytes("2"));
+  test::write_file(tmp / "beside.png", test::png_bytes("3"));
+  test::write_file(tmp / "dropped-more/c.png", test::png_bytes("4"));
 
   app::Bridge bridge;
   RouterConfig config;

@@ -23,6 +23,9 @@ class TempDir {
 // Writes `bytes` to `path`, creating parent folders.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::string read_file(const std::filesystem::path& path);
+// Bytes that begin as a picture of that type does, then `rest`.
+inline std::string png_bytes(const std::string& rest = "") { return std::string("\x89PNG\r\n\x1a\n", 8) + rest; }
+inline std::string webp_bytes(const std::string& rest = "") { return std::string("RIFF\0\0\0\0WEBP", 12) + rest; }
 // The names of the regular files directly in `folder`, sorted; none when it is missing.
 std::vector<std::string> file_names_in(const std::filesystem::path& folder);
 

@@ -21,6 +21,21 @@ std::string format_double(double d) {
   if (std::isfinite(d) && s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
 }
+// A text as a JSON string, cut after its first 80 characters ("…" marks the
+// cut): an error quotes what it refused, and a caller may send megabytes.
+// Bytes that are not UTF-8 are replaced.
+std::string quoted_start(const std::string& s) {
+  constexpr size_t kMaxChars = 80;
+  size_t end = 0, chars = 0;
+  while (end < s.size() && chars < kMaxChars) {
+    ++end;
+    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+    ++chars;
+  }
+  std::string out = nlohmann::json(s.substr(0, end)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (end < s.size()) out.insert(out.size() - 1, "…");
+  return out;
+}
 }  // namespace
 
 Result<nlohmann::json> parse_call_json(std::string_view command, std::string_view text) {
@@ -39,7 +54,9 @@ Result<nlohmann::json> parse_call_json(std::string_view command, std::string_vie
     return true;
   };
   json v = json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return Error::user("the arguments of command " + std::string(command) + " are not valid JSON");
+  if (v.is_discarded())
+    return Error::user(fmt::format("Die Argumente des Befehls {} sind kein gültiges JSON.", command),
+                       fmt::format("The arguments of command {} are not valid JSON.", command));
   if (repeated)
     return Error::user(
         fmt::format("Die Angaben für den Befehl {} enthalten den Schlüssel „{}“ mehrfach.", command, *repeated),
@@ -55,7 +72,7 @@ std::string json_found(const nlohmann::json& v) {
     case T::number_integer: return "integer `" + std::to_string(v.get<int64_t>()) + "`";
     case T::number_unsigned: return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
     case T::number_float: return "floating point `" + format_double(v.get<double>()) + "`";
-    case T::string: return "string " + v.dump();
+    case T::string: return "string " + quoted_start(v.get_ref<const std::string&>());
     case T::array: return "sequence";
     case T::object: return "map";
     case T::binary: return "byte array";
@@ -154,7 +171,7 @@ const nlohmann::json* Args::member(std::string_view key) const {
   return &*it;
 }
 
-Result<const nlohmann::json*> Args::required(std::string_view key) const {
+Result<const nlohmann::json*> Args::value(std::string_view key) const {
   if (raw_) {
     return invalid(key, "command " + command_ + " expected a value for key " + std::string(key) +
                             " but the IPC call used a bytes payload");

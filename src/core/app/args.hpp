@@ -6,7 +6,7 @@
 //
 //   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
 //   VT_TRY_ASSIGN(bool on, args.get<bool>("on"));
-//   VT_TRY_ASSIGN(auto fields, args.opt<nlohmann::json>("fields"));  // absent/null → nullopt
+//   VT_TRY_ASSIGN(const nlohmann::json* v, args.value("options"));  // any value, by reference
 //
 // The failure texts are the bridge's own and English in both languages:
 //   invalid args `<key>` for command `<name>`: <cause>
@@ -51,7 +51,7 @@ class Args {
   std::optional<std::string> header(std::string_view name) const;
 
   // A required argument of type T: std::string, bool, the integer types,
-  // double, nlohmann::json (any value), std::vector<T>, std::optional<T>.
+  // double, std::vector<T>, std::optional<T>.
   template <class T>
   Result<T> get(std::string_view key) const;
   // An optional argument: absent, or JSON null, gives nullopt.
@@ -63,10 +63,12 @@ class Args {
   Error invalid(std::string_view key, std::string_view cause) const;
   // The member for `key` (null for a raw body, a non-object or a missing key).
   const nlohmann::json* member(std::string_view key) const;
+  // A required argument of any JSON type, by reference: a value from outside
+  // may be large or deeply nested, and a copy would cost both.
+  Result<const nlohmann::json*> value(std::string_view key) const;
 
  private:
   Args() = default;
-  Result<const nlohmann::json*> required(std::string_view key) const;
 
   std::string command_;
   bool raw_ = false;
@@ -94,9 +96,8 @@ Result<double> convert_double(const nlohmann::json& v);
 
 template <class T>
 Result<T> convert(const nlohmann::json& v) {
-  if constexpr (std::is_same_v<T, nlohmann::json>) {
-    return v;
-  } else if constexpr (std::is_same_v<T, std::string>) {
+  static_assert(!std::is_same_v<T, nlohmann::json>, "take a JSON argument by reference through Args::value");
+  if constexpr (std::is_same_v<T, std::string>) {
     return convert_string(v);
   } else if constexpr (std::is_same_v<T, bool>) {
     return convert_bool(v);
@@ -135,7 +136,7 @@ Result<T> Args::get(std::string_view key) const {
   if constexpr (detail::is_optional<T>::value) {
     return opt<typename T::value_type>(key);
   } else {
-    VT_TRY_ASSIGN(const nlohmann::json* v, required(key));
+    VT_TRY_ASSIGN(const nlohmann::json* v, value(key));
     auto r = detail::convert<T>(*v);
     if (!r) return invalid(key, r.error().text());
     return std::move(r).value();
@@ -145,7 +146,7 @@ Result<T> Args::get(std::string_view key) const {
 template <class T>
 Result<std::optional<T>> Args::opt(std::string_view key) const {
   if (raw_) {
-    VT_TRY(required(key));  // the bytes-payload cause
+    VT_TRY(value(key));  // the bytes-payload cause
   }
   const nlohmann::json* v = member(key);
   if (v == nullptr || v->is_null()) return std::optional<T>{};

@@ -24,7 +24,9 @@ Error missing_state(std::string_view command) {
 Answer not_found_answer(std::string_view name) {
   Answer a;
   a.ok = false;
-  a.body = nlohmann::json("Command " + std::string(name) + " not found").dump();
+  // The name comes from outside and need not be UTF-8: its bytes are replaced.
+  a.body = nlohmann::json("Command " + std::string(name) + " not found")
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return a;
 }
 

@@ -32,7 +32,9 @@ Result<Json> set_language(const Args& args) {
 
 Result<Json> restart_app(Host& host, const Args&) {
   if (!host.restart) return Error::shell("restart is not available in this carrier");
-  host.restart();  // does not return in the program
+  // The window's restart does not return; serve mode's returns, so that the
+  // call is answered before the program ends.
+  host.restart();
   return Json();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -34,8 +35,15 @@ Result<pid_t> spawn_successor(const std::string& exe, const std::vector<std::str
   for (auto& e : env_strings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // The successor inherits nothing but the standard streams: an inherited
+  // connection or listening socket would stay open, unanswered, for as long
+  // as the successor runs.
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return Error::io(rc, "starting " + exe);
   return pid;
 }
@@ -43,7 +51,12 @@ Result<pid_t> spawn_successor(const std::string& exe, const std::vector<std::str
 void restart_process(const std::vector<std::string>& args) {
   std::fflush(stdout);
   std::fflush(stderr);
-  auto started = spawn_successor("/proc/self/exe", args);
+  // Started by its real path, so that the successor keeps the program's name
+  // ("exe" otherwise); by the link when the file has gone.
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !std::filesystem::exists(exe)) exe = "/proc/self/exe";
+  auto started = spawn_successor(exe.string(), args);
   if (!started) std::fprintf(stderr, "restart failed: %s\n", started.error().display().c_str());
   std::fflush(stderr);
   _exit(0);
