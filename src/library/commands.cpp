@@ -8,9 +8,9 @@
 #include "db/db.hpp"
 #include "library/favourites.hpp"
 #include "library/library.hpp"
+#include "library/library_lock.hpp"
 #include "library/playlists.hpp"
 #include "library/selection.hpp"
-#include "platform/file_lock.hpp"
 
 namespace vantrel::library::commands {
 namespace fs = std::filesystem;
@@ -20,20 +20,9 @@ namespace {
 
 db::Db& catalog(AppState& s) { return *s.db; }
 
-// Beside the catalog: held by whichever program moves the library's files.
-constexpr const char* kLibraryLockFile = "library.lock";
-
-// Runs `body` under the library lock: every command that moves map files or
-// wraps a change in the re-sync, and the rescan. Two programs may run on one
-// data folder, so the lock is also taken across processes (after the
-// in-process one, before any connection lock): placements one after the
-// other, never interleaved over the same folder.
 template <class F>
-auto locked(AppState& s, F&& body) -> decltype(body()) {
-  std::lock_guard<std::mutex> hold(s.library_lock);
-  auto across = platform::lock_file(s.data_dir / kLibraryLockFile, true);
-  if (!across) return io::from_platform(std::move(across).error());
-  return body();
+auto locked(AppState& s, F&& body) {
+  return with_library_lock(s, std::forward<F>(body));
 }
 
 Json null_or(Status s) {

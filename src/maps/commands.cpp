@@ -8,6 +8,7 @@
 #include "db/map_record.hpp"
 #include "db/naming_options.hpp"
 #include "db/versions.hpp"
+#include "library/library_lock.hpp"
 #include "maps/rename.hpp"
 #include "maps/version_files.hpp"
 
@@ -21,12 +22,9 @@ Result<db::Db*> catalog(AppState& state) {
   return state.db.get();
 }
 
-// Runs `body` under the library lock: the work lock of every command that
-// moves map files.
 template <class F>
 auto locked(AppState& s, F&& body) {
-  std::lock_guard<std::mutex> hold(s.library_lock);
-  return body();
+  return library::with_library_lock(s, std::forward<F>(body));
 }
 
 Result<app::Json> null_or(Status s) {
