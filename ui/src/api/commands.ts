@@ -154,3 +154,27 @@ export const getInboxFolders = () => invokeCommand<InboxFolderInfo[]>('get_inbox
 export const setInboxFolder = (path: string | null) => invokeCommand<null>('set_inbox_folder', { path });
 export const openInboxFolder = () => invokeCommand<null>('open_inbox_folder');
 export const importIntoInbox = (paths: string[]) => invokeCommand<ImportResult>('import_into_inbox', { paths });
+
+// Map infos: the PUGC-Info documents of the browser helper
+export interface PugcMainFile {
+  id: number;
+  label: string;
+  name: string | null;
+}
+
+export interface PugcInfo {
+  url: string;
+  title: string;
+  creator: string | null;
+  categories: string[];
+  fileIds: number[];
+  fileNames: string[];
+  summary: string | null;
+  description: string | null;
+  mainFile: PugcMainFile | null;
+  images: string[];
+}
+
+/** A pasted info: null when the text is none; `path` names an info file of equal content. */
+export const pugcInfoFromText = (text: string) =>
+  invokeCommand<({ path: string | null } & PugcInfo) | null>('pugc_info_from_text', { text });
