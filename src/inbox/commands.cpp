@@ -1,8 +1,12 @@
 #include "inbox/commands.hpp"
 
+#include <mutex>
+
 #include "core/folders.hpp"
 #include "inbox/folders.hpp"
 #include "inbox/import.hpp"
+#include "inbox/info_files.hpp"
+#include "platform/text.hpp"
 
 namespace vantrel::inbox::commands {
 namespace fs = std::filesystem;
@@ -51,6 +55,40 @@ Json import_into_inbox(AppState& state, const Args& args) {
   out["copied"] = r.copied;
   out["skipped"] = std::move(skipped);
   return out;
+}
+
+Json list_inbox_infos(AppState& state, const Args&) {
+  json out = json::array();
+  for (const auto& e : scan_info_files(inbox_folder(state))) out.push_back(info_entry_json(e));
+  return out;
+}
+
+Json pugc_info_from_text(AppState& state, const Args& args) {
+  VT_TRY_ASSIGN(std::string pasted, args.get<std::string>("text"));
+  auto entries = scan_info_files(inbox_folder(state));
+  auto info = pugc_info::parse_info(text::trim(pasted));
+  if (!info) return json();
+  // The file with the same content: the newest, then the greatest name, then
+  // the later in the listing.
+  const InfoFileEntry* same = nullptr;
+  for (const auto& e : entries) {
+    if (!(e.info == *info)) continue;
+    if (!same || e.modified_ms > same->modified_ms ||
+        (e.modified_ms == same->modified_ms && e.filename >= same->filename))
+      same = &e;
+  }
+  json out = json::object();
+  out["path"] = same ? json(same->path) : json();
+  pugc_info::add_json_fields(*info, out);
+  return out;
+}
+
+Json delete_inbox_info(AppState& state, const Args& args) {
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  auto folders = inbox_folder(state);
+  std::lock_guard<std::mutex> hold(state.library_lock);
+  VT_TRY(delete_info_file(path, folders));
+  return json();
 }
 
 }  // namespace vantrel::inbox::commands

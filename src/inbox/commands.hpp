@@ -15,4 +15,8 @@ Json set_inbox_folder(AppState& state, const Args& args);
 Json open_inbox_folder(AppState& state, const Args& args);
 Json import_into_inbox(AppState& state, const Args& args);
 
+Json list_inbox_infos(AppState& state, const Args& args);
+Json pugc_info_from_text(AppState& state, const Args& args);
+Json delete_inbox_info(AppState& state, const Args& args);
+
 }  // namespace vantrel::inbox::commands

@@ -155,13 +155,7 @@ export const setInboxFolder = (path: string | null) => invokeCommand<null>('set_
 export const openInboxFolder = () => invokeCommand<null>('open_inbox_folder');
 export const importIntoInbox = (paths: string[]) => invokeCommand<ImportResult>('import_into_inbox', { paths });
 
-// Map infos: the PUGC-Info documents of the browser helper
-export interface PugcMainFile {
-  id: number;
-  label: string;
-  name: string | null;
-}
-
+// Inbox: the bookmarklet's info files
 export interface PugcInfo {
   url: string;
   title: string;
@@ -171,10 +165,17 @@ export interface PugcInfo {
   fileNames: string[];
   summary: string | null;
   description: string | null;
-  mainFile: PugcMainFile | null;
+  mainFile: { id: number; label: string; name: string | null } | null;
   images: string[];
 }
 
-/** A pasted info: null when the text is none; `path` names an info file of equal content. */
+export interface InfoFileEntry extends PugcInfo {
+  path: string;
+  filename: string;
+  folderKind: InboxFolderKind;
+}
+
+export const listInboxInfos = () => invokeCommand<InfoFileEntry[]>('list_inbox_infos');
 export const pugcInfoFromText = (text: string) =>
-  invokeCommand<({ path: string | null } & PugcInfo) | null>('pugc_info_from_text', { text });
+  invokeCommand<(PugcInfo & { path: string | null }) | null>('pugc_info_from_text', { text });
+export const deleteInboxInfo = (path: string) => invokeCommand<null>('delete_inbox_info', { path });

@@ -1,0 +1,166 @@
+#include "inbox/info_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <variant>
+
+#include "core/logging.hpp"
+#include "core/ordering.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::inbox {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kLog = "quorvik_lib::pugc_info";
+
+struct InfoText {
+  std::string text;
+  int64_t modified_ms = 0;
+};
+
+// Why a file is not read as an info file, without its content.
+enum class NotRead { NotAFile, TooLarge };
+
+int64_t modified_ms(const struct stat& st) {
+  using namespace std::chrono;
+  return ordering::modified_ms(system_clock::time_point(
+      duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec))));
+}
+
+// Reads a supposed info file. The open follows no link and never blocks on a
+// FIFO, the opened file itself is checked, and one byte more than allowed is
+// read, so neither a file swapped in after the folder listing nor one that
+// grew since can redirect or stall the read.
+Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
+  using Out = std::variant<InfoText, NotRead>;
+  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return Out(NotRead::NotAFile);
+    return Error::io(errno, "open " + p.string());
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Error::io(errno, "stat " + p.string());
+  if (!S_ISREG(st.st_mode)) return Out(NotRead::NotAFile);
+  if (st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return Out(NotRead::TooLarge);
+  InfoText out;
+  out.modified_ms = modified_ms(st);
+  out.text.resize(pugc_info::kMaxInfoBytes + 1);
+  std::size_t got = 0;
+  while (got < out.text.size()) {
+    ssize_t n = ::read(fd, out.text.data() + got, out.text.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error::io(errno, "read " + p.string());
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > pugc_info::kMaxInfoBytes) return Out(NotRead::TooLarge);
+  out.text.resize(got);
+  return Out(std::move(out));
+}
+
+bool is_regular_entry(const fs::path& folder, const platform::FolderEntry& e) {
+  if (e.kind == platform::EntryKind::File) return true;
+  if (e.kind != platform::EntryKind::Unknown) return false;
+  return platform::is_regular_file_nofollow(folder / e.name);
+}
+
+// Component by component; a trailing separator adds nothing.
+bool same_components(const fs::path& a, const fs::path& b) {
+  auto ai = a.begin(), bi = b.begin();
+  for (;;) {
+    while (ai != a.end() && ai->empty()) ++ai;
+    while (bi != b.end() && bi->empty()) ++bi;
+    if (ai == a.end() || bi == b.end()) return ai == a.end() && bi == b.end();
+    if (*ai != *bi) return false;
+    ++ai, ++bi;
+  }
+}
+
+}  // namespace
+
+bool is_info_file_name(std::string_view name) {
+  if (!text::is_valid_utf8(name)) return false;
+  std::string lower = text::to_lower(name);
+  return lower.size() >= 15 && lower.starts_with("pugc-info-") && lower.ends_with(".json");
+}
+
+std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folders) {
+  std::vector<InfoFileEntry> out;
+  for (const auto& folder : folders) {
+    auto entries = platform::list_folder(folder.path);
+    if (!entries) continue;
+    for (const auto& e : *entries) {
+      if (!is_info_file_name(e.name) || !is_regular_entry(folder.path, e)) continue;
+      const fs::path p = folder.path / e.name;
+      const std::string path_text = text::to_valid_utf8(p.string());
+      auto read = read_info_text(p);
+      if (read && std::holds_alternative<NotRead>(*read)) continue;
+      std::optional<pugc_info::PugcInfo> info;
+      if (read) info = pugc_info::parse_info(std::get<InfoText>(*read).text);
+      if (!info) {
+        log::warn(kLog, "{} ist keine gültige Info-Datei", path_text);
+        continue;
+      }
+      out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*info),
+                                  std::get<InfoText>(*read).modified_ms});
+    }
+  }
+  ordering::stable_sort(out, [](const InfoFileEntry& a, const InfoFileEntry& b) {
+    return ordering::name_then_path_less({a.filename, a.path}, {b.filename, b.path});
+  });
+  return out;
+}
+
+Status delete_info_file(const std::string& path, const std::vector<InboxFolder>& folders) {
+  auto refused = [&] {
+    return Error::user("Keine Info-Datei des Browser-Helfers in PUGC-Inbox oder Downloads: " + path,
+                       "No browser helper info file in PUGC-Inbox or Downloads: " + path);
+  };
+  const fs::path p(path);
+  if (!p.has_filename() || !is_info_file_name(p.filename().string())) return refused();
+  const fs::path parent = p.parent_path();
+  bool listed = false;
+  for (const auto& f : folders) listed = listed || same_components(parent, f.path);
+  if (!listed) return refused();
+
+  std::error_code ec;
+  const fs::path real = fs::canonical(p, ec);
+  if (ec) return refused();
+  bool inside = false;
+  for (const auto& f : folders) {
+    fs::path folder = fs::canonical(f.path, ec);
+    if (!ec && real.parent_path() == folder) inside = true;
+  }
+  if (!inside) return refused();
+
+  VT_TRY_ASSIGN(auto read, read_info_text(real));
+  if (std::holds_alternative<NotRead>(read)) return refused();
+  const std::string& content = std::get<InfoText>(read).text;
+  if (!text::is_valid_utf8(content)) return Error::io_kind(IoKind::InvalidData, "not UTF-8 text: " + real.string());
+  if (!pugc_info::parse_info(content)) return refused();
+  if (::unlink(real.c_str()) != 0) return Error::io(errno, "delete " + real.string());
+  return {};
+}
+
+nlohmann::ordered_json info_entry_json(const InfoFileEntry& e) {
+  nlohmann::ordered_json o = nlohmann::ordered_json::object();
+  o["path"] = e.path;
+  o["filename"] = e.filename;
+  o["folderKind"] = folder_kind_name(e.folder_kind);
+  pugc_info::add_json_fields(e.info, o);
+  return o;
+}
+
+}  // namespace vantrel::inbox
