@@ -8,21 +8,10 @@ import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { buildBookmarklet } from '../src/inbox/bookmarklet/build';
+import { CASES, expectedDocument, pageOf } from './fixtures/bookmarklet/cases';
 import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
 
-const FIXTURES = join(__dirname, 'fixtures', 'bookmarklet');
 const SECTION = 'https://www.curseforge.com/pubg-battlegrounds/';
-
-interface Case {
-  name: string;
-  page: string;
-  url: string;
-  file?: string;
-  gallery?: boolean;
-  alert?: { de: string; en: string };
-}
-const CASES = JSON.parse(readFileSync(join(FIXTURES, 'cases.json'), 'utf8')) as Case[];
-const expected = (name: string) => JSON.parse(readFileSync(join(FIXTURES, `${name}.json`), 'utf8')) as Record<string, unknown>;
 
 let browser: Browser;
 let core: Core;
@@ -128,7 +117,7 @@ describe('the browser helper', () => {
   it.each(CASES.filter((c) => c.file).map((c) => [c.name, c] as const))(
     '%s: copies and saves its document, which the core reads back as the same record',
     async (_n, c) => {
-      const { context, refused } = await siteBrowser(new Map([[c.url.split('#')[0], readFileSync(join(FIXTURES, c.page), 'utf8')]]));
+      const { context, refused } = await siteBrowser(new Map([[c.url.split('#')[0], pageOf(c)]]));
       try {
         const page = await context.newPage();
         await page.goto(c.url);
@@ -143,7 +132,7 @@ describe('the browser helper', () => {
         expect(out.copied).toBe(out.text);
         expect(out.notice).toBe('PUGC-Info gespeichert – in Vantrel im Steckbrief Strg+V drücken');
         const doc = withoutSavedAt(out.text);
-        expect(doc).toEqual(expected(c.name));
+        expect(doc).toEqual(expectedDocument(c.name));
         expect(refused.slice(loadedByPage)).toEqual([]);
 
         // Saved into the inbox folder, the core finds the same record and names the file.
@@ -159,7 +148,7 @@ describe('the browser helper', () => {
   );
 
   it.each(CASES.filter((c) => c.alert).map((c) => [c.name, c] as const))('%s: an alert, nothing copied or saved', async (_n, c) => {
-    const { context } = await siteBrowser(new Map([[c.url, readFileSync(join(FIXTURES, c.page), 'utf8')]]));
+    const { context } = await siteBrowser(new Map([[c.url, pageOf(c)]]));
     try {
       const page = await context.newPage();
       await page.goto(c.url);
@@ -182,7 +171,7 @@ describe('the browser helper', () => {
 
   it('the clipboard bookmark copies only', async () => {
     const c = CASES.find((x) => x.name === 'page-data')!;
-    const { context } = await siteBrowser(new Map([[c.url, readFileSync(join(FIXTURES, c.page), 'utf8')]]));
+    const { context } = await siteBrowser(new Map([[c.url, pageOf(c)]]));
     try {
       const page = await context.newPage();
       await page.goto(c.url);
@@ -192,7 +181,7 @@ describe('the browser helper', () => {
       const notice = page.locator('[data-pugc-info]');
       await notice.waitFor();
       expect(await notice.textContent()).toBe('PUGC-Info kopiert – in Vantrel Strg+V drücken');
-      expect(withoutSavedAt(await page.evaluate(() => navigator.clipboard.readText()))).toEqual(expected('page-data'));
+      expect(withoutSavedAt(await page.evaluate(() => navigator.clipboard.readText()))).toEqual(expectedDocument('page-data'));
       expect(downloads).toBe(0);
     } finally {
       await context.close();

@@ -1,22 +1,10 @@
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { CASES, expectedDocument, pageOf } from '../../../e2e/fixtures/bookmarklet/cases';
 import { runBookmarklet, type PageOptions } from '../../test/bookmarkletPage';
 import { BOOKMARKLET_SOURCE, buildBookmarklet, type BookmarkletOptions } from './build';
 import script from './pugcInfo.js?raw';
 
-const FIXTURES = join(__dirname, '..', '..', '..', 'e2e', 'fixtures', 'bookmarklet');
 const SECTION = 'https://www.curseforge.com/pubg-battlegrounds/';
-
-interface Case {
-  name: string;
-  page: string;
-  url: string;
-  file?: string;
-  gallery?: boolean;
-  alert?: { de: string; en: string };
-}
-const CASES = JSON.parse(readFileSync(join(FIXTURES, 'cases.json'), 'utf8')) as Case[];
 
 const page = (body: string, head = '<title>Map</title>') =>
   `<!DOCTYPE html><html><head>${head}</head><body>${body}</body></html>`;
@@ -85,7 +73,7 @@ describe('buildBookmarklet', () => {
 describe('the fixture pages', () => {
   const documents = CASES.filter((c) => c.file);
   it.each(documents.map((c) => [c.name, c] as const))('%s gives its document, copied and saved', async (_n, c) => {
-    const html = readFileSync(join(FIXTURES, c.page), 'utf8');
+    const html = pageOf(c);
     const run = await runBookmarklet(buildBookmarklet({ gallery: c.gallery ?? false }), c.url, html);
     expect(run.alerts).toEqual([]);
     expect(run.downloads.map((d) => [d.name, d.type])).toEqual([[c.file, 'application/json']]);
@@ -99,18 +87,14 @@ describe('the fixture pages', () => {
     ]);
     expect(doc.savedAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     delete doc.savedAt;
-    const expectedPath = join(FIXTURES, `${c.name}.json`);
-    if (process.env.VANTREL_WRITE_FIXTURES === '1' && !existsSync(expectedPath)) {
-      writeFileSync(expectedPath, JSON.stringify(doc, null, 2) + '\n');
-    }
-    expect(doc).toEqual(JSON.parse(readFileSync(expectedPath, 'utf8')));
+    expect(doc).toEqual(expectedDocument(c.name));
     expect(run.notices).toEqual(['PUGC-Info gespeichert – in Vantrel im Steckbrief Strg+V drücken']);
   });
 
   it.each(CASES.filter((c) => c.alert).flatMap((c) => (['de', 'en'] as const).map((l) => [c.name, l, c] as const)))(
     '%s in %s: an alert and nothing else',
     async (_n, lang, c) => {
-      const html = readFileSync(join(FIXTURES, c.page), 'utf8');
+      const html = pageOf(c);
       const run = await runBookmarklet(buildBookmarklet({ language: lang }), c.url, html);
       expect(run.alerts).toEqual([c.alert![lang]]);
       expect(run).toMatchObject({ copied: null, downloads: [], notices: [], triedExecCommand: false });
@@ -119,7 +103,7 @@ describe('the fixture pages', () => {
 
   it('keeps the gallery out of a bookmark without the gallery switch', async () => {
     const c = CASES.find((x) => x.gallery)!;
-    const doc = await documentOf(readFileSync(join(FIXTURES, c.page), 'utf8'), c.url);
+    const doc = await documentOf(pageOf(c), c.url);
     expect(doc).not.toHaveProperty('images');
   });
 });
