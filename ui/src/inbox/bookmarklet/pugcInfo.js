@@ -188,7 +188,7 @@ if (!summary) summary = shortSummary(attr(document.querySelector('meta[name="des
 var pageData = '';
 var scripts = document.querySelectorAll('script');
 for (var si = 0; si < scripts.length; si++) {
-  var code = scripts[si].textContent.trim().replace(/;$/, '');
+  var code = scripts[si].textContent.trim().replace(/;$/, '').trim();
   var head = 'self.__next_f.push(';
   if (code.indexOf(head) !== 0 || code.charAt(code.length - 1) !== ')') continue;
   try {
