@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <variant>
+#include <optional>
 
 #include "core/logging.hpp"
 #include "core/ordering.hpp"
@@ -19,13 +19,15 @@ namespace {
 
 constexpr const char* kLog = "quorvik_lib::pugc_info";
 
+// Why a file is not read as an info file, without its content.
+enum class NotRead { NotAFile, TooLarge };
+
+// A supposed info file's text, or why it was not read.
 struct InfoText {
+  std::optional<NotRead> not_read;
   std::string text;
   int64_t modified_ms = 0;
 };
-
-// Why a file is not read as an info file, without its content.
-enum class NotRead { NotAFile, TooLarge };
 
 int64_t modified_ms(const struct stat& st) {
   using namespace std::chrono;
@@ -37,11 +39,11 @@ int64_t modified_ms(const struct stat& st) {
 // FIFO, the opened file itself is checked, and one byte more than allowed is
 // read, so neither a file swapped in after the folder listing nor one that
 // grew since can redirect or stall the read.
-Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
-  using Out = std::variant<InfoText, NotRead>;
+Result<InfoText> read_info_text(const fs::path& p) {
+  auto refused = [](NotRead why) { return InfoText{why, {}, 0}; };
   int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) return Out(NotRead::NotAFile);
+    if (errno == ELOOP) return refused(NotRead::NotAFile);
     return Error::io(errno, "open " + p.string());
   }
   struct Closer {
@@ -50,8 +52,8 @@ Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Error::io(errno, "stat " + p.string());
-  if (!S_ISREG(st.st_mode)) return Out(NotRead::NotAFile);
-  if (st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return Out(NotRead::TooLarge);
+  if (!S_ISREG(st.st_mode)) return refused(NotRead::NotAFile);
+  if (st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return refused(NotRead::TooLarge);
   InfoText out;
   out.modified_ms = modified_ms(st);
   out.text.resize(pugc_info::kMaxInfoBytes + 1);
@@ -65,9 +67,9 @@ Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > pugc_info::kMaxInfoBytes) return Out(NotRead::TooLarge);
+  if (got > pugc_info::kMaxInfoBytes) return refused(NotRead::TooLarge);
   out.text.resize(got);
-  return Out(std::move(out));
+  return out;
 }
 
 bool is_regular_entry(const fs::path& folder, const platform::FolderEntry& e) {
@@ -106,15 +108,15 @@ std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folde
       const fs::path p = folder.path / e.name;
       const std::string path_text = text::to_valid_utf8(p.string());
       auto read = read_info_text(p);
-      if (read && std::holds_alternative<NotRead>(*read)) continue;
+      if (read && read->not_read) continue;
       std::optional<pugc_info::PugcInfo> info;
-      if (read) info = pugc_info::parse_info(std::get<InfoText>(*read).text);
+      if (read) info = pugc_info::parse_info(read->text);
       if (!info) {
         log::warn(kLog, "{} ist keine gültige Info-Datei", path_text);
         continue;
       }
       out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*info),
-                                  std::get<InfoText>(*read).modified_ms});
+                                  read->modified_ms});
     }
   }
   ordering::stable_sort(out, [](const InfoFileEntry& a, const InfoFileEntry& b) {
@@ -146,8 +148,8 @@ Status delete_info_file(const std::string& path, const std::vector<InboxFolder>&
   if (!inside) return refused();
 
   VT_TRY_ASSIGN(auto read, read_info_text(real));
-  if (std::holds_alternative<NotRead>(read)) return refused();
-  const std::string& content = std::get<InfoText>(read).text;
+  if (read.not_read) return refused();
+  const std::string& content = read.text;
   if (!text::is_valid_utf8(content)) return Error::io_kind(IoKind::InvalidData, "not UTF-8 text: " + real.string());
   if (!pugc_info::parse_info(content)) return refused();
   if (::unlink(real.c_str()) != 0) return Error::io(errno, "delete " + real.string());
