@@ -48,6 +48,9 @@ T must(vantrel::Result<T> r) {
   if (!r) fail(r.error().debug());
   return std::move(r).value();
 }
+inline void must(vantrel::Status s) {
+  if (!s) fail(s.error().debug());
+}
 
 // A fresh folder under VT_BENCH_DIR (else the system's temporary folder)
 // with at least `need` bytes free.

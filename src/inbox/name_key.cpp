@@ -1,6 +1,5 @@
 #include "inbox/name_key.hpp"
 
-#include "naming/file_name.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::inbox {
@@ -23,9 +22,10 @@ std::string alnum_lower(std::string_view in) {
   return out;
 }
 
-std::string name_key(std::string_view name) {
-  // The display-name split is the file-name parser with the built-in mode words.
-  const naming::FileNameParts parts = naming::parse_file_name_builtin(name);
+// The display-name split is the file-name parser with the built-in mode words.
+std::string name_key(std::string_view name) { return name_key(naming::parse_file_name_builtin(name)); }
+
+std::string name_key(const naming::FileNameParts& parts) {
   std::string_view n = text::trim(parts.name ? std::string_view(*parts.name) : std::string_view());
   auto [prefix, rest] = naming::strip_number_prefix(n);
   if (!prefix.empty()) n = rest;

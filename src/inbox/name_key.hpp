@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "naming/file_name.hpp"
+
 namespace vantrel::inbox {
 
 // The letters and digits (Unicode) of `text`, each lower-cased.
 std::string alnum_lower(std::string_view text);
 std::string name_key(std::string_view name);
+// The same from the parts the file-name parser (built-in mode words) gave.
+std::string name_key(const naming::FileNameParts& parts);
 
 }  // namespace vantrel::inbox
