@@ -5,6 +5,7 @@
 //
 // The catalog is only forward-declared here so that this foundation header
 // does not pull in src/db.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,11 +44,17 @@ struct StartupState {
   std::optional<StartupProblem> problem;
 };
 
-// Hashes of inbox files by path; entries of files no longer listed are
-// dropped after each listing. Owned by the inbox listing.
+// Hashes of inbox files by path, valid while size and modification time
+// stay the same; entries of files no longer listed are dropped after each
+// listing. Owned by the inbox listing.
 struct InboxHashCache {
+  struct Entry {
+    std::string hash;
+    uint64_t size = 0;
+    int64_t modified_ms = 0;
+  };
   std::mutex mutex;
-  std::map<std::string, std::string> by_path;
+  std::map<std::string, Entry> by_path;
 };
 
 // The Steam screenshots of the last listing, by the id the listing gave the

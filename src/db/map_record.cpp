@@ -510,18 +510,15 @@ std::unordered_map<int64_t, std::string> names_of_requests(const std::vector<nam
   return names::in_game_names(requests, options, stored, build);
 }
 
-// In-game names of records the caller keeps as they are.
-std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
-                                                          const std::vector<StemPrep>& preps,
-                                                          const names::NamingOptions& options,
-                                                          const names::StoredNames& stored) {
+// The requests of records the caller keeps as they are; room for `more`.
+std::vector<names::NameRequest> requests_of(const std::vector<MapRecord>& maps, std::size_t more = 0) {
   std::vector<names::NameRequest> requests;
-  requests.reserve(maps.size());
+  requests.reserve(maps.size() + more);
   for (const MapRecord& m : maps) {
     requests.push_back(request_of(m));
     requests.back().current_file_name = std::string(m.filename_without_prefix());
   }
-  return names_of_requests(requests, preps, options, stored);
+  return requests;
 }
 
 // The same for the records of a load: a file name without in-game prefix
@@ -1030,10 +1027,25 @@ Result<PubgSelection> pubg_selection(Conn& c) {
 }
 
 Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps) {
+  return pubg_file_names(c, maps, {}, {});
+}
+
+Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps,
+                                                                 const std::vector<names::NameRequest>& added,
+                                                                 names::StoredNames taken) {
   VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
   VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
-  return in_game_names_of(maps, prep_stems(maps, table), options, stored);
+  taken.merge(stored);
+  std::vector<names::NameRequest> requests = requests_of(maps, added.size());
+  std::vector<StemPrep> preps = prep_stems(maps, table);
+  AliasCache aliases(table);
+  for (const names::NameRequest& r : added) {
+    requests.push_back(r);
+    preps.push_back(prep_stem(r.current_file_name, view(r.display_name), view(r.category), r.variant_label.has_value(),
+                              aliases.get(r.category)));
+  }
+  return names_of_requests(requests, preps, options, taken);
 }
 
 // ---- JSON ----

@@ -11,6 +11,7 @@
 
 #include "core/io.hpp"
 #include "core/logging.hpp"
+#include "library/scan.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::inbox {
@@ -160,8 +161,7 @@ const char* skip_reason_name(SkipReason reason) {
 }
 
 bool is_importable_name(std::string_view name) {
-  auto dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot != 0 && iequals_ascii(name.substr(dot + 1), "pugc")) return true;
+  if (scanner::has_map_extension(name)) return true;
   constexpr std::string_view kInfoPrefix = "pugc-info-", kInfoSuffix = ".json";
   return name.size() >= kInfoPrefix.size() + kInfoSuffix.size() &&
          iequals_ascii(name.substr(0, kInfoPrefix.size()), kInfoPrefix) &&

@@ -382,7 +382,8 @@ OsResult<std::optional<std::string>> find_case_insensitive(const fs::path& folde
 
 DownloadOrigin read_download_origin(const fs::path& p) {
   DownloadOrigin origin;
-  sys::Fd fd(sys::open(p.c_str(), O_RDONLY));
+  // Never waits for a writer of a FIFO swapped in under a map's name.
+  sys::Fd fd(sys::open(p.c_str(), O_RDONLY | O_NONBLOCK));
   if (!fd.valid()) return origin;
   auto read_attr = [&](const char* attr) -> std::optional<std::string> {
     ssize_t size = sys::fgetxattr(fd.get(), attr, nullptr, 0);

@@ -217,3 +217,53 @@ export const listInboxInfos = () => invokeCommand<InfoFileEntry[]>('list_inbox_i
 export const pugcInfoFromText = (text: string) =>
   invokeCommand<(PugcInfo & { path: string | null }) | null>('pugc_info_from_text', { text });
 export const deleteInboxInfo = (path: string) => invokeCommand<null>('delete_inbox_info', { path });
+
+// Inbox: the listing and the name proposal
+export interface InboxFile {
+  filename: string;
+  absolutePath: string;
+  fileSize: number;
+  folderKind: InboxFolderKind;
+  fileHash: string | null;
+  knownMapId: number | null;
+  duplicateOf: string | null;
+  duplicateOfFolder: InboxFolderKind | null;
+  olderVersionOf: number | null;
+  olderVersionLabel: string | null;
+  olderVersionHasFile: boolean;
+  newVersionOf: number | null;
+  suggestedLabel: string;
+  info: { path: string; matchedBy: 'fileId' | 'filename'; version: string | null } | null;
+  collection: {
+    itemId: number;
+    collectionTitle: string;
+    sender: string | null;
+    name: string;
+    creator: string | null;
+    version: string | null;
+    category: string | null;
+    tags: string[];
+    rating: number | null;
+    sourceUrl: string | null;
+  } | null;
+}
+
+export interface NameOverride {
+  name?: string | null;
+  creator?: string | null;
+  category?: string | null;
+  version?: string | null;
+}
+
+export interface InboxNameProposal {
+  proposedFilename: string;
+  parsedMode: string | null;
+  parsedName: string | null;
+  parsedCreator: string | null;
+  parsedVersion: string | null;
+  detectedCategory: string | null;
+}
+
+export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
+export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
+  invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
