@@ -27,6 +27,36 @@ Result<app::Json> activate_map_version(AppState& state, const app::Args& args);
 // `delete_map_version` (`versionId`): null.
 Result<app::Json> delete_map_version(AppState& state, const app::Args& args);
 
+// Categories: `list_categories`; `create_category` (`name`, `keywords`): the
+// new id; `update_category` (`id`, `name`, `keywords`); `set_category_style`
+// (`id`, `color`, `icon`); `delete_category` (`id`); `reorder_categories`
+// (`ids`); `restore_default_categories`: how many came back;
+// `set_map_category` (`ids`, `choice`). A change that can alter what the game
+// sees by categories runs under the library lock inside the re-sync.
+Result<app::Json> list_categories(AppState& state, const app::Args& args);
+Result<app::Json> create_category(AppState& state, const app::Args& args);
+Result<app::Json> update_category(AppState& state, const app::Args& args);
+Result<app::Json> set_category_style(AppState& state, const app::Args& args);
+Result<app::Json> delete_category(AppState& state, const app::Args& args);
+Result<app::Json> reorder_categories(AppState& state, const app::Args& args);
+Result<app::Json> restore_default_categories(AppState& state, const app::Args& args);
+Result<app::Json> set_map_category(AppState& state, const app::Args& args);
+
+// Map edits: `update_map_metadata` (`id`, `update`); `preview_map_name`
+// (`id`, `update`): the proposed file name; `set_map_rating` (`ids`,
+// `rating`); `add_map_tag`, `remove_map_tag` (`ids`, `tag`);
+// `set_map_variant` (`id`, `variant`): the file name afterwards;
+// `clear_map_variant`, `confirm_variant_current`, `dismiss_variant_hint` (`id`).
+Result<app::Json> update_map_metadata(AppState& state, const app::Args& args);
+Result<app::Json> preview_map_name(AppState& state, const app::Args& args);
+Result<app::Json> set_map_rating(AppState& state, const app::Args& args);
+Result<app::Json> add_map_tag(AppState& state, const app::Args& args);
+Result<app::Json> remove_map_tag(AppState& state, const app::Args& args);
+Result<app::Json> set_map_variant(AppState& state, const app::Args& args);
+Result<app::Json> clear_map_variant(AppState& state, const app::Args& args);
+Result<app::Json> confirm_variant_current(AppState& state, const app::Args& args);
+Result<app::Json> dismiss_variant_hint(AppState& state, const app::Args& args);
+
 // `get_naming_options`: {category, version, creator}.
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args& args);
 // `set_naming_options` (`options`): stores the three switches; null.

@@ -48,6 +48,12 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"restore for no map", "restore_filename", R"({"mapId":5,"filename":"x.pugc"})"},
       {"activating no version", "activate_map_version", R"({"versionId":5})"},
       {"deleting no version", "delete_map_version", R"({"versionId":5})"},
+      {"category list", "list_categories", "{}"},
+      {"category order refused", "reorder_categories", R"({"ids":[1]})"},
+      {"rating refused", "set_map_rating", R"({"ids":[1],"rating":0})"},
+      {"name preview of no map", "preview_map_name", R"({"id":5,"update":{"displayName":"x"}})"},
+      {"edit record with a bad field", "update_map_metadata", R"({"id":5,"update":{"tags":null}})"},
+      {"variant of no map", "set_map_variant", R"({"id":5,"variant":{"label":"Fix"}})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)
