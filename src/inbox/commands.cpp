@@ -100,7 +100,9 @@ Json list_inbox_files(AppState& state, const Args&) {
 
 Json parse_inbox_filename(AppState& state, const Args& args) {
   VT_TRY_ASSIGN(std::string filename, args.get<std::string>("filename"));
-  VT_TRY_ASSIGN(std::optional<nlohmann::json> fields, args.opt<nlohmann::json>("fields"));
+  if (args.is_raw()) VT_TRY(args.value("fields"));  // the bytes-payload cause
+  const nlohmann::json* fields = args.member("fields");  // by reference; absent or null: no override
+  if (fields != nullptr && fields->is_null()) fields = nullptr;
   NameOverride typed;
   if (fields) {
     if (!fields->is_object()) return args.invalid("fields", app::json_mismatch(*fields, "struct NameOverride"));

@@ -48,7 +48,8 @@ Result<db::CategoryChoice> category_choice_from(const app::Args& args, std::stri
 }
 
 Result<db::MapMetadataUpdate> metadata_update_from(const app::Args& args, std::string_view key) {
-  VT_TRY_ASSIGN(json v, args.get<json>(key));
+  VT_TRY_ASSIGN(const json* given, args.value(key));
+  const json& v = *given;
   if (!v.is_object()) return args.invalid(key, app::json_mismatch(v, "struct MapMetadataUpdate"));
   db::MapMetadataUpdate u;
   VT_TRY_ASSIGN(u.display_name, opt_text(args, key, v, "displayName"));
@@ -75,7 +76,8 @@ Result<db::MapMetadataUpdate> metadata_update_from(const app::Args& args, std::s
 }
 
 Result<db::VariantUpdate> variant_update_from(const app::Args& args, std::string_view key) {
-  VT_TRY_ASSIGN(json v, args.get<json>(key));
+  VT_TRY_ASSIGN(const json* given, args.value(key));
+  const json& v = *given;
   if (!v.is_object()) return args.invalid(key, app::json_mismatch(v, "struct VariantUpdate"));
   db::VariantUpdate u;
   auto label = v.find("label");
@@ -172,8 +174,8 @@ Result<app::Json> restore_default_categories(AppState& state, const app::Args&) 
 
 Result<app::Json> set_map_category(AppState& state, const app::Args& args) {
   VT_TRY_ASSIGN(auto ids, args.get<std::vector<int64_t>>("ids"));
-  VT_TRY_ASSIGN(json raw, args.get<json>("choice"));
-  VT_TRY_ASSIGN(db::CategoryChoice choice, category_choice_from(args, "choice", raw));
+  VT_TRY_ASSIGN(const json* raw, args.value("choice"));
+  VT_TRY_ASSIGN(db::CategoryChoice choice, category_choice_from(args, "choice", *raw));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   return null_or(category_change(state, *d, [&] {
     return d->with([&](db::Conn& c) { return db::set_category(c, ids, choice); });

@@ -151,7 +151,7 @@ TEST_F(Edits, EditRefusals) {
     std::pair<std::string, std::string> want;  // de, en
   };
   const Case cases[] = {
-      {"link without https", "update_map_metadata", {{"id", id}, {"update", {{"sourceUrl", "http://x.org"}}}},
+      {"link of another scheme", "update_map_metadata", {{"id", id}, {"update", {{"sourceUrl", "ftp://x.org"}}}},
        {"Der Quell-Link muss mit https:// beginnen.", "The source link must start with https://."}},
       {"link with login", "update_map_metadata", {{"id", id}, {"update", {{"sourceUrl", "https://me@x.org/m"}}}},
        {"Der Quell-Link darf keine Zugangsdaten enthalten.", "The source link must not contain login details."}},
