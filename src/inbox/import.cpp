@@ -134,7 +134,9 @@ void import_one(const fs::path& folder, const fs::path& path, ImportResult& out)
     out.skipped.push_back(Skipped{name, reason, std::move(detail)});
   };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return skip(SkipReason::NotFound);
+  // A NUL would cut the path short: it names no file.
+  if (path.native().find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0)
+    return skip(SkipReason::NotFound);
   if (!S_ISREG(st.st_mode) || !path.has_filename() || !is_importable_name(path.filename().string()))
     return skip(SkipReason::NotAMap);
   if (parent_is(path, folder)) return skip(SkipReason::AlreadyThere);

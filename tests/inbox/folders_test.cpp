@@ -116,6 +116,7 @@ TEST_F(FolderCommands, SetRefusals) {
       {"", with(full_path, "")},
       {(b.temp() / "missing").string(), not_found((b.temp() / "missing").string())},
       {(b.temp() / "file.txt").string(), not_found((b.temp() / "file.txt").string())},
+      {b.temp().path().string() + std::string("\0/x", 3), not_found(b.temp().path().string() + std::string("\0/x", 3))},
       {ugc.string(), map_folder},
       {(ugc / "Sub").string(), map_folder},
       {ugc.string() + "/Sub/../Sub", map_folder},

@@ -205,6 +205,7 @@ TEST_F(InfoCommands, DeleteOnlyARealInfoFileInTheInbox) {
            (inbox / "pugc-info-link.json").string(),
            (inbox / "pugc-info-gone.json").string(),
            std::string("pugc-info-ok.json"),
+           (inbox / "pugc-info-ok.json").string() + std::string("\0.json", 6),
        })
     EXPECT_EQ(refused_delete(p), message(p)) << p;
   EXPECT_EQ(test::file_names_in(inbox), before);
