@@ -76,6 +76,13 @@ Result<app::Json> set_trash_auto_purge(AppState& state, const app::Args& args);
 Result<app::Json> preview_rename_many(AppState& state, const app::Args& args);
 Result<app::Json> rename_many(AppState& state, const app::Args& args);
 
+// Merging as versions: `preview_version_merge` (`a`, `b`): which map stays
+// and what would be lost; `merge_as_version` (`keepId`, `goneId`): null;
+// `undo_version_merge` (`goneId`): null or a text for the user.
+Result<app::Json> preview_version_merge(AppState& state, const app::Args& args);
+Result<app::Json> merge_as_version(AppState& state, const app::Args& args);
+Result<app::Json> undo_version_merge(AppState& state, const app::Args& args);
+
 // `get_naming_options`: {category, version, creator}.
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args& args);
 // `set_naming_options` (`options`): stores the three switches; null.

@@ -62,24 +62,6 @@ bool folder_has(const fs::path& folder, std::string_view name) {
   return platform::exists_nofollow(folder / std::string(name));
 }
 
-// The present file's content recorded as the current version before
-// anything moves: it describes the disk as it is and stays valid whatever
-// happens later.
-Status record_present_file(db::Db& db, int64_t map_id, const db::MapRecord& map, const std::string& hash,
-                           const FileFacts& facts) {
-  return db.with([&](db::Conn& c) -> Status {
-    VT_TRY_ASSIGN(Label label, label_for_map_file(c, map_id, map.filename, hash, facts.mtime_ms));
-    db::CurrentFileInfo info;
-    info.file_size = facts.size;
-    info.file_mtime = facts.mtime_ms;
-    info.version_label = label.first;
-    info.label_source = label.second;
-    info.file_hash = hash;
-    VT_TRY(db::sync_current_version(c, map_id, info));
-    return {};
-  });
-}
-
 // An activation moves two files before the catalog records the switch. It
 // notes the moves first, so that after a crash in between the next rescan
 // puts both files back where the catalog still expects them (else the scan
@@ -130,6 +112,28 @@ void clear_pending(db::Db& db) {
 }
 
 }  // namespace
+
+Status record_file(db::Db& db, int64_t map_id, std::string_view filename, const std::string& hash,
+                   std::optional<int64_t> size, std::optional<int64_t> mtime_ms) {
+  return db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(Label label, label_for_map_file(c, map_id, filename, hash, mtime_ms));
+    db::CurrentFileInfo info;
+    info.file_size = size;
+    info.file_mtime = mtime_ms;
+    info.version_label = label.first;
+    info.label_source = label.second;
+    info.file_hash = hash;
+    VT_TRY(db::sync_current_version(c, map_id, info));
+    return {};
+  });
+}
+
+Result<std::string> record_present_file(db::Db& db, int64_t map_id, std::string_view filename, const fs::path& path) {
+  FileFacts facts = facts_of(path);
+  VT_TRY_ASSIGN(std::string hash, hash::hash_file(path));
+  VT_TRY(record_file(db, map_id, filename, hash, facts.size, facts.mtime_ms));
+  return hash;
+}
 
 void recover_interrupted_activation(db::Db& db, const fs::path& ugc) {
   auto stored = db.with([&](db::Conn& c) { return db::get_setting(c, kPendingKey); });
@@ -239,7 +243,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
     // its file in _Archive without a row: refuse before anything changes.
     if (in.known_version && hash == in.file_hash)
       return Error::user("Diese Version ist schon die aktuelle.", "This version is already the current one.");
-    VT_TRY(record_present_file(db, map_id, map, hash, facts));
+    VT_TRY(record_file(db, map_id, map.filename, hash, facts.size, facts.mtime_ms));
   }
 
   VT_TRY_ASSIGN(auto current, db.with([&](db::Conn& c) { return db::current_map_version(c, map_id); }));

@@ -61,6 +61,7 @@ constexpr std::array kTable = {
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
     Command{"list_map_versions", maps::commands::list_map_versions, kTask},
     Command{"list_playlists", lib::list_playlists, kTask},
+    Command{"merge_as_version", maps::commands::merge_as_version, kBlocking},
     Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
     Command{"preview_categories", lib::preview_categories, kBlocking},
     Command{"preview_map_name", maps::commands::preview_map_name, kTask},
@@ -68,6 +69,7 @@ constexpr std::array kTable = {
     Command{"preview_rename_many", maps::commands::preview_rename_many, kBlocking},
     Command{"preview_rename_map", maps::commands::preview_rename_map, kTask},
     Command{"preview_selection", lib::preview_selection, kBlocking},
+    Command{"preview_version_merge", maps::commands::preview_version_merge, kTask},
     Command{"remove_from_playlist", lib::remove_from_playlist, kBlocking},
     Command{"remove_map_tag", maps::commands::remove_map_tag, kTask},
     Command{"rename_many", maps::commands::rename_many, kBlocking},
@@ -102,6 +104,7 @@ constexpr std::array kTable = {
     Command{"take_restored_ui", cc::take_restored_ui, kSync},
     Command{"trash_map", maps::commands::trash_map, kBlocking},
     Command{"unarchive_map", maps::commands::unarchive_map, kBlocking},
+    Command{"undo_version_merge", maps::commands::undo_version_merge, kBlocking},
     Command{"update_category", maps::commands::update_category, kBlocking},
     Command{"update_map_metadata", maps::commands::update_map_metadata, kBlocking},
 };
