@@ -38,7 +38,7 @@ Status move_to_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
                     return pick_free_name(c, folder, map_id, {map.stem_filename, map.filename});
                   }));
     if (!name) return conflict_error(map.filename);
-    return move_with_status(db, map_id, *from, folder / *name, *name, db::MapStatus::Archived, kTarget);
+    return move_with_status(db, ugc, map_id, *from, folder / *name, *name, db::MapStatus::Archived, kTarget);
   }
   if (regular_file_at(platform::join_child(ugc / placement::kArchive, map.filename)))
     return record_only(db, map_id, map.filename, db::MapStatus::Archived);
@@ -55,7 +55,7 @@ Status return_from_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
                     return pick_free_name(c, ugc, map_id, {map.pubg_filename, map.stem_filename, map.filename});
                   }));
     if (!name) return conflict_error(map.filename);
-    return move_with_status(db, map_id, *from, ugc / *name, *name, db::MapStatus::Installed, kTarget);
+    return move_with_status(db, ugc, map_id, *from, ugc / *name, *name, db::MapStatus::Installed, kTarget);
   }
   if (regular_file_at(platform::join_child(ugc, map.filename)))
     return record_only(db, map_id, map.filename, db::MapStatus::Installed);

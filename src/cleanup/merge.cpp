@@ -349,8 +349,13 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
   plan.keep_id = keep_id;
   plan.gone_id = gone_id;
 
-  VT_TRY(io::move_noreplace(*from, archived));
+  VT_TRY(archive::note_move(db, ugc, gone_id, *from, archived, archive::MoveRecord::RowGone));
+  if (Status moved = io::move_noreplace(*from, archived); !moved) {
+    archive::clear_move_note(db);
+    return moved;
+  }
   Status merged = db.with([&](db::Conn& c) { return db::merge_map_rows_as_version(c, plan); });
+  archive::clear_move_note(db);
   if (merged) return {};
   if (Status back = io::move_noreplace(archived, *from); back) return merged;
   else
@@ -419,8 +424,13 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return Error::io(ec.value(), "create " + target.parent_path().string());
-  VT_TRY(io::move_noreplace(archived, target));
+  VT_TRY(archive::note_move(db, ugc, r.gone_id, archived, target, archive::MoveRecord::RowBack));
+  if (Status moved = io::move_noreplace(archived, target); !moved) {
+    archive::clear_move_note(db);
+    return moved.error();
+  }
   Status restored = db.with([&](db::Conn& c) { return db::restore_snapshot(c, plan); });
+  archive::clear_move_note(db);
   if (restored) return UndoOutcome::Done;
   if (Status moved = io::move_noreplace(target, archived); !moved)
     log::error(kTarget, "Zurückbewegen nach {} fehlgeschlagen: {}", archived.string(), moved.error().display());

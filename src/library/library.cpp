@@ -8,6 +8,7 @@
 #include "library/fs.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
+#include "maps/status_moves.hpp"
 #include "maps/trash.hpp"
 #include "maps/version_files.hpp"
 #include "db/filename_ops.hpp"
@@ -65,6 +66,7 @@ Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screens
   // hidden name the scan would not see: put it back first.
   recover_interrupted_renames(db, ugc);
   versions::recover_interrupted_activation(db, ugc);
+  archive::recover_interrupted_move(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
   // Only after a successful scan, still under the library lock; it only logs.
   trash::auto_purge(db, ugc, screenshots);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/result.hpp"
 #include "db/map_record.hpp"
 
@@ -36,8 +38,32 @@ Error conflict_error(std::string_view filename);
 
 // Moves the file and records the map's new place (installed or archived, out
 // of standby and trash); a failed record moves the file back.
-Status move_with_status(db::Db& db, int64_t map_id, const std::filesystem::path& from, const std::filesystem::path& to,
-                        std::string_view new_name, db::MapStatus status, const char* log_target);
+Status move_with_status(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, const std::filesystem::path& from,
+                        const std::filesystem::path& to, std::string_view new_name, db::MapStatus status,
+                        const char* log_target);
+
+// A place in the UGC folder or one of its status folders as [sub-folder,
+// name] for a note in the settings, and back. Notes come back with a
+// restored backup: only the status folders and a plain name are read.
+std::optional<nlohmann::json> place_json(const std::filesystem::path& ugc, const std::filesystem::path& p);
+std::optional<std::filesystem::path> place_path(const std::filesystem::path& ugc, const nlohmann::json& j);
+
+// A map's file moves before the catalog records it. The move is noted first
+// and the note cleared after the record, so that after a crash in between
+// the next rescan puts the file back where the catalog still expects it
+// (the scan would otherwise miss a file in `_Trash` or `_Archive`, or take
+// it for a new map). `done` says how the recovery tells that the record was
+// made after all.
+enum class MoveRecord {
+  Placed,  // the map's row names the new place
+  RowGone,  // the map's row was deleted (a merge)
+  RowBack,  // the map's row exists again (an undone merge)
+};
+Status note_move(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, const std::filesystem::path& from,
+                 const std::filesystem::path& to, MoveRecord done);
+void clear_move_note(db::Db& db);
+// Run by the rescan before it looks at the folders.
+void recover_interrupted_move(db::Db& db, const std::filesystem::path& ugc);
 
 // The file lies at `p` as a regular file (lstat: a link is none).
 bool regular_file_at(const std::optional<std::filesystem::path>& p);

@@ -295,10 +295,15 @@ Status move_to_trash(db::Db& db, const fs::path& ugc, int64_t map_id, Clock::tim
         fmt::format("Im Papierkorb liegt schon eine Datei „{}“ – bitte zuerst den Papierkorb leeren.", map.filename),
         fmt::format("The trash already holds a file “{}” — please empty the trash first.", map.filename));
   fs::path to = trash / *name;
-  VT_TRY(io::move_noreplace(*from, to));
+  VT_TRY(archive::note_move(db, ugc, map_id, *from, to, archive::MoveRecord::Placed));
+  if (Status moved = io::move_noreplace(*from, to); !moved) {
+    archive::clear_move_note(db);
+    return moved;
+  }
   Status written = db.with([&](db::Conn& c) {
     return db::mark_trashed(c, map_id, *name, map.status == db::MapStatus::Archived, now_rfc3339(now));
   });
+  archive::clear_move_note(db);
   if (written) return {};
   if (Status back = io::move_noreplace(to, *from); !back)
     log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", to.string(), from->string(),
@@ -325,7 +330,7 @@ Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
                                                               {map.pubg_filename, map.stem_filename, map.filename});
                 }));
   if (!name) return archive::conflict_error(map.filename);
-  return archive::move_with_status(db, map_id, *from, folder / *name, *name,
+  return archive::move_with_status(db, ugc, map_id, *from, folder / *name, *name,
                                    to_archive ? db::MapStatus::Archived : db::MapStatus::Installed, kTarget);
 }
 

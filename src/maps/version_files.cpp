@@ -65,24 +65,8 @@ bool folder_has(const fs::path& folder, std::string_view name) {
 // An activation moves two files before the catalog records the switch. It
 // notes the moves first, so that after a crash in between the next rescan
 // puts both files back where the catalog still expects them (else the scan
-// would take the incoming file for a new map). Places are kept as a status
-// folder and a plain name: the settings come back with a restored backup.
+// would take the incoming file for a new map).
 constexpr const char* kPendingKey = "versions.pending_activation";
-
-std::optional<nlohmann::json> place_json(const fs::path& ugc, const fs::path& p) {
-  fs::path folder = p.parent_path();
-  for (const char* sub : {"", placement::kArchive, placement::kStandby, placement::kTrash})
-    if (folder == (*sub ? ugc / sub : ugc)) return nlohmann::json::array({sub, p.filename().string()});
-  return std::nullopt;
-}
-
-std::optional<fs::path> place_path(const fs::path& ugc, const nlohmann::json& j) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) return std::nullopt;
-  std::string sub = j[0].get<std::string>();
-  if (!sub.empty() && sub != placement::kArchive && sub != placement::kStandby && sub != placement::kTrash)
-    return std::nullopt;
-  return platform::join_child(sub.empty() ? ugc : ugc / sub, j[1].get<std::string>());
-}
 
 struct PendingMoves {
   int64_t map_id = 0;
@@ -95,14 +79,14 @@ struct PendingMoves {
 // elsewhere) notes nothing; such a crash is left to the scan.
 Status note_pending(db::Db& db, const fs::path& ugc, const PendingMoves& m) {
   nlohmann::json j = nlohmann::json::object();
-  auto incoming = place_json(ugc, m.incoming), target = place_json(ugc, m.target);
+  auto incoming = archive::place_json(ugc, m.incoming), target = archive::place_json(ugc, m.target);
   if (!incoming || !target) return {};
   j["mapId"] = m.map_id;
   j["hash"] = m.hash;
   j["incoming"] = *incoming;
   j["target"] = *target;
-  j["kept"] = m.kept ? place_json(ugc, *m.kept).value_or(nullptr) : nlohmann::json();
-  j["original"] = m.original ? place_json(ugc, *m.original).value_or(nullptr) : nlohmann::json();
+  j["kept"] = m.kept ? archive::place_json(ugc, *m.kept).value_or(nullptr) : nlohmann::json();
+  j["original"] = m.original ? archive::place_json(ugc, *m.original).value_or(nullptr) : nlohmann::json();
   return db.with([&](db::Conn& c) { return db::set_setting(c, kPendingKey, j.dump()); });
 }
 
@@ -144,14 +128,14 @@ void recover_interrupted_activation(db::Db& db, const fs::path& ugc) {
     std::string hash = j["hash"].get<std::string>();
     auto now = db.with([&](db::Conn& c) { return c.query_opt_text("SELECT file_hash FROM maps WHERE id = ?1", map_id); });
     bool switched = now && *now && **now == hash;
-    auto incoming = place_path(ugc, j["incoming"]), target = place_path(ugc, j["target"]);
+    auto incoming = archive::place_path(ugc, j["incoming"]), target = archive::place_path(ugc, j["target"]);
     if (!switched && incoming && target && platform::is_regular_file_nofollow(*target) &&
         !platform::exists_nofollow(*incoming)) {
       auto h = hash::hash_file(*target);
       if (h && *h == hash && io::move_noreplace(*target, *incoming))
         log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", target->string(), incoming->string());
     }
-    auto kept = place_path(ugc, j["kept"]), original = place_path(ugc, j["original"]);
+    auto kept = archive::place_path(ugc, j["kept"]), original = archive::place_path(ugc, j["original"]);
     if (!switched && kept && original && platform::is_regular_file_nofollow(*kept) &&
         !platform::exists_nofollow(*original) && io::move_noreplace(*kept, *original))
       log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", kept->string(), original->string());
