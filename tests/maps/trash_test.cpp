@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "cleanup/archive.hpp"
 #include "core/language.hpp"
@@ -12,6 +11,7 @@
 #include "maps/trash.hpp"
 #include "platform/fault_injection.hpp"
 #include "support/catalog_test.hpp"
+#include "support/desktop_trash.hpp"
 #include "support/map_files_fixture.hpp"
 
 namespace vantrel {
@@ -21,16 +21,7 @@ namespace fs = std::filesystem;
 using test::refusal;
 using test::Texts;
 
-// One desktop Trash per test process: GLib reads XDG_DATA_HOME once.
-const fs::path& desktop_trash() {
-  static const fs::path home = [] {
-    std::string tmpl = (fs::temp_directory_path() / "vantrel-trash-home-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    ::setenv("XDG_DATA_HOME", tmpl.c_str(), 1);
-    return fs::path(tmpl);
-  }();
-  return home;
-}
+const fs::path& desktop_trash() { return test::desktop_trash_home(); }
 
 class Trash : public test::MapFilesTest {
  protected:
