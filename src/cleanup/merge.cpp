@@ -335,7 +335,9 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
     journal_key = kHandMergesKey;
     journal_text = hand_merges_text(list);
   } else {
-    return Error::user("Zusammenführen ohne Verlauf ist hier nicht vorgesehen.", "Merging without a record is not offered here.");
+    // The tidy-up's own merges go into its journal, which comes with the
+    // cleanup subsystem; only hand merges are recorded so far.
+    return Error::config("merging into the cleanup journal is not available yet");
   }
   plan.archive_name = r.archive_name;
   plan.version_id = r.current_version_id;
