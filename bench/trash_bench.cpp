@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "bench_support.hpp"
+#include "catalog_bench_support.hpp"
 #include "cleanup/rename_by_scheme.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
