@@ -15,11 +15,13 @@
 #include "db/db.hpp"
 #include "db/filename_ops.hpp"
 #include "db/map_writes.hpp"
+#include "db/screenshots.hpp"
 #include "db/settings.hpp"
 #include "db/versions.hpp"
 #include "library/placement.hpp"
 #include "maps/rename.hpp"
 #include "maps/status_moves.hpp"
+#include "pictures/screenshots.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 
@@ -102,17 +104,6 @@ std::optional<fs::path> resolved(const fs::path& p) {
   return c;
 }
 
-bool is_inside(const fs::path& p, const fs::path& folder) {
-  auto a = resolved(p), b = resolved(folder);
-  if (!a || !b) return false;
-  auto it = a->begin();
-  for (const auto& part : *b) {
-    if (it == a->end() || *it != part) return false;
-    ++it;
-  }
-  return true;
-}
-
 // The canonical paths of every stored picture (screenshot rows and
 // thumbnails of any map) whose file name is one of `names`.
 Result<std::set<fs::path>> referenced_picture_files(db::Db& db, const std::set<std::string>& names) {
@@ -161,7 +152,7 @@ Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& ow
   for (const auto& p : paths) {
     auto rel = p.lexically_relative(own);
     bool under_own = !rel.empty() && *rel.begin() != "..";
-    if (under_own || !platform::is_regular_file_nofollow(p) || !is_inside(p, pictures)) continue;
+    if (under_own || !platform::is_regular_file_nofollow(p) || !screenshots::is_inside_folder(p, pictures)) continue;
     candidates.push_back(p);
   }
   std::sort(candidates.begin(), candidates.end());
@@ -358,8 +349,8 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
 
   std::vector<fs::path> picture_paths;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
-    VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT path FROM screenshots WHERE map_id = ?1 ORDER BY position, id", map.id));
-    VT_TRY(st.each([&](db::Stmt& s) { picture_paths.emplace_back(s.col_text(0)); }));
+    VT_TRY_ASSIGN(auto shots, db::list_screenshots_of_map(c, map.id));
+    for (const auto& shot : shots) picture_paths.emplace_back(shot.path);
     VT_TRY_ASSIGN(auto thumb, c.query_opt_text("SELECT thumbnail_path FROM maps WHERE id = ?1", map.id));
     if (thumb) picture_paths.emplace_back(*thumb);
     return {};
