@@ -32,10 +32,12 @@ Result<std::string> read_image(const fs::path& path) {
                 io::read_regular_file(path, screenshots::kMaxPictureBytes, platform::Links::Refuse));
   switch (read.outcome) {
     case platform::BoundedRead::Outcome::NotRegular: return image_gone();
-    // One byte past the limit was read: the file grew since it was checked.
     case platform::BoundedRead::Outcome::TooLarge: return screenshots::image_too_large();
     case platform::BoundedRead::Outcome::Read: break;
   }
+  // One byte past the limit was read: the file grew since it was checked,
+  // and its first 20 MiB are not the picture.
+  if (read.bytes.size() > screenshots::kMaxPictureBytes) return screenshots::image_too_large();
   auto type = screenshots::detect_image_type(read.bytes);
   if (!type || *type == screenshots::ImageType::Webp)
     return Error::user("Nur PNG- oder JPEG-Bilder.", "Only PNG or JPEG images.");
