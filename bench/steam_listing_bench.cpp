@@ -85,7 +85,8 @@ int main() {
   state.db = db;
   state.data_dir = data;
   const app::Args args("list_steam_screenshots", nlohmann::json{{"mapId", map}});
-  const std::string find = "find '" + (steam / "userdata").string() + "' -type f -printf '%s %T@ %p\\n' | sort -r > /dev/null";
+  const std::string find =
+      "find '" + (steam / "userdata").string() + "' -type f -printf '%s %T@ %p\\n' | sort -r > /dev/null";
 
   std::vector<double> ours, reference;
   std::size_t listed = 0;
@@ -101,8 +102,9 @@ int main() {
     reference.push_back(seconds_since(t));
   }
   const double a = median(ours), r = median(reference);
-  std::printf("%d pictures (+%d thumbnails), %zu listed: list_steam_screenshots %7.2f ms   find | sort -r %7.2f ms   "
-              "ratio %.2fx (goal <= 3x: %s)\n",
-              kShots, kShots, listed, a * 1e3, r * 1e3, a / r, a / r <= 3 ? "met" : "missed");
+  std::printf(
+      "%d pictures (+%d thumbnails), %zu listed: list_steam_screenshots %7.2f ms   find | sort -r %7.2f ms   "
+      "ratio %.2fx (goal <= 3x: %s)\n",
+      kShots, kShots, listed, a * 1e3, r * 1e3, a / r, a / r <= 3 ? "met" : "missed");
   return 0;
 }

@@ -80,8 +80,8 @@ std::string taken_text(const ordering::ShotTime& t) {
   unsigned m = 0, d = 0;
   civil_from_days(t.day, y, m, d);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(y), m, d,
-                t.second / 3600, t.second / 60 % 60, t.second % 60);
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d", static_cast<long long>(y), m, d, t.second / 3600,
+                t.second / 60 % 60, t.second % 60);
   return buf;
 }
 
@@ -178,7 +178,8 @@ std::vector<fs::path> screenshot_folders(const fs::path& steam_folder) {
     }
     if (real) out.push_back(std::move(p));
   }
-  ordering::stable_sort(out, [](const fs::path& a, const fs::path& b) { return ordering::path_less(a.native(), b.native()); });
+  ordering::stable_sort(
+      out, [](const fs::path& a, const fs::path& b) { return ordering::path_less(a.native(), b.native()); });
   return out;
 }
 
@@ -189,12 +190,8 @@ SearchFolders choose_folders(const std::optional<std::string>& chosen, const std
     const fs::path c = *chosen;
     const FolderKind kind = classify_folder(c);
     switch (kind.kind) {
-      case FolderKind::SteamFolder:
-        out.folders = screenshot_folders(kind.folder);
-        break;
-      case FolderKind::PictureFolder:
-        out.folders = {kind.folder};
-        break;
+      case FolderKind::SteamFolder: out.folders = screenshot_folders(kind.folder); break;
+      case FolderKind::PictureFolder: out.folders = {kind.folder}; break;
       case FolderKind::Neither:
         // A chosen folder that holds no pictures yet is still searched.
         if (!is_folder(c)) return out;

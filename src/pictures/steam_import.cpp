@@ -55,7 +55,8 @@ Result<std::string> preview(const fs::path& picture, const std::optional<fs::pat
 }
 
 ImportResult import(db::Db& db, std::mutex& picture_lock, const fs::path& picture_root,
-                    const std::map<std::string, SteamShot>& shots, int64_t map_id, const std::vector<std::string>& ids) {
+                    const std::map<std::string, SteamShot>& shots, int64_t map_id,
+                    const std::vector<std::string>& ids) {
   std::lock_guard hold(picture_lock);
   ImportResult out;
   for (const auto& id : ids) {
@@ -75,8 +76,7 @@ ImportResult import(db::Db& db, std::mutex& picture_lock, const fs::path& pictur
     if (added) {
       ++out.added;
     } else {
-      out.failed.push_back(text::to_valid_utf8(path.filename().native()) + ": " +
-                           error::user_message(added.error()));
+      out.failed.push_back(text::to_valid_utf8(path.filename().native()) + ": " + error::user_message(added.error()));
     }
   }
   return out;

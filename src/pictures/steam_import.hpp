@@ -36,7 +36,7 @@ Result<std::string> read_image(const fs::path& path);
 Result<std::string> preview(const fs::path& picture, const std::optional<fs::path>& thumbnail);
 
 struct ImportResult {
-  int64_t added = 0;             // added, or already one of the map's pictures
+  int64_t added = 0;                // added, or already one of the map's pictures
   std::vector<std::string> failed;  // "<file name>: <message>", or the not-listed text
 };
 // Adds the pictures of `ids` (in order, a repeated id again) to the map as

@@ -1,12 +1,13 @@
 // Gallery images: which addresses count, the not-available answer of this
 // build with its warnings, the missing map, and the adding half with images
 // as a fetch would give them.
+#include "pictures/gallery.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "core/logging.hpp"
-#include "pictures/gallery.hpp"
 #include "pictures/picture_fixture.hpp"
 #include "support/fake_env.hpp"
 
@@ -74,7 +75,9 @@ TEST_F(Gallery, OnlyMediaAddressesCountEachOnceAndAtMostThirteen) {
       {{}, 0},
   };
   for (const auto& k : cases) {
-    auto lines = log_lines([&] { EXPECT_EQ(ok_json(download(map, k.urls)), (json{{"added", 0}, {"failed", k.failed}})); });
+    auto lines = log_lines([&] {
+      EXPECT_EQ(ok_json(download(map, k.urls)), (json{{"added", 0}, {"failed", k.failed}}));
+    });
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(k.failed));
   }
   EXPECT_EQ(gallery::accepted_addresses(twenty),
@@ -96,7 +99,8 @@ TEST_F(Gallery, FetchedImagesAreAddedAsExternalPicturesUpToTenMiB) {
   fetched.push_back({image_url(3), std::string("GIF89a")});
   fetched.push_back({image_url(4), png("small")});
   gallery::GalleryResult result;
-  auto lines = log_lines([&] { result = test::ok(gallery::add_images(db(), app().picture_lock, root(), map, fetched)); });
+  auto lines =
+      log_lines([&] { result = test::ok(gallery::add_images(db(), app().picture_lock, root(), map, fetched)); });
   EXPECT_EQ(result.added, 2u);
   EXPECT_EQ(result.failed, 2u);
   ASSERT_EQ(lines.size(), 2u);

@@ -109,9 +109,7 @@ class SteamTest : public PictureTest {
     out.en = refused(f());
     return out;
   }
-  void choose(const fs::path& folder) {
-    ok_json(call("set_steam_folder", {{"path", folder.string()}}));
-  }
+  void choose(const fs::path& folder) { ok_json(call("set_steam_folder", {{"path", folder.string()}})); }
 
   EnvScope home_env{"HOME", (fs::create_directories(home()), home().string())};
   EnvScope tz_env{"TZ", "UTC"};

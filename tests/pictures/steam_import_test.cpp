@@ -1,16 +1,17 @@
 // Previews and imports of listed Steam screenshots: the thumbnail first, the
 // 3 MiB and 20 MiB limits, content over names, files gone or swapped after
 // the listing, the per-id failure lines and the ids that outlive a listing.
+#include "pictures/steam_import.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
 #include "core/io.hpp"
-#include "platform/fault_injection.hpp"
 #include "pictures/steam.hpp"
 #include "pictures/steam_fixture.hpp"
-#include "pictures/steam_import.hpp"
+#include "platform/fault_injection.hpp"
 
 namespace vantrel {
 namespace {
@@ -46,7 +47,9 @@ class SteamImport : public test::SteamTest {
   json import(int64_t map_id, const std::vector<std::string>& list) {
     return ok_json(call("add_steam_screenshots", {{"mapId", map_id}, {"ids", list}}));
   }
-  int64_t rows(int64_t map_id) { return count("SELECT COUNT(*) FROM screenshots WHERE map_id = " + std::to_string(map_id)); }
+  int64_t rows(int64_t map_id) {
+    return count("SELECT COUNT(*) FROM screenshots WHERE map_id = " + std::to_string(map_id));
+  }
 
   fs::path shots;
   int64_t map = 0;
@@ -110,9 +113,8 @@ TEST_F(SteamImport, ReadImageRefusesWhatIsNoPngOrJpegFileOfAtMostTwentyMiB) {
     const char* name;
     Texts refusal;
   } const cases[] = {
-      {"gif.png", kOnlyPngJpeg},   {"webp.png", kOnlyPngJpeg}, {"short.png", kOnlyPngJpeg},
-      {"over-limit.png", kTooLarge}, {"folder.png", kGone},    {"link.jpg", kGone},
-      {"fifo.png", kGone},         {"missing.png", kGone},
+      {"gif.png", kOnlyPngJpeg}, {"webp.png", kOnlyPngJpeg}, {"short.png", kOnlyPngJpeg}, {"over-limit.png", kTooLarge},
+      {"folder.png", kGone},     {"link.jpg", kGone},        {"fifo.png", kGone},         {"missing.png", kGone},
   };
   for (const auto& k : cases) EXPECT_EQ(refusal([&] { return steam::read_image(t / k.name); }), k.refusal) << k.name;
   // A file that grows after its size was checked is refused, not cut to 20 MiB.
@@ -183,9 +185,9 @@ TEST_F(SteamImport, ImportRefusesFilesSwappedAfterTheListing) {
   test::write_file(b.temp().path() / "secret.png", png("secret"));
   link(b.temp().path() / "secret.png", shots / "linked.png");
   test::write_file(shots / "gif.png", "GIF89a");
-  EXPECT_EQ(import(map, {id.at("linked.png"), id.at("gif.png")}),
-            (json{{"added", 0},
-                  {"failed", {"linked.png: The image is gone.", "gif.png: Only PNG, JPEG or WebP images."}}}));
+  EXPECT_EQ(
+      import(map, {id.at("linked.png"), id.at("gif.png")}),
+      (json{{"added", 0}, {"failed", {"linked.png: The image is gone.", "gif.png: Only PNG, JPEG or WebP images."}}}));
   EXPECT_EQ(rows(map), 0);
 }
 

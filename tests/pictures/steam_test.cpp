@@ -1,11 +1,12 @@
 // Finding the Steam screenshots: what a folder is, the choice of the folder,
 // the Steam roots under the home folder, which files are listed and in what
 // order, the limit, "already added" and the shot table.
+#include "pictures/steam.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "pictures/steam.hpp"
 #include "pictures/steam_fixture.hpp"
 
 namespace vantrel {
@@ -14,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using steam::FolderKind;
-using test::png;
 using test::jpeg;
+using test::png;
 using test::refusal;
 using test::Texts;
 
@@ -33,7 +34,8 @@ constexpr time_t kMarch14 = kMarch15 - 86400;
 class SteamFolders : public test::SteamTest {};
 
 TEST(SteamPictureName, OnlyPngAndJpegByTheLastExtensionInAnyCase) {
-  for (const char* yes : {"SHOT.JPEG", "shot.Png", "shot.jpg", "a.b.PNG", "x.jPeG"}) EXPECT_TRUE(steam::is_picture_name(yes)) << yes;
+  for (const char* yes : {"SHOT.JPEG", "shot.Png", "shot.jpg", "a.b.PNG", "x.jPeG"})
+    EXPECT_TRUE(steam::is_picture_name(yes)) << yes;
   for (const char* no : {"shot.webp", "shot.gif", ".png", "png", "shot.", "shot.png.txt", "shot.pn"})
     EXPECT_FALSE(steam::is_picture_name(no)) << no;
 }
@@ -295,7 +297,7 @@ TEST_F(SteamFolders, AShotIsReadOnlyWhenAPictureOfTheMapHasItsSize) {
   // The measure works: one picture of a shot's size makes that shot read.
   test::SteamTest::sparse_png(b.temp().path(), "same-size.png", kShot);
   test::ok(screenshots::add_screenshot_from_file(db(), root(), map, b.temp().path() / "same-size.png",
-                                           db::ScreenshotOrigin::External));
+                                                 db::ScreenshotOrigin::External));
   before = bytes_read();
   listing(map);
   EXPECT_GE(bytes_read() - before, kShot);
