@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "core/ordering.hpp"
+
 namespace vantrel::db {
 class Db;
 }
@@ -57,11 +59,23 @@ struct InboxHashCache {
   std::map<std::string, Entry> by_path;
 };
 
-// The Steam screenshots of the last listing, by the id the listing gave the
-// interface. Filled by `list_steam_screenshots`, read by `get_steam_preview`.
+// One Steam screenshot of a listing: where its picture and thumbnail lie,
+// its size (1 B to 20 MiB) and when it was taken, in local time.
+struct SteamShot {
+  std::filesystem::path path;
+  std::optional<std::filesystem::path> thumbnail;
+  uint64_t size = 0;
+  ordering::ShotTime taken;
+};
+
+// The Steam screenshots of the last successful listing, by the id the
+// listing gave the interface, so that the interface never sends a path.
+// Replaced whole by `list_steam_screenshots`, read by `get_steam_preview`,
+// copied by `add_steam_screenshots`. The lock is held only for a lookup, a
+// copy or the swap, never together with another lock.
 struct SteamShots {
   std::mutex mutex;
-  std::map<std::string, std::filesystem::path> by_id;
+  std::map<std::string, SteamShot> by_id;
 };
 
 // The application state every command with `state` takes. Not copyable; it is

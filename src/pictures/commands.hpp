@@ -24,4 +24,16 @@ Result<app::Json> reorder_screenshots(AppState& state, const app::Args& args);
 // `delete_screenshot` (`id`): null.
 Result<app::Json> delete_screenshot(AppState& state, const app::Args& args);
 
+// `set_steam_folder` (`path`: text, null or absent): null.
+Result<app::Json> set_steam_folder(AppState& state, const app::Args& args);
+// `list_steam_screenshots` (`mapId`): {source, found, truncated, shots}; the
+// Steam shot table is replaced.
+Result<app::Json> list_steam_screenshots(AppState& state, const app::Args& args);
+// `get_steam_preview` (`id`: a shot id): the PNG or JPEG bytes.
+Result<app::Bytes> get_steam_preview(AppState& state, const app::Args& args);
+// `add_steam_screenshots` (`mapId`, `ids`): {added, failed: [lines]}.
+Result<app::Json> add_steam_screenshots(AppState& state, const app::Args& args);
+// `download_gallery` (`mapId`, `urls`): {added, failed}.
+Result<app::Json> download_gallery(AppState& state, const app::Args& args);
+
 }  // namespace vantrel::pictures::commands
