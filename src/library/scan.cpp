@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,28 +52,15 @@ Meta meta_of(const struct stat& st) {
   return m;
 }
 
-// Calls `work(i)` for every i below `n` on a small pool of threads, one per
-// core, the caller's among them: for independent pieces of file work.
-template <class F>
-void in_parallel(std::size_t n, F&& work) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < n;) work(i);
-  };
-  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, n));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
-}
-
 // A listed entry that is a map file: readable metadata, a file, the extension.
 // What the scan read of it up front, without the lock, rides along.
 struct MapFile {
   std::string name;
   fs::path path;
   std::optional<Meta> meta;
+  // Worked out by `Hashing` when `queued`; read once `done` (under its lock).
+  bool queued = false;
+  bool done = false;
   std::optional<Result<std::string>> hash;  // until the scan takes it
   bool origin_read = false;
   std::optional<source::DownloadOrigin> origin;
@@ -128,23 +117,67 @@ bool upsert_changes(const db::ScanRow& row, const naming::FileNameParts& parts, 
          (size && size != row.file_size);
 }
 
-// Hashes files in parallel: SHA-256 keeps a core busy, and the files are
-// independent. The largest go first so that no thread is left with a big
-// file at the end. The origin of a file is read on the same thread where the
-// pass will want it.
-void hash_in_parallel(std::vector<MapFile*> files, const std::unordered_set<const MapFile*>& want_origin) {
-  std::stable_sort(files.begin(), files.end(), [](const MapFile* a, const MapFile* b) {
-    return size_of(a->meta).value_or(0) > size_of(b->meta).value_or(0);
-  });
-  in_parallel(files.size(), [&](std::size_t i) {
-    MapFile& f = *files[i];
-    f.hash = hash::hash_file(f.path);
-    if (want_origin.count(&f)) {
-      f.origin = source::read_zone_identifier(f.path);
-      f.origin_read = true;
+// The hashes the passes will need, worked out on a pool of threads (one per
+// core: SHA-256 keeps a core busy, and the files are independent) while the
+// passes write the catalog, so that the writes of the first files overlap the
+// reading of the later ones. The files go in the order the passes meet them;
+// the origin of a file is read on the same thread where a pass will want it.
+class Hashing {
+ public:
+  Hashing() = default;
+  ~Hashing() { stop(); }
+  Hashing(const Hashing&) = delete;
+  Hashing& operator=(const Hashing&) = delete;
+
+  void start(std::vector<MapFile*> files, std::unordered_set<const MapFile*> want_origin) {
+    files_ = std::move(files);
+    want_origin_ = std::move(want_origin);
+    for (MapFile* f : files_) f->queued = true;
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    n = static_cast<unsigned>(std::min<std::size_t>(n, files_.size()));
+    for (unsigned t = 0; t < n; ++t) threads_.emplace_back([this] { work(); });
+  }
+
+  // Waits until the file is done or `until` has come; whether it is done.
+  bool wait(const MapFile& f, std::optional<Clock::time_point> until) {
+    std::unique_lock lk(mu_);
+    if (until) return cv_.wait_until(lk, *until, [&] { return f.done; });
+    cv_.wait(lk, [&] { return f.done; });
+    return true;
+  }
+
+  // The files not begun are left; the threads end.
+  void stop() {
+    stopping_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  void work() {
+    for (std::size_t i; !stopping_ && (i = next_.fetch_add(1)) < files_.size();) {
+      MapFile& f = *files_[i];
+      f.hash = hash::hash_file(f.path);
+      if (want_origin_.count(&f)) {
+        f.origin = source::read_zone_identifier(f.path);
+        f.origin_read = true;
+      }
+      {
+        std::lock_guard lk(mu_);
+        f.done = true;
+      }
+      cv_.notify_all();
     }
-  });
-}
+  }
+
+  std::vector<MapFile*> files_;
+  std::unordered_set<const MapFile*> want_origin_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopping_{false};
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::thread> threads_;
+};
 
 // Where a browser says the file came from, by the inbox's origin rules; read
 // up front when the scan knew it would be wanted.
@@ -196,6 +229,12 @@ class Batch {
     return c->exists("SELECT 1 FROM maps WHERE file_hash = ?1 AND status IS NOT 'wishlist' LIMIT 1", hash);
   }
 
+  // When the batch that is open should end, so that others get the catalog.
+  std::optional<Clock::time_point> deadline() const {
+    if (!guard_) return std::nullopt;
+    return started_ + kBatchTime;
+  }
+
   // One file done: the batch ends when it is full or has run long enough.
   Status file_done() {
     if (guard_ && (++files_ >= kBatchFiles || Clock::now() - started_ >= kBatchTime)) return end();
@@ -234,10 +273,16 @@ class Scan {
   Status run_passes(uint64_t& count);
 
  private:
-  // A hash the scan did not compute up front is read now, and never under
-  // the lock.
-  Status unlock_unless_hashed(const MapFile& f) {
-    if (f.hash) return {};
+  // Before a file's hash is taken. One the workers have on their list is
+  // waited for, under the lock only as long as the batch may still run;
+  // any other is read by the scan itself, and never under the lock.
+  Status await_hash(const MapFile& f) {
+    if (f.queued) {
+      if (hashing_.wait(f, batch_.deadline())) return {};
+      VT_TRY(batch_.end());
+      hashing_.wait(f, std::nullopt);
+      return {};
+    }
     return batch_.end();
   }
   Result<std::string> hash_of(MapFile& f) {
@@ -290,7 +335,7 @@ class Scan {
   Status root_file(MapFile& f, uint64_t& count);
   Status archive_file(MapFile& f);
   Status standby_file(MapFile& f, const std::unordered_set<std::string>& archive_names);
-  Status read_ahead(std::vector<MapFile>& root, std::vector<MapFile>& standby, std::vector<MapFile>& archive);
+  Status read_ahead();
 
   db::Db& db_;
   fs::path ugc_;
@@ -302,6 +347,9 @@ class Scan {
   // again, since other commands may write between the scan's batches.
   std::unordered_map<std::string, db::ScanRow> known_;
   std::unordered_set<std::string> root_names_;
+  // The files of each folder; the hashing threads end before they go.
+  std::vector<MapFile> root_, standby_, archive_;
+  Hashing hashing_;
 };
 
 // A file the up-front read found no row for is most likely a new map: its
@@ -311,7 +359,9 @@ class Scan {
 // False when nothing was written: the general way takes over, and meets the
 // hash or its failure where it always did.
 Result<bool> Scan::insert_new(const MapFile& f, bool standby) {
-  if (!f.hash || !*f.hash || g_general_writes_only.load() > 0) return false;
+  if (!f.queued || g_general_writes_only.load() > 0) return false;
+  VT_TRY(await_hash(f));
+  if (!*f.hash) return false;
   naming::FileNameParts parts = naming::parse_file_name(f.name, *mode_words_);
   db::NewMapFile m;
   m.filename = f.name;
@@ -343,7 +393,7 @@ Status Scan::refresh_file_facts(int64_t map_id, MapFile& f, const std::optional<
     if (row && same_facts(*row, f.meta)) {
       hash = row->file_hash;
     } else {
-      VT_TRY(unlock_unless_hashed(f));
+      VT_TRY(await_hash(f));
       auto h = hash_of(f);
       if (h)
         hash = std::move(h).value();
@@ -393,7 +443,7 @@ Status Scan::root_file(MapFile& f, uint64_t& count) {
   bool renamed_row = false;  // a row found by the file's content
   if (!row) {
     parts = naming::parse_file_name(f.name, *mode_words_);
-    VT_TRY(unlock_unless_hashed(f));
+    VT_TRY(await_hash(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
@@ -491,7 +541,7 @@ Status Scan::standby_file(MapFile& f, const std::unordered_set<std::string>& arc
   std::optional<std::string> hash;
   int64_t map_id = 0;
   if (!row) {
-    VT_TRY(unlock_unless_hashed(f));
+    VT_TRY(await_hash(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
@@ -524,10 +574,10 @@ Status Scan::standby_file(MapFile& f, const std::unordered_set<std::string>& arc
 }
 
 // One read of every row; then the files whose hash the passes will need
-// (files without a row and files whose size or time changed) are hashed up
-// front, in parallel and without the lock, and so is the origin of the root
-// files whose row will want it.
-Status Scan::read_ahead(std::vector<MapFile>& root, std::vector<MapFile>& standby, std::vector<MapFile>& archive) {
+// (files without a row and files whose size or time changed) go to the
+// hashing threads, and with them the root files whose row will want their
+// origin.
+Status Scan::read_ahead() {
   {
     VT_TRY_ASSIGN(auto g, db_.lock());
     VT_TRY_ASSIGN(known_, db::scan_rows_by_filename(g.conn()));
@@ -538,20 +588,20 @@ Status Scan::read_ahead(std::vector<MapFile>& root, std::vector<MapFile>& standb
     const db::ScanRow* row = known_row(f);
     return !row || !same_facts(*row, f.meta);
   };
-  for (auto& f : root) {
+  for (auto& f : root_) {
     if (!needs_hash(f)) continue;
     need.push_back(&f);
     const db::ScanRow* row = known_row(f);
     if (!row || !row->download_host) want_origin.insert(&f);
   }
-  for (auto& f : standby)
-    if (!root_names_.count(f.name) && needs_hash(f)) need.push_back(&f);
-  for (auto& f : archive) {
+  for (auto& f : archive_) {
     const db::ScanRow* row = known_row(f);
     if (!root_names_.count(f.name) && row && row->status == db::MapStatus::Archived && !same_facts(*row, f.meta))
       need.push_back(&f);
   }
-  hash_in_parallel(std::move(need), want_origin);
+  for (auto& f : standby_)
+    if (!root_names_.count(f.name) && needs_hash(f)) need.push_back(&f);
+  hashing_.start(std::move(need), std::move(want_origin));
   return {};
 }
 
@@ -566,26 +616,24 @@ Status Scan::run_passes(uint64_t& count) {
   auto root_listing = libfs::try_list_names(ugc_);
   auto standby_listing = libfs::try_list_names(ugc_ / placement::kStandby);
   auto archive_listing = libfs::try_list_names(ugc_ / placement::kArchive);
-  std::vector<MapFile> root = root_listing ? map_files_of(ugc_, *root_listing, true) : std::vector<MapFile>{};
-  std::vector<MapFile> standby =
-      standby_listing ? map_files_of(ugc_ / placement::kStandby, *standby_listing, false) : std::vector<MapFile>{};
-  std::vector<MapFile> archive =
-      archive_listing ? map_files_of(ugc_ / placement::kArchive, *archive_listing, false) : std::vector<MapFile>{};
-  for (const auto& f : root) root_names_.insert(f.name);
+  if (root_listing) root_ = map_files_of(ugc_, *root_listing, true);
+  if (standby_listing) standby_ = map_files_of(ugc_ / placement::kStandby, *standby_listing, false);
+  if (archive_listing) archive_ = map_files_of(ugc_ / placement::kArchive, *archive_listing, false);
+  for (const auto& f : root_) root_names_.insert(f.name);
   std::unordered_set<std::string> archive_names;
-  for (const auto& f : archive) archive_names.insert(f.name);
+  for (const auto& f : archive_) archive_names.insert(f.name);
 
-  VT_TRY(read_ahead(root, standby, archive));
+  VT_TRY(read_ahead());
 
-  for (auto& f : root) {
+  for (auto& f : root_) {
     VT_TRY(root_file(f, count));
     VT_TRY(batch_.file_done());
   }
-  for (auto& f : archive) {
+  for (auto& f : archive_) {
     VT_TRY(archive_file(f));
     VT_TRY(batch_.file_done());
   }
-  for (auto& f : standby) {
+  for (auto& f : standby_) {
     VT_TRY(standby_file(f, archive_names));
     VT_TRY(batch_.file_done());
   }
