@@ -195,9 +195,9 @@ Status store_download_source(db::Conn& c, int64_t map_id, const MapFile& f) {
 
 // The catalog work of many files under one hold of the lock and in one
 // transaction: a commit per write would sync the journal thousands of times.
-// A batch ends after a number of files or a short time, so that other
-// commands get the catalog in between, and always before a file is hashed or
-// a renamed map is looked for. Ending it commits; so does an error of the
+// A batch ends after a short time, so that other commands get the catalog
+// in between, and always before the scan hashes a file itself, waits longer
+// than that for the hashing threads, or looks for a renamed map. Ending it commits; so does an error of the
 // scan, which leaves what was written before it written.
 class Batch {
  public:
