@@ -5,16 +5,18 @@ import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { InboxFile } from '../api/commands';
 import { formatSize } from '../common/format';
-import { cardLines, cardStatus, folderLabel, type MapsById } from './inboxLogic';
+import { cardLines, cardStatus, folderLabel } from './inboxLogic';
 
 export interface FileCardProps {
   file: InboxFile;
-  maps: MapsById;
+  /** The labels of the maps the file is a new or an older version of. */
+  newVersionName: string | null;
+  olderVersionName: string | null;
   labels: boolean;
   onOpen: (file: InboxFile) => void;
 }
 
-export const FileCard = memo(function FileCard({ file, maps, labels, onOpen }: FileCardProps) {
+export const FileCard = memo(function FileCard({ file, newVersionName, olderVersionName, labels, onOpen }: FileCardProps) {
   const { t, i18n } = useTranslation();
   const status = cardStatus(file);
   const folder = labels ? folderLabel(file.folderKind) : null;
@@ -33,7 +35,7 @@ export const FileCard = memo(function FileCard({ file, maps, labels, onOpen }: F
           {formatSize(file.fileSize, i18n.language)}
           {folder && ` · ${folder}`}
         </p>
-        {cardLines(t, file, maps, labels).map((line, i) => (
+        {cardLines(t, file, { newVersion: newVersionName, olderVersion: olderVersionName }, labels).map((line, i) => (
           <p key={i} className="inbox-card-line">
             {line}
           </p>

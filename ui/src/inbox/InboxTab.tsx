@@ -17,7 +17,7 @@ import { BrowserHelperDialog } from './bookmarklet/BrowserHelperDialog';
 import { FileCard } from './FileCard';
 import { FolderBar } from './FolderBar';
 import { RefreshIcon } from './icons';
-import { mapsById, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
+import { cardNames, mapsById, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
 import { CollectionsSection, DropOverlay, EmptyInbox, ImportNotice, OrphanSection } from './InboxSections';
 import { CollectionDialog, InboxFileDialog } from './slots';
 import { errorMessage, useInboxData } from './useInboxData';
@@ -137,9 +137,19 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       {collections.length > 0 && <CollectionsSection items={collections} onOpen={setCollectionPath} />}
       {files.length > 0 ? (
         <div className="inbox-cards">
-          {files.map((f) => (
-            <FileCard key={f.absolutePath} file={f} maps={byId} labels={labels} onOpen={setOpenFile} />
-          ))}
+          {files.map((f) => {
+            const names = cardNames(f, byId);
+            return (
+              <FileCard
+                key={f.absolutePath}
+                file={f}
+                newVersionName={names.newVersion}
+                olderVersionName={names.olderVersion}
+                labels={labels}
+                onOpen={setOpenFile}
+              />
+            );
+          })}
         </div>
       ) : (
         <EmptyInbox />

@@ -3,7 +3,18 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import '../i18n';
 import type { ImportResult, InfoFileEntry } from '../api/commands';
 import { inboxFile } from '../test/inboxFiles';
-import { cardLines, cardStatus, dragHint, importNotice, mapLabel, mapsById, orphanInfos, splitDrop } from './inboxLogic';
+import {
+  cardLines,
+  cardNames,
+  cardStatus,
+  dragHint,
+  importNotice,
+  keepUnchanged,
+  mapLabel,
+  mapsById,
+  orphanInfos,
+  splitDrop,
+} from './inboxLogic';
 
 const t = i18next.t.bind(i18next);
 beforeEach(async () => {
@@ -36,13 +47,28 @@ describe('a file card', () => {
     const f = inboxFile(over);
     const s = cardStatus(f);
     expect([s.badge, t(s.key)]).toEqual([badge, status]);
-    expect(cardLines(t, f, maps, false)).toEqual(lines);
+    expect(cardLines(t, f, cardNames(f, maps), false)).toEqual(lines);
   });
 
   it('names the copy’s folder only while folder labels are shown', () => {
     const f = inboxFile({ duplicateOf: 'A.pugc', duplicateOfFolder: 'inbox' });
-    expect(cardLines(t, f, maps, true)).toEqual(['Duplicate of A.pugc (PUGC-Inbox)']);
-    expect(cardLines(t, f, maps, false)).toEqual(['Duplicate of A.pugc']);
+    expect(cardLines(t, f, cardNames(f, maps), true)).toEqual(['Duplicate of A.pugc (PUGC-Inbox)']);
+    expect(cardLines(t, f, cardNames(f, maps), false)).toEqual(['Duplicate of A.pugc']);
+  });
+
+  it('a poll with the same records keeps what is drawn; a changed record alone is new', () => {
+    const prev = [inboxFile({ filename: 'a.pugc' }), inboxFile({ filename: 'b.pugc' })];
+    const same = prev.map((f) => ({ ...f }));
+    expect(keepUnchanged(prev, same)).toBe(prev);
+    const changed = [{ ...prev[0] }, { ...prev[1], knownMapId: 3 }];
+    const kept = keepUnchanged(prev, changed);
+    expect(kept[0]).toBe(prev[0]);
+    expect(kept[1]).toBe(changed[1]);
+    // Another order, or a record gone, is a new list of the same records.
+    const swapped = keepUnchanged(prev, [{ ...prev[1] }, { ...prev[0] }]);
+    expect(swapped).not.toBe(prev);
+    expect(swapped[0]).toBe(prev[1]);
+    expect(keepUnchanged(prev, [{ ...prev[0] }])).toEqual([prev[0]]);
   });
 
   it('labels a map by its display title', () => {

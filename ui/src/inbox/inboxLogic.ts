@@ -50,13 +50,26 @@ export function mapLabel(maps: MapsById, id: number): string {
   return m ? displayTitle(m.displayName, m.filename) : `Map ${id}`;
 }
 
+/** The names of the library maps a card refers to, so that a card need not see the whole library. */
+export interface CardNames {
+  newVersion: string | null;
+  olderVersion: string | null;
+}
+
+export function cardNames(f: InboxFile, maps: MapsById): CardNames {
+  return {
+    newVersion: f.newVersionOf != null ? mapLabel(maps, f.newVersionOf) : null,
+    olderVersion: f.olderVersionOf != null ? mapLabel(maps, f.olderVersionOf) : null,
+  };
+}
+
 /** The lines under a card's title, each one that applies, in this order. */
-export function cardLines(t: TFunction, f: InboxFile, maps: MapsById, labels: boolean): string[] {
+export function cardLines(t: TFunction, f: InboxFile, names: CardNames, labels: boolean): string[] {
   const lines: string[] = [];
   if (f.knownMapId != null) lines.push(t('inbox.alreadyInLibrary'));
-  if (f.newVersionOf != null) lines.push(t('inbox.newVersionOf', { name: mapLabel(maps, f.newVersionOf) }));
-  if (f.olderVersionOf != null) {
-    lines.push(t('inbox.olderVersionOf', { name: mapLabel(maps, f.olderVersionOf), label: f.olderVersionLabel ?? '' }));
+  if (names.newVersion != null) lines.push(t('inbox.newVersionOf', { name: names.newVersion }));
+  if (names.olderVersion != null) {
+    lines.push(t('inbox.olderVersionOf', { name: names.olderVersion, label: f.olderVersionLabel ?? '' }));
   }
   if (f.duplicateOf != null) {
     const where = labels && f.duplicateOfFolder ? ` (${folderLabel(f.duplicateOfFolder)})` : '';
@@ -71,6 +84,26 @@ export function cardLines(t: TFunction, f: InboxFile, maps: MapsById, labels: bo
     );
   }
   return lines;
+}
+
+/**
+ * The new listing with each record that did not change replaced by the one
+ * shown before, and the previous list itself when nothing changed: a poll
+ * that finds the same files then draws nothing again.
+ */
+export function keepUnchanged(prev: InboxFile[], next: InboxFile[]): InboxFile[] {
+  const before = new Map(prev.map((f) => [f.absolutePath, f]));
+  let same = prev.length === next.length;
+  const out = next.map((f, i) => {
+    const old = before.get(f.absolutePath);
+    if (old && JSON.stringify(old) === JSON.stringify(f)) {
+      if (prev[i] !== old) same = false;
+      return old;
+    }
+    same = false;
+    return f;
+  });
+  return same ? prev : out;
 }
 
 const SKIP_KEYS = {

@@ -15,6 +15,7 @@ import {
   type InfoFileEntry,
   type MapRecord,
 } from '../api/commands';
+import { keepUnchanged } from './inboxLogic';
 import { RefreshGuard } from './refreshGuard';
 
 export const POLL_MS = 5_000;
@@ -67,7 +68,7 @@ export function useInboxData(onCountChange: (n: number) => void): InboxData {
         try {
           const found = list(await listInboxFiles());
           if (!alive) return;
-          setFiles(found);
+          setFiles((prev) => keepUnchanged(prev, found));
           countRef.current(found.length);
         } catch (e) {
           if (alive) setError(errorMessage(e));
