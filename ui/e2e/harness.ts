@@ -193,3 +193,12 @@ export async function callInPage(page: Page, core: Core, name: string, args: unk
     { name, args, token: core.token },
   );
 }
+
+/** Commands the interface calls before the core has them; their failed loads are expected until they land. */
+export const WAITING_COMMANDS = ['list_inbox_collections'];
+
+/** The console errors beside the failed loads (400) of the waiting commands and of those named. */
+export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {
+  const expected = [...WAITING_COMMANDS, ...refused];
+  return errors.filter((e) => !(e.includes('status of 400') && expected.some((c) => e.endsWith(`/ipc/${c}`))));
+}

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
@@ -144,12 +144,6 @@ async function drag(page: Page, kind: 'enter' | 'drop' | 'leave', paths: string[
   );
 }
 
-/** Console errors beside the failed loads of the named commands; the collections command is not built yet. */
-const unexpected = (errors: string[], refused: string[] = []) =>
-  errors.filter(
-    (e) => !(e.includes('status of 400') && ['list_inbox_collections', ...refused].some((c) => e.endsWith(`/ipc/${c}`))),
-  );
-
 describe('the inbox tab', () => {
   it.each(['de', 'en'] as const)('lists, copies drops and deletes an orphan info (%s)', async (lang) => {
     const tx = TEXTS[lang];
@@ -239,7 +233,7 @@ describe('the inbox tab', () => {
       await orphans.waitFor({ state: 'detached' });
       expect(existsSync(join(inbox, 'pugc-info-sky-tower.json'))).toBe(false);
       expect(existsSync(join(inbox, 'pugc-info-zombie-run.json'))).toBe(true);
-      expect(unexpected(consoleErrors)).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -289,7 +283,7 @@ describe('the inbox tab', () => {
       await bar.getByText(downloads, { exact: true }).waitFor();
       expect(await bar.getByRole('button', { name: tx.useDownloads }).count()).toBe(0);
       expect(await openButton.isDisabled()).toBe(true);
-      expect(unexpected(consoleErrors, ['set_inbox_folder'])).toEqual([]);
+      expect(unexpectedErrors(consoleErrors, ['set_inbox_folder'])).toEqual([]);
     } finally {
       await context.close();
     }
