@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type Page, type Request } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const UI_DIR = resolve(here, '..');
@@ -201,4 +201,19 @@ export const WAITING_COMMANDS = ['list_inbox_collections'];
 export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {
   const expected = [...WAITING_COMMANDS, ...refused];
   return errors.filter((e) => !(e.includes('status of 400') && expected.some((c) => e.endsWith(`/ipc/${c}`))));
+}
+
+const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
+
+/** Answers the shell's folder dialog with the next of `answers`, and keeps the options it was called with. */
+export async function scriptFolderDialog(page: Page, answers: (string | null)[]) {
+  const asked: unknown[] = [];
+  await page.route(
+    (url) => url.pathname === DIALOG_OPEN,
+    async (route, request: Request) => {
+      asked.push(request.postDataJSON());
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
+    },
+  );
+  return asked;
 }

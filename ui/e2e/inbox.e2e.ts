@@ -9,10 +9,18 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import {
+  callCore,
+  launchBrowser,
+  openPage,
+  OUTPUT_DIR,
+  scriptFolderDialog,
+  startCore,
+  unexpectedErrors,
+  type Core,
+} from './harness';
 
 const SMALL = { width: 800, height: 600 };
-const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
 // One poll and the time the listing takes.
 const POLL_WAIT = 7_000;
 
@@ -246,15 +254,7 @@ describe('the inbox tab', () => {
     const chosen = join(core.root, 'Browser Downloads');
     mkdirSync(chosen);
     const { context, page, consoleErrors } = await openInbox(core, lang);
-    const asked: unknown[] = [];
-    const answers = [chosen, core.ugc];
-    await page.route(
-      (url) => url.pathname === DIALOG_OPEN,
-      async (route, request) => {
-        asked.push(request.postDataJSON());
-        await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
-      },
-    );
+    const asked = await scriptFolderDialog(page, [chosen, core.ugc]);
     const bar = page.locator('.inbox-folder');
     const openButton = bar.getByRole('button', { name: tx.open, exact: true });
     try {
