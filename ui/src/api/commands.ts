@@ -309,3 +309,25 @@ export interface InboxNameProposal {
 export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
 export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
   invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
+
+// The library's maps, as far as the inbox names them (the library tab reads the whole record).
+export interface MapRecord {
+  id: number;
+  filename: string;
+  displayName: string | null;
+}
+
+export const listLocalMaps = () => invokeCommand<MapRecord[] | null>('list_local_maps');
+
+// Inbox: the collection files lying in it
+export interface InboxCollection {
+  path: string;
+  filename: string;
+  sender: string | null;
+  title: string | null;
+  maps: number;
+  known: boolean;
+  error: string | null;
+}
+
+export const listInboxCollections = () => invokeCommand<InboxCollection[]>('list_inbox_collections');

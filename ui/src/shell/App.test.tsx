@@ -33,6 +33,12 @@ const healthy = {
     { id: 1, name: 'Favoriten', active: true, isFavorites: true, isQuick: false },
   ],
   get_pubg_selection: { kind: 'playlist', id: 1, name: 'Favoriten' },
+  // The inbox tab lists from mounting; its listing stays unanswered, so its count shows "—".
+  list_inbox_files: () => new Promise(() => {}),
+  get_inbox_folders: [],
+  list_local_maps: [],
+  list_inbox_infos: [],
+  list_inbox_collections: [],
 };
 
 beforeEach(async () => {
