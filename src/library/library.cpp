@@ -10,6 +10,7 @@
 #include "library/fs.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
+#include "maps/pending_deletions.hpp"
 #include "maps/version_files.hpp"
 #include "db/filename_ops.hpp"
 #include "naming/file_name_check.hpp"
@@ -67,6 +68,7 @@ Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screens
   // hidden name the scan would not see: put it back first.
   recover_interrupted_renames(db, ugc);
   versions::recover_interrupted_activation(db, ugc);
+  versions::settle_pending_deletions(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
   // AUTOMATIC TRASH PURGE goes here, only after a successful scan and still
   // under the library lock: when `trash.auto_purge` is "1", every trashed map

@@ -78,6 +78,7 @@ constexpr std::array kTable = {
     Command{"preview_placement", lib::preview_placement, kBlocking},
     Command{"preview_rename_map", maps::commands::preview_rename_map, kTask},
     Command{"preview_selection", lib::preview_selection, kBlocking},
+    Command{"process_inbox_file", inb::process_inbox_file, kBlocking},
     Command{"pugc_info_from_text", inb::pugc_info_from_text, kBlocking},
     Command{"remove_from_playlist", lib::remove_from_playlist, kBlocking},
     Command{"remove_map_tag", maps::commands::remove_map_tag, kTask},
