@@ -26,6 +26,7 @@
 #include "inbox/take_over.hpp"
 #include "library/hash.hpp"
 #include "library/library.hpp"
+#include "platform/fault_injection.hpp"
 #include "support/crash_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -58,7 +59,7 @@ TakeOverRequest request_for(const fs::path& file) {
   return r;
 }
 
-[[noreturn]] void child_main(const fs::path& catalog, const fs::path& ugc, const fs::path& inbox) {
+[[noreturn]] void child_main(const fs::path& catalog, const fs::path& ugc, const fs::path& inbox, uint64_t seed) {
   ::alarm(30);  // never outlive a parent that died
   auto opened = db::Db::open(catalog);
   if (!opened) ::_exit(3);
@@ -67,7 +68,17 @@ TakeOverRequest request_for(const fs::path& file) {
   for (const auto& e : fs::directory_iterator(inbox)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
   const std::vector<InboxFolder> folders{{FolderKind::Downloads, inbox}};
-  for (const auto& f : files) (void)take_over_file(*db, request_for(f), ugc, folders);
+  // A pause before a move or the final delete now and then, so that kills
+  // land between the moves and the catalog's switch, and between its commit
+  // and the delete, as often as elsewhere.
+  std::mt19937_64 rng(seed);
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  for (const auto& f : files) {
+    platform::testing::clear_failures();
+    platform::testing::before_next(platform::testing::Op::Rename, pause, static_cast<int>(rng() % 3));
+    platform::testing::before_next(platform::testing::Op::Unlink, pause);
+    (void)take_over_file(*db, request_for(f), ugc, folders);
+  }
   for (;;) ::pause();
 }
 
@@ -141,7 +152,7 @@ TEST(TakeOverCrash, KilledTakeOversLoseAndDuplicateNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) child_main(catalog, ugc, inbox);
+    if (pid == 0) child_main(catalog, ugc, inbox, seed ^ (round * 0x9e3779b97f4a7c15ULL));
     std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 30000));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -175,6 +186,9 @@ TEST(TakeOverCrash, KilledTakeOversLoseAndDuplicateNothing) {
     }
     for (const auto& [h, paths] : found)
       if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
+    for (const auto& [h, paths] : found)
+      for (const auto& p : paths)
+        if (p.filename().string().front() == '.') ADD_FAILURE() << "left under a hidden name: " << p;
     expect_rows_name_their_files(c, ugc);
     if (HasFailure()) break;
   }
