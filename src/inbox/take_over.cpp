@@ -128,14 +128,8 @@ Result<int64_t> take_over_new_map(db::Db& db, const TakeOverRequest& rq, const f
     VT_TRY(db::set_file_stats(c, id, db::FileStats{facts.size, facts.mtime_ms, hash, original}));
     if (category) VT_TRY(db::set_category(c, {id}, db::CategoryChoice::set(*category)));
     VT_TRY(db::set_map_status(c, id, "installed"));
-    db::CurrentFileInfo info;
-    info.file_size = facts.size;
-    info.file_mtime = facts.mtime_ms;
-    info.version_label = label.first;
-    info.label_source = label.second;
-    info.file_hash = hash;
-    info.original_filename = original;
-    VT_TRY(db::sync_current_version(c, id, info));
+    VT_TRY(db::sync_current_version(
+        c, id, db::CurrentFileInfo{facts.size, facts.mtime_ms, label.first, hash, original, label.second}));
     VT_TRY(write_common(c, id, rq, f));
     VT_TRY(tx.commit());
     return id;

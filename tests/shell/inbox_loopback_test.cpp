@@ -29,6 +29,14 @@ TEST(InboxOverLoopback, AFileInTheInboxIsTakenInAndListed) {
                   {"targetFilename", "Sky Arena v2.pugc"},
                   {"displayName", "Sky Arena"},
                   {"tags", {"Fun"}}};
+  // A key given twice inside the request is refused before anything moves.
+  auto twice = s.command("process_inbox_file", "{\"request\":{\"sourcePath\":\"/x.pugc\",\"sourcePath\":" +
+                                                   json(request["sourcePath"]).dump() +
+                                                   ",\"targetFilename\":\"Sky Arena v2.pugc\"}}");
+  EXPECT_NE(twice.status, 200);
+  EXPECT_NE(twice.body.find("sourcePath"), std::string::npos) << twice.body;
+  EXPECT_TRUE(std::filesystem::exists(inbox / "Sky Arena v2.pugc"));
+
   auto taken = s.command("process_inbox_file", json{{"request", request}}.dump());
   ASSERT_EQ(taken.status, 200) << taken.body;
   const int64_t id = json::parse(taken.body).get<int64_t>();
