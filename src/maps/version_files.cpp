@@ -36,7 +36,6 @@ Error version_missing(int64_t id) {
   return Error::user(fmt::format("Version {} nicht gefunden.", id), fmt::format("Version {} not found.", id));
 }
 
-
 // `_Archive`, created when missing; a link or a file in its place is refused
 // rather than followed.
 Result<fs::path> archive_folder(const fs::path& ugc) {
