@@ -10,6 +10,7 @@
 
 #include "core/language.hpp"
 #include "db/db.hpp"
+#include "inbox/info_doc.hpp"
 #include "inbox/take_over.hpp"
 #include "library/hash.hpp"
 #include "library/library.hpp"
@@ -131,7 +132,7 @@ TEST_F(TakeOver, TargetNamesAreCheckedBeforeTheFileMoves) {
 TEST_F(TakeOver, ANewMapGetsItsRowsFromTheDialog) {
   fs::path source = drop("Sky Arena v1.3.pugc", "sky arena");
   ::setxattr(source.c_str(), "user.xdg.origin.url", "https://example.org/files/sky.pugc?x=1", 38, 0);
-  auto info = drop("pugc-info-sky.json", "{}");
+  auto info = drop("pugc-info-sky.json", test::info_doc().dump());
   TakeOverRequest r = request(source, "TDM - Sky Arena v1.3 - Bob.pugc");
   r.display_name = "Sky Arena";
   r.game_mode = " tdm ";
@@ -153,8 +154,13 @@ TEST_F(TakeOver, ANewMapGetsItsRowsFromTheDialog) {
   if (lib.text_of("SELECT download_url" + where)) {  // where the file system keeps attributes
     EXPECT_EQ(cell("SELECT download_url" + where), "https://example.org/files/sky.pugc");
   }
-  // The info file was not one: its deletion is refused and only logged.
-  EXPECT_TRUE(fs::exists(info));
+  // The info file that filled the dialog is gone; one that is none stays.
+  EXPECT_FALSE(fs::exists(info));
+  fs::path not_info = drop("pugc-info-other.json", "{}");
+  TakeOverRequest other = request(drop("other.pugc", "other"), "Other.pugc");
+  other.info_path = not_info.string();
+  ASSERT_TRUE(take(other).ok());
+  EXPECT_TRUE(fs::exists(not_info));
 
   // Refusals before anything moves: a tag, a category, a source link.
   fs::path next = drop("next.pugc", "next");
@@ -168,7 +174,7 @@ TEST_F(TakeOver, ANewMapGetsItsRowsFromTheDialog) {
   bad.source_url = "ftp://x";
   refusal([&] { return take(bad); });
   EXPECT_TRUE(fs::exists(next));
-  EXPECT_EQ(count("maps"), 1);
+  EXPECT_EQ(count("maps"), 2);
 }
 
 TEST_F(TakeOver, PlaylistAndCollectionTroubleKeepsTheMap) {
