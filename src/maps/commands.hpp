@@ -57,6 +57,25 @@ Result<app::Json> clear_map_variant(AppState& state, const app::Args& args);
 Result<app::Json> confirm_variant_current(AppState& state, const app::Args& args);
 Result<app::Json> dismiss_variant_hint(AppState& state, const app::Args& args);
 
+// Status moves (`id`; null), each under the library lock with the re-sync:
+// `trash_map`, `restore_map`, `archive_map`, `unarchive_map`. Deleting for
+// good: `delete_map_for_good` (`id`; null), `empty_trash` ({deleted,
+// problems}). `get_trash_auto_purge`, `set_trash_auto_purge` (`on`).
+Result<app::Json> trash_map(AppState& state, const app::Args& args);
+Result<app::Json> restore_map(AppState& state, const app::Args& args);
+Result<app::Json> archive_map(AppState& state, const app::Args& args);
+Result<app::Json> unarchive_map(AppState& state, const app::Args& args);
+Result<app::Json> delete_map_for_good(AppState& state, const app::Args& args);
+Result<app::Json> empty_trash(AppState& state, const app::Args& args);
+Result<app::Json> get_trash_auto_purge(AppState& state, const app::Args& args);
+Result<app::Json> set_trash_auto_purge(AppState& state, const app::Args& args);
+
+// Bulk rename (`ids`): `preview_rename_many` rows {id, currentFilename,
+// proposedFilename, changes, problem}; `rename_many` results {id, ok,
+// filename, error}.
+Result<app::Json> preview_rename_many(AppState& state, const app::Args& args);
+Result<app::Json> rename_many(AppState& state, const app::Args& args);
+
 // `get_naming_options`: {category, version, creator}.
 Result<app::Bytes> get_naming_options(AppState& state, const app::Args& args);
 // `set_naming_options` (`options`): stores the three switches; null.

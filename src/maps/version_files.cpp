@@ -14,6 +14,7 @@
 #include "library/hash.hpp"
 #include "library/placement.hpp"
 #include "maps/rename.hpp"
+#include "maps/status_moves.hpp"
 #include "maps/versions.hpp"
 #include "naming/categories.hpp"
 #include "naming/file_name.hpp"
@@ -52,19 +53,6 @@ Error version_missing(int64_t id) {
 Error target_taken(std::string_view name) {
   return Error::user(fmt::format("Im UGC-Ordner gibt es schon „{}“.", name),
                      fmt::format("The UGC folder already contains “{}”.", name));
-}
-
-// `_Archive`, created when missing; a link or a file in its place is refused
-// rather than followed.
-Result<fs::path> archive_folder(const fs::path& ugc) {
-  fs::path folder = ugc / placement::kArchive;
-  if (platform::exists_nofollow(folder) && !platform::is_dir_nofollow(folder))
-    return Error::user(fmt::format("„{}“ ist kein Ordner.", folder.string()),
-                       fmt::format("“{}” is not a folder.", folder.string()));
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Error::io(ec.value(), "create " + folder.string());
-  return folder;
 }
 
 // Whether an entry of the folder carries `name` in any letter case.
@@ -286,7 +274,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
   std::optional<std::string> stored;
   std::optional<fs::path> kept_path;
   if (present) {
-    VT_TRY_ASSIGN(fs::path archive, archive_folder(ugc));
+    VT_TRY_ASSIGN(fs::path archive, archive::status_folder_ready(ugc, placement::kArchive));
     std::string label = current ? current->version_label : "alt";
     VT_TRY_ASSIGN(stored,
                   db.with([&](db::Conn& c) { return stored_file_name(c, ugc, map.stem_filename, label); }));
