@@ -83,6 +83,13 @@ export function MapGrid<T>({ items, tile, body, scroller, gridRef, className, re
     };
   }, [gridRef, scroller]);
 
+  // The width again whenever the list changes: a grid first laid out while
+  // its screen was hidden has measured nothing yet.
+  useLayoutEffect(() => {
+    const w = gridRef.current?.clientWidth ?? 0;
+    if (w > 0 && w !== width) setWidth(w);
+  }, [items, gridRef, width]);
+
   const layout = gridLayout(width, tile, body);
   useEffect(() => onLayout?.(layout), [layout.columns, layout.cardWidth, layout.rowHeight]); // eslint-disable-line react-hooks/exhaustive-deps
   const rows = Math.ceil(items.length / layout.columns);
