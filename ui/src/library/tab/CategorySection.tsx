@@ -116,11 +116,6 @@ export function CategorySection(p: CategorySectionProps) {
                       void moveBy(e.category, ev.key === 'ArrowUp' ? -1 : 1);
                     }}
                   >
-                    {e.category?.icon && (
-                      <span className="side-icon" aria-hidden="true">
-                        {e.category.icon}
-                      </span>
-                    )}
                     <span className="side-name">{label(e.name)}</span>
                     {liveHere && <LiveMark emptyActive={p.live.emptyActive} />}
                     <span className="side-count">{e.count}</span>
