@@ -63,7 +63,7 @@ import {
 import { clickSelect, EMPTY_SELECTION, pruneSelection, selectAll, type Selection } from './selectionModel';
 import { HiddenSidebarTools, SideViews, viewKindOf, type ViewKind } from './SideViews';
 import { useLibraryData } from './useLibraryData';
-import { BulkRenameDialog, CategoriesManager, MapDialog, VariantLinkDialog, VersionLinkDialog, type MapDialogMode } from './stands';
+import { BulkRenameDialog, CategoriesManager, MapDialog, VariantLinkDialog, type MapDialogMode } from './stands';
 import { Toolbar } from './Toolbar';
 import {
   CARD_TITLE_EVENT,
@@ -87,7 +87,6 @@ type Dialog =
   | { kind: 'addTag'; targets: LocalMap[] }
   | { kind: 'map'; map: LocalMap; mode: MapDialogMode }
   | { kind: 'bulk'; ids: number[] }
-  | { kind: 'version'; map: LocalMap }
   | { kind: 'variant'; map: LocalMap }
   | { kind: 'categories' };
 
@@ -210,7 +209,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   useEffect(() => {
     if (!showRequest || showRequest.key === lastRequest.current) return;
     lastRequest.current = showRequest.key;
-    setDialog((d) => (d && (d.kind === 'map' || d.kind === 'version' || d.kind === 'variant') ? null : d));
+    setDialog((d) => (d && (d.kind === 'map' || d.kind === 'variant') ? null : d));
     setShownId(showRequest.pick.kind === 'playlist' ? showRequest.pick.id : null);
     patch({ status: 'installed', unnamedOnly: false, categories: showRequest.categories ?? [] });
   }, [showRequest, patch]);
@@ -491,7 +490,6 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           trash: (list) => void eachThenReload(list, (m) => trashMap(m.id)),
           openSource: (url) => void openUrl(url).catch((e) => setError(errorText(e))),
           reveal: (m) => void revealMapFile(m.id).catch((e) => setError(errorText(e))),
-          versionLink: (m) => setDialog({ kind: 'version', map: m }),
           variantLink: (m) => setDialog({ kind: 'variant', map: m }),
           bulkRename: (list) => setDialog({ kind: 'bulk', ids: list.map((m) => m.id) }),
         },
@@ -908,7 +906,6 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
       )}
       {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
-      {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} />}
       {ingame.asked && (

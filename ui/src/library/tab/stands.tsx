@@ -1,5 +1,5 @@
 // Places for the map dialogs that the library tab opens (the fact sheet, the
-// edit dialog, the bulk rename, the version and variant links and the
+// edit dialog, the bulk rename, the variant link and the
 // categories manager). Until they exist these stand-ins draw nothing and
 // never call back; each is replaced by the real dialog with the same props.
 import type { LocalMap } from '../../api/commands';
@@ -24,11 +24,6 @@ export interface LinkDialogProps {
   map: LocalMap;
   onClose: () => void;
   onChanged: () => void;
-  /** After a version link merged two maps. */
-  onMerged?: (gone: LocalMap, keep: LocalMap) => void;
-}
-export function VersionLinkDialog(_props: LinkDialogProps) {
-  return null;
 }
 export function VariantLinkDialog(_props: LinkDialogProps) {
   return null;
