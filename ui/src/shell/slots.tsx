@@ -13,9 +13,7 @@ export interface LibraryScreenProps {
   onFillInfos: () => void;
   showRequest: ShowRequest | null;
 }
-export function LibraryScreen({ active }: LibraryScreenProps) {
-  return <section className="screen screen-library" hidden={!active} aria-hidden={!active} />;
-}
+export { LibraryScreen } from '../library/tab/LibraryScreen';
 
 export type { InboxTabProps as InboxScreenProps } from '../inbox/InboxTab';
 export { InboxTab as InboxScreen } from '../inbox/InboxTab';
