@@ -19,6 +19,8 @@ vi.mock('./SetupWizard', () => ({
 vi.mock('./slots', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./slots')>()),
   CleanupWizard: () => <div>cleanup-wizard</div>,
+  // The library tab has its own tests; the frame's tests look at the frame.
+  LibraryScreen: ({ active }: { active: boolean }) => <section className="screen screen-library" hidden={!active} />,
 }));
 
 const healthy = {

@@ -59,6 +59,7 @@ import {
   WhatsNewDialog,
   whatsNewEntry,
 } from './slots';
+import { SessionLost } from './SessionLost';
 import { SetupWizard } from './SetupWizard';
 import { StartupProblemScreen } from './StartupProblemScreen';
 import { WindowControls } from './WindowControls';
@@ -271,7 +272,9 @@ export function App() {
                   }}
                 >
                   <span className="dot dot-ok" aria-hidden="true" />
-                  {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
+                  <span className="ingame-status-text">
+                    {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
+                  </span>
                 </button>
                 <InGameChooser
                   refreshKey={`${libraryCount}/${reloadKey}/${headerRefresh}`}
@@ -392,6 +395,7 @@ export function App() {
         )}
       </main>
 
+      <SessionLost />
       {open.shortcuts && <ShortcutsDialog onClose={() => show('shortcuts', false)} />}
       {open.settings && (
         <SettingsDialog

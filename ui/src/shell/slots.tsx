@@ -13,9 +13,7 @@ export interface LibraryScreenProps {
   onFillInfos: () => void;
   showRequest: ShowRequest | null;
 }
-export function LibraryScreen({ active }: LibraryScreenProps) {
-  return <section className="screen screen-library" hidden={!active} aria-hidden={!active} />;
-}
+export { LibraryScreen } from '../library/tab/LibraryScreen';
 
 export interface InboxScreenProps {
   onCountChange: (n: number) => void;
