@@ -929,7 +929,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           onClose={closeDialog}
         />
       )}
-      {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}

@@ -2,7 +2,8 @@
 // edit dialog, the bulk rename, the version and variant links and the
 // categories manager). Until they exist these stand-ins draw nothing and
 // never call back; each is replaced by the real dialog with the same props.
-import type { LocalMap } from '../../api/commands';
+import type { LocalMap, Playlist } from '../../api/commands';
+import { EditDialog } from '../dialogs/EditDialog';
 
 export type MapDialogMode = 'view' | 'edit';
 
@@ -11,9 +12,13 @@ export interface MapDialogProps {
   mode: MapDialogMode;
   onClose: () => void;
   onChanged: () => void;
+  maps?: LocalMap[];
+  playlists?: Playlist[];
 }
-export function MapDialog(_props: MapDialogProps) {
-  return null;
+/** The edit dialog; the fact sheet (mode "view") is still to come. */
+export function MapDialog({ map, mode, onClose, onChanged, maps = [], playlists = [] }: MapDialogProps) {
+  if (mode !== 'edit') return null;
+  return <EditDialog map={map} maps={maps} playlists={playlists} onClose={onClose} onChanged={onChanged} />;
 }
 
 export function BulkRenameDialog(_props: { ids: number[]; onClose: () => void; onChanged: () => void }) {
