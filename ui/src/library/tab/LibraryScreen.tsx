@@ -38,6 +38,8 @@ import { useInGameSelection } from '../ingame/useInGameSelection';
 import { displayName, groupPlaylists, reorderMembers, moveItem } from '../playlists/playlistLogic';
 import { PlaylistSidebar } from '../playlists/PlaylistSidebar';
 import { errorText, failureList, favoriteChange, quickChange, runEach, type Failure } from './actions';
+import type { MergeNote } from '../dialogs/MergeDialog';
+import { MergeUndoNote } from '../dialogs/MergeUndoNote';
 import { Banner } from './Banner';
 import { CategorySection } from './CategorySection';
 import { ContextMenu } from './ContextMenu';
@@ -121,6 +123,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const [dialogError, setDialogError] = useState('');
   const [error, setError] = useState('');
   const [quickNote, setQuickNote] = useState<QuickNote | null>(null);
+  const [mergeNote, setMergeNote] = useState<MergeNote | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [orderOverride, setOrderOverride] = useState<{ playlist: number; ids: number[] } | null>(null);
   const [layout, setLayout] = useState<GridLayout | null>(null);
@@ -807,6 +810,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
               )}
             </div>
           </div>
+          {mergeNote && <MergeUndoNote note={mergeNote} onHide={() => setMergeNote(null)} onError={setError} onReload={reload} />}
           {kind === 'trash' && <p className="lib-trash-bar">{t('library.trash.bar')}</p>}
           {(error || data.loadError) && <ErrorNotice message={error || data.loadError} className="lib-error" />}
           {emptyState ? (
@@ -931,7 +935,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
       )}
       {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
-      {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} onMerged={setMergeNote} />}
       {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} />}
       {ingame.asked && (

@@ -4,6 +4,7 @@
 // never call back; each is replaced by the real dialog with the same props.
 import type { LocalMap, Playlist } from '../../api/commands';
 import { EditDialog } from '../dialogs/EditDialog';
+import { MergeDialog, type MergeNote } from '../dialogs/MergeDialog';
 
 export type MapDialogMode = 'view' | 'edit';
 
@@ -29,11 +30,23 @@ export interface LinkDialogProps {
   map: LocalMap;
   onClose: () => void;
   onChanged: () => void;
-  /** After a version link merged two maps. */
-  onMerged?: (gone: LocalMap, keep: LocalMap) => void;
+  maps?: LocalMap[];
+  /** After a version link merged two maps: the note that offers the undo. */
+  onMerged?: (note: MergeNote) => void;
 }
-export function VersionLinkDialog(_props: LinkDialogProps) {
-  return null;
+export function VersionLinkDialog({ map, maps = [], onClose, onChanged, onMerged }: LinkDialogProps) {
+  return (
+    <MergeDialog
+      map={map}
+      maps={maps}
+      onClose={onClose}
+      onMerged={(note) => {
+        onMerged?.(note);
+        onClose();
+        onChanged();
+      }}
+    />
+  );
 }
 export function VariantLinkDialog(_props: LinkDialogProps) {
   return null;
