@@ -937,7 +937,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} onMerged={setMergeNote} />}
       {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
-      {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} maps={maps} />}
       {ingame.asked && (
         <SelectionDialog asked={ingame.asked} busy={ingame.busy} error={ingame.error} onCancel={ingame.close} onConfirm={() => void ingame.confirm()} />
       )}

@@ -52,6 +52,4 @@ export function VariantLinkDialog(_props: LinkDialogProps) {
   return null;
 }
 
-export function CategoriesManager(_props: { onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export { CategoriesManager } from '../dialogs/CategoriesManager';
