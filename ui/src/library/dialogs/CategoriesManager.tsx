@@ -124,19 +124,21 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
   };
 
   // Dragging by the grip: starts after 6 px, Escape cancels, the drop sends the new order.
-  const rowRects = () =>
+  // Measured when a drag starts: the lifted row follows the pointer, the others stay put.
+  const rects = useRef<{ id: number; top: number; bottom: number }[]>([]);
+  const measure = () =>
     [...(listRef.current?.querySelectorAll<HTMLElement>('[data-cat-id]') ?? [])].map((el) => {
       const r = el.getBoundingClientRect();
       return { id: Number(el.dataset.catId), top: r.top, bottom: r.bottom };
     });
-  const place = drag?.started ? dropPlace(rowRects(), drag.id, drag.y) : null;
+  const place = drag?.started ? dropPlace(rects.current, drag.id, drag.y) : null;
   useEffect(() => {
     if (!drag) return;
     const move = (e: globalThis.PointerEvent) =>
       setDrag((d) => (d ? { ...d, y: e.clientY, started: d.started || Math.abs(e.clientY - d.startY) >= DRAG_START } : d));
     const up = (e: globalThis.PointerEvent) => {
       setDrag((d) => {
-        if (d?.started) reorder(moveTo(ids, d.id, dropPlace(rowRects(), d.id, e.clientY)));
+        if (d?.started) reorder(moveTo(ids, d.id, dropPlace(rects.current, d.id, e.clientY)));
         return null;
       });
     };
@@ -186,6 +188,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
             onPointerDown={(ev: PointerEvent) => {
               if (ev.button !== 0 || busyRef.current) return;
               ev.preventDefault();
+              rects.current = measure();
               setDrag({ id: c.id, startY: ev.clientY, y: ev.clientY, started: false });
             }}
             onKeyDown={(ev) => {
