@@ -318,3 +318,26 @@ describe('categories manager', () => {
     }
   });
 });
+
+describe('bulk rename dialog', () => {
+  it('previews, renames the maps to be renamed and reports', async () => {
+    const { context, page, consoleErrors } = await openLibrary('de-DE');
+    try {
+      await card(page, 'Knife Arena').click({ modifiers: ['Control'] });
+      await card(page, 'Zombie Town').click({ modifiers: ['Control'] });
+      await card(page, 'Zombie Town').click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Dateinamen angleichen …' }).click();
+      const dlg = page.getByRole('dialog', { name: 'Dateinamen angleichen' });
+      await dlg.getByText('2 von 2 werden umbenannt. Es wird nie etwas überschrieben.').waitFor();
+      await shotSmall(page, 'bulk-rename-de');
+      await dlg.getByRole('button', { name: '2 umbenennen' }).click();
+      await dlg.getByText(/^2 umbenannt\. Jede Umbenennung/).waitFor();
+      expect((await maps()).some((m) => m.filename === 'Knife Party.pugc')).toBe(false);
+      await dlg.getByRole('button', { name: 'Schließen' }).click();
+      await dlg.waitFor({ state: 'detached' });
+      expect(consoleErrors).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});

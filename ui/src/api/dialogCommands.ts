@@ -119,3 +119,19 @@ export const getNamingOptions = () => invokeCommand<NamingOptions>('get_naming_o
 export const setNamingOptions = (options: NamingOptions) => invokeCommand<null>('set_naming_options', { options });
 export const getTrashAutoPurge = () => invokeCommand<boolean>('get_trash_auto_purge');
 export const setTrashAutoPurge = (on: boolean) => invokeCommand<null>('set_trash_auto_purge', { on });
+
+export interface BulkRenameRow {
+  id: number;
+  currentFilename: string;
+  proposedFilename: string;
+  changes: boolean;
+  problem: string | null;
+}
+export interface BulkRenameResult {
+  id: number;
+  ok: boolean;
+  filename: string;
+  error: string | null;
+}
+export const previewRenameMany = (ids: number[]) => invokeCommand<BulkRenameRow[]>('preview_rename_many', { ids });
+export const renameMany = (ids: number[]) => invokeCommand<BulkRenameResult[]>('rename_many', { ids });

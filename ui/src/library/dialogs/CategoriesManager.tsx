@@ -253,7 +253,8 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
             disabled={busy}
             onClick={(ev) => onDelete(ev, c)}
           >
-            🗑{armed === c.id && ` ${t('common.reallyDelete')}`}
+            <BinIcon />
+            {armed === c.id && ` ${t('common.reallyDelete')}`}
           </button>
         </div>
         {e.picker === 'colors' && (
@@ -385,5 +386,13 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
         </Modal>
       )}
     </Modal>
+  );
+}
+
+function BinIcon() {
+  return (
+    <svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      <path d="M4 7h16M10 11v6M14 11v6M5 7l1 12a2 2 0 0 0 2 2h8a2 2 0 0 0 2-2l1-12M9 7V4a1 1 0 0 1 1-1h4a1 1 0 0 1 1 1v3" />
+    </svg>
   );
 }

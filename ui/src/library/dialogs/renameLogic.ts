@@ -56,3 +56,18 @@ export function originalRowDue(
   if (!original || original === present || `${prefix ?? ''}${original}` === present) return false;
   return !rows.some((r) => r.oldFilename === original);
 }
+
+export interface BulkGroups<R> {
+  toRename: R[];
+  unchanged: R[];
+  withProblem: R[];
+}
+
+/** To rename: changes without a problem; unchanged: no changes; with a problem: changes and a problem. */
+export function bulkGroups<R extends { changes: boolean; problem: string | null }>(rows: R[]): BulkGroups<R> {
+  return {
+    toRename: rows.filter((r) => r.changes && !r.problem),
+    unchanged: rows.filter((r) => !r.changes),
+    withProblem: rows.filter((r) => r.changes && r.problem),
+  };
+}

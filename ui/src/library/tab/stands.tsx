@@ -22,9 +22,7 @@ export function MapDialog({ map, mode, onClose, onChanged, maps = [], playlists 
   return <EditDialog map={map} maps={maps} playlists={playlists} onClose={onClose} onChanged={onChanged} />;
 }
 
-export function BulkRenameDialog(_props: { ids: number[]; onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export { BulkRenameDialog } from '../dialogs/BulkRenameDialog';
 
 export interface LinkDialogProps {
   map: LocalMap;
