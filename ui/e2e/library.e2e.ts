@@ -74,7 +74,7 @@ describe('library tab', () => {
       expect((await callCore(core, 'set_map_rating', { ids: [(await byFile(10)).id], rating: 1 })).status).toBe(200);
       expect((await callCore(core, 'set_map_rating', { ids: [(await byFile(2)).id], rating: 4 })).status).toBe(200);
       await page.getByRole('button', { name: 'Aktualisieren' }).click();
-      await page.getByRole('button', { name: 'Aktualisieren' }).waitFor();
+      await card(page, 1).getByRole('button', { name: '#FunRace' }).waitFor();
 
       // Plain search over name, file name, creator and tags.
       const search = page.getByRole('searchbox', { name: 'Suchen' });

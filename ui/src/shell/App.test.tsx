@@ -138,6 +138,8 @@ describe('frame', () => {
     expect(document.querySelector('.app')?.getAttribute('data-mode')).toBe('killfeed');
     expect(screen.queryByRole('tablist')).toBeNull();
     expect(document.querySelector('.subbar')).not.toBeNull();
+    // The library mounts once the start check found a catalog.
+    await waitFor(() => expect(document.querySelector('.screen-library')).not.toBeNull());
     expect((document.querySelector('.screen-library') as HTMLElement).hidden).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: /^UGC/ }));
     expect((document.querySelector('.screen-library') as HTMLElement).hidden).toBe(false);

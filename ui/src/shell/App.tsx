@@ -81,6 +81,8 @@ export function App() {
   const [headerRefresh, setHeaderRefresh] = useState(0);
   const [problem, setProblem] = useState<StartupProblem | null>(null);
   const [setupDone, setSetupDone] = useState<boolean | null>(null);
+  // The screens load their lists only once the start check found a catalog.
+  const [startChecked, setStartChecked] = useState(false);
   const firstRun = useRef(false);
   const [version, setVersion] = useState<string | null>(null);
   const [palette, setPalette] = useState<Palette>(() => {
@@ -124,6 +126,7 @@ export function App() {
           setProblem(p);
           return;
         }
+        setStartChecked(true);
         const done = await getSetupDone();
         if (!alive) return;
         setSetupDone(done);
@@ -133,6 +136,7 @@ export function App() {
         }
       } catch (e) {
         console.warn('Startstatus:', e);
+        if (alive) setStartChecked(true);
       }
     })();
     return () => {
@@ -368,6 +372,7 @@ export function App() {
           <StartupProblemScreen problem={problem} downloadUrl={DOWNLOAD_URL} onReveal={revealDatabase} />
         ) : (
           <>
+            {startChecked && (
             <LibraryScreen
               onCountChange={setLibraryCount}
               reloadKey={reloadKey}
@@ -377,6 +382,7 @@ export function App() {
               onFillInfos={() => show('fillInfos')}
               showRequest={showRequest}
             />
+            )}
             <InboxScreen
               onCountChange={setInboxCount}
               onLibraryChanged={raiseReload}

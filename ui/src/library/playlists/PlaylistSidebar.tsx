@@ -23,6 +23,7 @@ import { LiveMark } from '../ingame/SelectionNotices';
 import { errorText } from '../tab/actions';
 import { ContextMenu, type MenuEntry } from '../tab/ContextMenu';
 import { ConfirmDialog, NAME_MAX, NameDialog } from '../tab/dialogs';
+import { SortMenuButton } from '../tab/SortMenuButton';
 import {
   displayName,
   FIND_FROM,
@@ -81,8 +82,6 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
   const [error, setError] = useState('');
   const [naming, setNaming] = useState<{ id: number | null; start: string } | null>(null);
   const [menu, setMenu] = useState<{ p: Playlist; x: number; y: number } | null>(null);
-  const [sortMenu, setSortMenu] = useState(false);
-  const [sortPos, setSortPos] = useState({ x: 0, y: 0 });
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const [query, setQuery] = useState('');
   const [showArchived, setShowArchived] = useState(false);
@@ -286,20 +285,12 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
           {t('library.sidebar.playlists')} <span className="side-count">{groups.own.length}</span>
         </button>
         <div className="side-head-tools">
-          <button
-            type="button"
-            className="icon-btn icon-small"
-            aria-label={t('library.sidebar.sortPlaylists')}
-            title={t('library.sidebar.sortPlaylists')}
-            onClick={(e) => {
-              const r = (e.currentTarget as HTMLElement).getBoundingClientRect();
-              setSortMenu(true);
-              setMenu(null);
-              setSortPos({ x: r.left, y: r.bottom });
-            }}
-          >
-            ⇅
-          </button>
+          <SortMenuButton
+            label={t('library.sidebar.sortPlaylists')}
+            title={t('library.sidebar.sortHintPlaylists')}
+            sort={sort}
+            onSort={props.onSort}
+          />
           <button
             type="button"
             className="icon-btn icon-small"
@@ -366,18 +357,6 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
       {props.renderLibrary(<PlaylistLibraryEntries groups={groups} render={entry} quickTitle={t('library.sidebar.quickTitle')} />)}
       {own}
       {menu && <ContextMenu x={menu.x} y={menu.y} title={menuTitle(menu.p)} entries={menuEntries(menu.p)} onClose={() => setMenu(null)} />}
-      {sortMenu && (
-        <ContextMenu
-          x={sortPos.x}
-          y={sortPos.y}
-          title={t('library.sidebar.sortHintPlaylists')}
-          onClose={() => setSortMenu(false)}
-          entries={[
-            { kind: 'item', label: t('library.sidebar.sortByName'), checked: sort === 'name', onSelect: () => props.onSort('name') },
-            { kind: 'item', label: t('library.sidebar.sortCustom'), checked: sort === 'custom', onSelect: () => props.onSort('custom') },
-          ]}
-        />
-      )}
       {dialog?.kind === 'delete' && (
         <ConfirmDialog
           title={t('menu.deleteTitle', { name: dialog.p.name })}

@@ -10,6 +10,7 @@ import { moveItem } from '../playlists/playlistLogic';
 import { errorText } from './actions';
 import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { categoryList, clickCategory, type CategoryEntry } from './mapView';
+import { SortMenuButton } from './SortMenuButton';
 
 export interface CategorySectionProps {
   base: LocalMap[];
@@ -31,7 +32,6 @@ export interface CategorySectionProps {
 export function CategorySection(p: CategorySectionProps) {
   const { t } = useTranslation();
   const [menu, setMenu] = useState<{ x: number; y: number; entry: CategoryEntry } | null>(null);
-  const [sortMenu, setSortMenu] = useState<{ x: number; y: number } | null>(null);
   const list = categoryList(p.base, p.categories, p.selected, p.sort);
   const isSel = (name: string) => p.selected.some((s) => s.trim().toLowerCase() === name.trim().toLowerCase());
   const label = (name: string) => (name === '' ? t('library.noCategory') : name);
@@ -68,18 +68,7 @@ export function CategorySection(p: CategorySectionProps) {
           {t('library.sidebar.categories')}
         </button>
         <div className="side-head-tools">
-          <button
-            type="button"
-            className="icon-btn icon-small"
-            aria-label={t('library.sidebar.sortCategories')}
-            title={t('library.sidebar.sortCategories')}
-            onClick={(e) => {
-              const r = e.currentTarget.getBoundingClientRect();
-              setSortMenu({ x: r.left, y: r.bottom });
-            }}
-          >
-            ⇅
-          </button>
+          <SortMenuButton label={t('library.sidebar.sortCategories')} sort={p.sort} onSort={p.onSort} />
           <button type="button" className="icon-btn icon-small" aria-label={t('categorySwitch.manage')} title={t('categorySwitch.manage')} onClick={p.onManage}>
             ⚙
           </button>
@@ -116,11 +105,6 @@ export function CategorySection(p: CategorySectionProps) {
                       void moveBy(e.category, ev.key === 'ArrowUp' ? -1 : 1);
                     }}
                   >
-                    {e.category?.icon && (
-                      <span className="side-icon" aria-hidden="true">
-                        {e.category.icon}
-                      </span>
-                    )}
                     <span className="side-name">{label(e.name)}</span>
                     {liveHere && <LiveMark emptyActive={p.live.emptyActive} />}
                     <span className="side-count">{e.count}</span>
@@ -136,18 +120,6 @@ export function CategorySection(p: CategorySectionProps) {
         const m = menuEntries(menu.entry);
         return <ContextMenu x={menu.x} y={menu.y} title={m.head} entries={m.entries} onClose={() => setMenu(null)} />;
       })()}
-      {sortMenu && (
-        <ContextMenu
-          x={sortMenu.x}
-          y={sortMenu.y}
-          title={t('library.sidebar.sortCategories')}
-          onClose={() => setSortMenu(null)}
-          entries={[
-            { kind: 'item', label: t('library.sidebar.sortByName'), checked: p.sort === 'name', onSelect: () => p.onSort('name') },
-            { kind: 'item', label: t('library.sidebar.sortCustom'), checked: p.sort === 'custom', onSelect: () => p.onSort('custom') },
-          ]}
-        />
-      )}
     </section>
   );
 }

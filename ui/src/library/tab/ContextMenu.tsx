@@ -41,6 +41,7 @@ function MenuList({ entries, onClose, label }: { entries: MenuEntry[]; onClose: 
                 disabled={e.disabled}
                 onClick={() => setOpenSub(openSub === i ? null : i)}
               >
+                <span className="ctx-tick" aria-hidden="true" />
                 <span className="ctx-label">{e.label}</span>
                 <span className="ctx-hint">▸</span>
               </button>

@@ -2,6 +2,7 @@
 // toolbar and status line; the windowed grid of cards with selection, keys,
 // the map menu and the trash and archive views.
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import {
   addMapTag,
@@ -879,33 +880,9 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           onClose={() => setMenu(null)}
         />
       )}
-      {confirm?.kind === 'trash' && (
+      {confirm && (
         <ConfirmDialog
-          title={t('library.trash.askTitle', { count: confirm.targets.length })}
-          text={t('library.trash.askText')}
-          confirm={t('library.menu.toTrash')}
-          busy={confirmBusy}
-          onCancel={() => setConfirm(null)}
-          onConfirm={() => void runConfirm()}
-        />
-      )}
-      {confirm?.kind === 'deleteOne' && (
-        <ConfirmDialog
-          title={t('library.trash.deleteTitle', { name: cardTitle(confirm.map) })}
-          text={t('library.trash.deleteText')}
-          confirm={t('library.trash.deletePermanently')}
-          danger
-          busy={confirmBusy}
-          onCancel={() => setConfirm(null)}
-          onConfirm={() => void runConfirm()}
-        />
-      )}
-      {confirm?.kind === 'emptyTrash' && (
-        <ConfirmDialog
-          title={t('library.trash.emptyTitle')}
-          text={t('library.trash.emptyText', { count: confirm.count })}
-          confirm={t('library.trash.empty')}
-          danger
+          {...confirmTexts(t, confirm)}
           busy={confirmBusy}
           onCancel={() => setConfirm(null)}
           onConfirm={() => void runConfirm()}
@@ -943,6 +920,32 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
       )}
     </section>
   );
+}
+
+/** Title, text and button of the three confirmations. */
+function confirmTexts(t: TFunction, c: Confirm): { title: string; text: string; confirm: string; danger: boolean } {
+  if (c.kind === 'trash') {
+    return {
+      title: t('library.trash.askTitle', { count: c.targets.length }),
+      text: t('library.trash.askText'),
+      confirm: t('library.menu.toTrash'),
+      danger: false,
+    };
+  }
+  if (c.kind === 'deleteOne') {
+    return {
+      title: t('library.trash.deleteTitle', { name: cardTitle(c.map) }),
+      text: t('library.trash.deleteText'),
+      confirm: t('library.trash.deletePermanently'),
+      danger: true,
+    };
+  }
+  return {
+    title: t('library.trash.emptyTitle'),
+    text: t('library.trash.emptyText', { count: c.count }),
+    confirm: t('library.trash.empty'),
+    danger: true,
+  };
 }
 
 function selectionTitle(t: (k: string) => string): string {

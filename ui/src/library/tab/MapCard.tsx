@@ -80,7 +80,6 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
           />
         ) : (
           <div className="map-placeholder" data-key={p.category?.builtinKey ?? 'none'}>
-            <span aria-hidden="true">{p.category?.icon ?? ''}</span>
             {!m.gameMode && <span className="map-placeholder-label">{t('library.noCategory')}</span>}
           </div>
         )}
@@ -132,7 +131,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
         )}
         {m.gameMode && (
           <span className="map-chip">
-            {p.category?.icon ? <span aria-hidden="true">{p.category.icon} </span> : null}
+            <span className="map-chip-dot" aria-hidden="true" />
             {m.gameMode}
           </span>
         )}

@@ -45,6 +45,24 @@ export function ConfirmDialog({ title, text, confirm, danger, busy, onConfirm, o
   );
 }
 
+/** The error of a form dialog and its cancel and submit buttons. */
+function FormFooter(p: { error: string; busy: boolean; ready: boolean; submit: string; onCancel: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      {p.error && <ErrorNotice message={p.error} />}
+      <div className="dialog-actions">
+        <button type="button" className="btn" onClick={p.onCancel} disabled={p.busy}>
+          {t('common.cancel')}
+        </button>
+        <button type="submit" className="btn btn-primary" disabled={p.busy || !p.ready}>
+          {p.submit}
+        </button>
+      </div>
+    </>
+  );
+}
+
 export const NAME_MAX = 40;
 
 export interface NameDialogProps {
@@ -60,7 +78,6 @@ export interface NameDialogProps {
 
 /** A dialog with one required name of at most 40 characters. */
 export function NameDialog({ title, label, hint, submit, busy, error, onSubmit, onClose }: NameDialogProps) {
-  const { t } = useTranslation();
   const [name, setName] = useState('');
   const close = () => {
     if (!busy) onClose();
@@ -79,15 +96,7 @@ export function NameDialog({ title, label, hint, submit, busy, error, onSubmit, 
           <input autoFocus maxLength={NAME_MAX} value={name} onChange={(e) => setName(e.target.value)} />
         </label>
         <p className="dim">{hint}</p>
-        {error && <ErrorNotice message={error} />}
-        <div className="dialog-actions">
-          <button type="button" className="btn" onClick={close} disabled={busy}>
-            {t('common.cancel')}
-          </button>
-          <button type="submit" className="btn btn-primary" disabled={busy || name.trim() === ''}>
-            {submit}
-          </button>
-        </div>
+        <FormFooter error={error} busy={busy} ready={name.trim() !== ''} submit={submit} onCancel={close} />
       </form>
     </Modal>
   );
@@ -133,15 +142,7 @@ export function AddTagDialog({ hint, suggestions, busy, error, onSubmit, onClose
           </datalist>
         </label>
         <p className="dim">{hint}</p>
-        {error && <ErrorNotice message={error} />}
-        <div className="dialog-actions">
-          <button type="button" className="btn" onClick={close} disabled={busy}>
-            {t('common.cancel')}
-          </button>
-          <button type="submit" className="btn btn-primary" disabled={busy || tags.length === 0}>
-            {t('menu.addTagSubmit')}
-          </button>
-        </div>
+        <FormFooter error={error} busy={busy} ready={tags.length > 0} submit={t('menu.addTagSubmit')} onCancel={close} />
       </form>
     </Modal>
   );

@@ -1,5 +1,5 @@
 // Places for the map dialogs that the library tab opens (the fact sheet, the
-// edit dialog, the bulk rename, the version and variant links and the
+// edit dialog, the bulk rename, the variant link and the
 // categories manager). Until they exist these stand-ins draw nothing and
 // never call back; each is replaced by the real dialog with the same props.
 import type { LocalMap, Playlist } from '../../api/commands';
