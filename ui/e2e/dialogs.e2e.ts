@@ -341,3 +341,26 @@ describe('bulk rename dialog', () => {
     }
   });
 });
+
+describe('variant link dialog', () => {
+  it('links a fix and archives its installed original', async () => {
+    const { context, page, consoleErrors } = await openLibrary('en-GB');
+    try {
+      await menuEntry(page, 'Knife Arena', 'Is a variant of …');
+      const dlg = page.getByRole('dialog', { name: /is a variant of/ });
+      await dlg.getByText('Pick the map it belongs to above.').waitFor();
+      await dlg.getByRole('button', { name: /remove filter/ }).click();
+      await dlg.getByRole('option', { name: /^Zombie Town/ }).click();
+      await dlg.getByRole('checkbox', { name: /^Fix/ }).check();
+      expect(await dlg.getByLabel('Label').inputValue()).toBe('Fix');
+      await dlg.getByText(/becomes fix “Fix” of “Zombie Town”/).waitFor();
+      await shotSmall(page, 'variant-link-en');
+      await dlg.getByRole('button', { name: 'Link', exact: true }).click();
+      await dlg.waitFor({ state: 'detached' });
+      await waitFor(async () => (await byName('Zombie Town')).status === 'archived', 'original archived');
+      expect(consoleErrors).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -135,3 +135,12 @@ export interface BulkRenameResult {
 }
 export const previewRenameMany = (ids: number[]) => invokeCommand<BulkRenameRow[]>('preview_rename_many', { ids });
 export const renameMany = (ids: number[]) => invokeCommand<BulkRenameResult[]>('rename_many', { ids });
+
+export interface VariantUpdate {
+  label: string;
+  fix: boolean;
+  of: number | null;
+}
+/** Answers the file name the map carries afterwards. */
+export const setMapVariant = (id: number, variant: VariantUpdate) =>
+  invokeCommand<string>('set_map_variant', { id, variant });

@@ -913,7 +913,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
       {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} onMerged={setMergeNote} />}
-      {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} />}
       {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} maps={maps} />}
       {ingame.asked && (
         <SelectionDialog asked={ingame.asked} busy={ingame.busy} error={ingame.error} onCancel={ingame.close} onConfirm={() => void ingame.confirm()} />

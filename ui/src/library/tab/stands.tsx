@@ -1,10 +1,10 @@
-// Places for the map dialogs that the library tab opens (the fact sheet, the
-// edit dialog, the bulk rename, the variant link and the
-// categories manager). Until they exist these stand-ins draw nothing and
-// never call back; each is replaced by the real dialog with the same props.
+// The map dialogs that the library tab opens, bound to the tab's props: the
+// edit dialog, the bulk rename, the version and variant links and the
+// categories manager. The fact sheet (mode "view") still draws nothing.
 import type { LocalMap, Playlist } from '../../api/commands';
 import { EditDialog } from '../dialogs/EditDialog';
 import { MergeDialog, type MergeNote } from '../dialogs/MergeDialog';
+import { VariantLinkDialog as VariantLink } from '../dialogs/VariantLinkDialog';
 
 export type MapDialogMode = 'view' | 'edit';
 
@@ -46,8 +46,8 @@ export function VersionLinkDialog({ map, maps = [], onClose, onChanged, onMerged
     />
   );
 }
-export function VariantLinkDialog(_props: LinkDialogProps) {
-  return null;
+export function VariantLinkDialog({ map, maps = [], onClose, onChanged }: LinkDialogProps) {
+  return <VariantLink map={map} maps={maps} onClose={onClose} onChanged={onChanged} />;
 }
 
 export { CategoriesManager } from '../dialogs/CategoriesManager';
