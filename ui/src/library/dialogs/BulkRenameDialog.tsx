@@ -1,12 +1,13 @@
 // "Match file names …" for several maps: the preview of every rename, then
 // the renames in one go and what came of them. Nothing is ever overwritten.
-import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useEffect, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { previewRenameMany, renameMany, type BulkRenameResult, type BulkRenameRow } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import { errorText } from '../tab/actions';
 import { bulkGroups } from './renameLogic';
+import { useBusyAction } from './useBusyAction';
 import './dialogs.css';
 
 export interface BulkRenameDialogProps {
@@ -19,9 +20,8 @@ export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogPr
   const { t } = useTranslation();
   const [rows, setRows] = useState<BulkRenameRow[] | null>(null);
   const [results, setResults] = useState<BulkRenameResult[] | null>(null);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [error, setError] = useState('');
+  const { busy, busyRef, run } = useBusyAction(setError);
 
   useEffect(() => {
     previewRenameMany(ids).then(setRows, (e) => {
@@ -34,20 +34,12 @@ export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogPr
   const close = () => {
     if (!busyRef.current) onClose();
   };
-  const rename = async (e: MouseEvent) => {
-    if (e.detail > 1 || busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    try {
+  const rename = (e: MouseEvent) => {
+    if (e.detail > 1) return;
+    return run(async () => {
       setResults(await renameMany(g.toRename.map((r) => r.id)));
       onChanged();
-    } catch (err) {
-      setError(errorText(err));
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
+    });
   };
 
   const hint = [

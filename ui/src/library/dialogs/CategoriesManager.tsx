@@ -21,6 +21,7 @@ import {
   rowChanged,
   shownIcon,
 } from './categoriesLogic';
+import { useBusyAction } from './useBusyAction';
 import './dialogs.css';
 
 export interface CategoriesManagerProps {
@@ -51,9 +52,8 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
   const { t } = useTranslation();
   const [cats, setCats] = useState<Category[]>([]);
   const [edits, setEdits] = useState<Record<number, RowEdit>>({});
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [error, setError] = useState('');
+  const { busy, busyRef, run: runBusy } = useBusyAction(setError);
   const [notice, setNotice] = useState('');
   const [newName, setNewName] = useState('');
   const [newKeywords, setNewKeywords] = useState('');
@@ -90,26 +90,21 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
     void readSelection();
   }, [load, readSelection]);
 
-  const run = async (action: () => Promise<unknown>) => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    setNotice('');
-    try {
-      await action();
-      onChanged();
-      await load();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-      setArmed(null);
-      setConfirm(null);
-      void readSelection();
-    }
-  };
+  // After every action, success or not: disarm, close the confirmation, read the game selection again.
+  const run = (action: () => Promise<unknown>) =>
+    runBusy(
+      async () => {
+        setNotice('');
+        await action();
+        onChanged();
+        await load();
+      },
+      () => {
+        setArmed(null);
+        setConfirm(null);
+        void readSelection();
+      },
+    );
 
   const edit = (id: number, patch: Partial<RowEdit>) => setEdits((e) => ({ ...e, [id]: { ...e[id], ...patch } }));
   const ids = cats.map((c) => c.id);

@@ -28,6 +28,7 @@ import { buildUpdate, formOf, type EditForm } from './editForm';
 import { FileNameRows, FilenameHistory } from './FileNameRows';
 import { CategorySelect, CreatorInput, StarRow, TagInput } from './Inputs';
 import { suggestionList } from './inputLogic';
+import { useBusyAction } from './useBusyAction';
 import { VersionList } from './VersionList';
 import './dialogs.css';
 
@@ -61,9 +62,8 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const [form, setForm] = useState<EditForm>(() => formOf(map));
   const savedChoice = useRef(form.choice);
   const [categories, setCategories] = useState<Category[]>([]);
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
   const [error, setError] = useState('');
+  const { busy, busyRef, run } = useBusyAction(setError);
   const [favorite, setFav] = useState(map.favorite);
   const [trashArmed, setTrashArmed] = useState(false);
   const [proposal, setProposal] = useState(map.proposedFilename);
@@ -102,21 +102,6 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const saveQuiet = async () => {
     await updateMapMetadata(map.id, buildUpdate(form, savedChoice.current));
     savedChoice.current = form.choice;
-  };
-
-  const run = async (action: () => Promise<void>) => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    try {
-      await action();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
   };
 
   const save = () =>

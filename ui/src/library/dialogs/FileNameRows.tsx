@@ -1,11 +1,12 @@
 // The file name of one map with the proposal and its "Match" button, and the
 // list of earlier names with their restore buttons.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { applyRenameMap, listFilenameHistory, previewRenameMap, restoreFilename, type HistoryEntry, type MapRecord } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { formatTimestamp } from '../../common/format';
 import { errorText } from '../tab/actions';
+import { useBusyAction } from './useBusyAction';
 import { nameDiffers, newestFirst, originalRowDue, restorableRows, withoutNumber } from './renameLogic';
 
 export interface FileNameRowsProps {
@@ -20,23 +21,18 @@ export interface FileNameRowsProps {
 export function FileNameRows({ map, proposal, beforeApply, onApplied, extra }: FileNameRowsProps) {
   const { t } = useTranslation();
   const [shown, setShown] = useState(proposal);
-  const [busy, setBusy] = useState(false);
   const [changed, setChanged] = useState(false);
   const [conflict, setConflict] = useState('');
   const [error, setError] = useState('');
-  const busyRef = useRef(false);
+  const { busy, run } = useBusyAction(setError);
   useEffect(() => setShown(proposal), [proposal]);
 
   const prefix = map.pubgPrefix;
   const differs = nameDiffers(map, shown);
-  const match = async () => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setChanged(false);
-    setConflict('');
-    setError('');
-    try {
+  const match = () =>
+    run(async () => {
+      setChanged(false);
+      setConflict('');
       if (beforeApply) await beforeApply();
       const p = await previewRenameMap(map.id);
       if (withoutNumber(p.proposedFilename, prefix) !== withoutNumber(shown, prefix)) {
@@ -50,13 +46,7 @@ export function FileNameRows({ map, proposal, beforeApply, onApplied, extra }: F
       }
       if (p.changes) await applyRenameMap(map.id);
       onApplied();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <div className="file-rows">
@@ -103,8 +93,7 @@ export function FilenameHistory({ map, readOnly = false, beforeRestore, onRestor
   const { t, i18n } = useTranslation();
   const [rows, setRows] = useState<HistoryEntry[] | null>(null);
   const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
-  const busyRef = useRef(false);
+  const { busy, run } = useBusyAction(setError);
   const load = useCallback(async () => {
     try {
       setRows(newestFirst(await listFilenameHistory(map.id)));
@@ -125,22 +114,14 @@ export function FilenameHistory({ map, readOnly = false, beforeRestore, onRestor
   const originalDue = originalRowDue(map.originalFilename, present, map.pubgPrefix, rows);
   if (rows.length === 0 && !error && !originalDue) return null;
   const buttons = restorableRows(rows, present, map.pubgPrefix, readOnly);
-  const restore = async (e: React.MouseEvent, r: HistoryEntry) => {
-    if (e.detail > 1 || busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    try {
+  const restore = (e: React.MouseEvent, r: HistoryEntry) => {
+    if (e.detail > 1) return;
+    return run(async () => {
       if (beforeRestore) await beforeRestore();
       await restoreFilename(map.id, r.oldFilename);
       onRestored();
       await load();
-    } catch (err) {
-      setError(errorText(err));
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
+    });
   };
   return (
     <div className="history">
