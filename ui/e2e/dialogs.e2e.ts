@@ -358,6 +358,15 @@ describe('variant link dialog', () => {
       await dlg.getByRole('button', { name: 'Link', exact: true }).click();
       await dlg.waitFor({ state: 'detached' });
       await waitFor(async () => (await byName('Zombie Town')).status === 'archived', 'original archived');
+
+      // The edit dialog's variant block says what the map is now, and takes the link back.
+      // The fix took the original's name.
+      await menuEntry(page, 'Zombie Town', 'Edit …');
+      const edit = page.getByRole('dialog', { name: /^Edit: / });
+      await edit.getByText('Fix of “Zombie Town”').waitFor();
+      await edit.getByRole('button', { name: 'No longer a variant' }).click();
+      await edit.waitFor({ state: 'detached' });
+      await waitFor(async () => (await maps()).every((m) => !(m as unknown as { variantLabel: string | null }).variantLabel), 'link removed');
       expect(consoleErrors).toEqual([]);
     } finally {
       await context.close();

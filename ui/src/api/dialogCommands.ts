@@ -144,3 +144,6 @@ export interface VariantUpdate {
 /** Answers the file name the map carries afterwards. */
 export const setMapVariant = (id: number, variant: VariantUpdate) =>
   invokeCommand<string>('set_map_variant', { id, variant });
+export const clearMapVariant = (id: number) => invokeCommand<null>('clear_map_variant', { id });
+export const confirmVariantCurrent = (id: number) => invokeCommand<null>('confirm_variant_current', { id });
+export const dismissVariantHint = (id: number) => invokeCommand<null>('dismiss_variant_hint', { id });

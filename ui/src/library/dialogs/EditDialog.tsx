@@ -29,6 +29,7 @@ import { FileNameRows, FilenameHistory } from './FileNameRows';
 import { CategorySelect, CreatorInput, StarRow, TagInput } from './Inputs';
 import { suggestionList } from './inputLogic';
 import { useBusyAction } from './useBusyAction';
+import { VariantsSection } from './VariantsSection';
 import { VersionList } from './VersionList';
 import './dialogs.css';
 
@@ -350,7 +351,15 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
             <span className="fact-key">{t('detail.changed')}</span>
             <span className="fact-value">{localDateTime(map.updatedAt, lang)}</span>
           </div>
-          {/* Place of the variants section: it comes with the variant links. */}
+          <VariantsSection
+            map={map}
+            maps={maps}
+            saveQuiet={saveQuiet}
+            onReported={() => {
+              onChanged();
+              onClose();
+            }}
+          />
           <h4 className="history-head">{t('detail.versions')}</h4>
           <VersionList mapId={map.id} beforeActivate={saveQuiet} afterActivate={onChanged} />
         </details>
