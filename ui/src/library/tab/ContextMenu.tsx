@@ -39,7 +39,8 @@ function MenuList({ entries, onClose, label }: { entries: MenuEntry[]; onClose: 
                 aria-haspopup="menu"
                 aria-expanded={openSub === i}
                 disabled={e.disabled}
-                onClick={() => setOpenSub(openSub === i ? null : i)}
+                // Opens, never toggles: the pointer's hover has opened it just before the click.
+                onClick={() => setOpenSub(i)}
               >
                 <span className="ctx-tick" aria-hidden="true" />
                 <span className="ctx-label">{e.label}</span>
