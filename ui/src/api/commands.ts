@@ -306,6 +306,36 @@ export interface InboxNameProposal {
   detectedCategory: string | null;
 }
 
+/** What the inbox file dialog sends to take a file in: as a new map (`versionOf` null) or as a new version. */
+export interface TakeOverRequest {
+  sourcePath: string;
+  targetFilename: string;
+  displayName: string | null;
+  gameMode: string | null;
+  creator: string | null;
+  version: string | null;
+  versionPrefilled: boolean;
+  sourceUrl: string | null;
+  summary: string | null;
+  description: string | null;
+  versionOf: number | null;
+  oldVersion: 'archive' | 'delete' | null;
+  versionLabel: string | null;
+  playlistId: number | null;
+  infoPath: string | null;
+  collectionItemId: number | null;
+  tags: string[];
+}
+
+export interface Category {
+  id: number;
+  name: string;
+  keywords: string[];
+}
+
+export const listCategories = () => invokeCommand<Category[]>('list_categories');
+/** Answers the id of the map that now holds the file. */
+export const processInboxFile = (request: TakeOverRequest) => invokeCommand<number>('process_inbox_file', { request });
 export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
 export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
   invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
@@ -315,6 +345,10 @@ export interface MapRecord {
   id: number;
   filename: string;
   displayName: string | null;
+  status?: 'installed' | 'archived' | 'trashed' | string;
+  creator?: string | null;
+  tags?: string[];
+  pubgPrefix?: string | null;
 }
 
 export const listLocalMaps = () => invokeCommand<MapRecord[] | null>('list_local_maps');
