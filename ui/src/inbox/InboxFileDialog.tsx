@@ -233,10 +233,10 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
         )}
 
         <div className="inbox-dialog-row">
-          <label htmlFor={label('link')} className="inbox-dialog-label">
-            {t('detail.sourceLink')}
+          <div className="inbox-dialog-label">
+            <label htmlFor={label('link')}>{t('detail.sourceLink')}</label>
             {link.kind === 'curseforge' && <span className="badge inbox-dialog-badge">CurseForge</span>}
-          </label>
+          </div>
           <div className="inbox-dialog-inline">
             <input
               id={label('link')}
