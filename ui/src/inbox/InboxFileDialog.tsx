@@ -1,7 +1,7 @@
 // The dialog that takes one inbox file into the library, as a new map or as a
 // new version of a known one. Values from infos, collections and file names
 // are shown as text only.
-import { useId, useMemo } from 'react';
+import { useEffect, useId, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { InboxFile, InfoFileEntry, MapRecord, Playlist } from '../api/commands';
 import { openUrl } from '../api/shell';
@@ -49,6 +49,11 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
   const disabled = d.processing || (version ? d.mapId == null : f.targetName.trim() === '');
   const matched = file.info != null && d.selected === file.info.path;
   const label = (key: string) => `${id}-${key}`;
+  // A refusal arrives while the user looks at the fields further down: bring it into view.
+  const errorRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (d.error !== '') errorRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [d.error]);
 
   return (
     <Modal label={title} onClose={close} className="inbox-dialog-sheet">
@@ -59,7 +64,7 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
         </button>
       </div>
       <div className="modal-body inbox-dialog">
-        {d.error !== '' && <ErrorNotice message={d.error} />}
+        <div ref={errorRef}>{d.error !== '' && <ErrorNotice message={d.error} />}</div>
         <Notices file={file} byId={byId} showFolderLabels={showFolderLabels} />
 
         <div className="inbox-dialog-row">
