@@ -240,7 +240,7 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
         <div className="inbox-dialog-row">
           <div className="inbox-dialog-label">
             <label htmlFor={label('link')}>{t('detail.sourceLink')}</label>
-            {link.kind === 'curseforge' && <span className="badge inbox-dialog-badge">CurseForge</span>}
+            {link.kind === 'curseforge' && <span className="inbox-dialog-badge">CurseForge</span>}
           </div>
           <div className="inbox-dialog-inline">
             <input
