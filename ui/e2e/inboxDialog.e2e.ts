@@ -8,12 +8,12 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page, Request } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, coreWithLibrary, launchBrowser, mapBytes, openPage, OUTPUT_DIR, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 const POLL_WAIT = 7_000;
 
-const bytes = (name: string) => Buffer.from(`fake map ${name}\n`.repeat(64));
+const bytes = mapBytes;
 const sha = (b: Buffer) => createHash('sha256').update(b).digest('hex');
 
 const infoText = (slug: string, title: string, creator: string, fileId: number, label: string) =>
@@ -108,16 +108,6 @@ afterEach(async () => {
   core = undefined;
 });
 
-async function coreWithLibrary(): Promise<Core> {
-  const c = await startCore(({ root }) => {
-    mkdirSync(join(root, 'inbox'));
-    mkdirSync(join(root, 'UGC'), { recursive: true });
-    for (const m of ['Alpha.pugc', 'Bravo.pugc']) writeFileSync(join(root, 'UGC', m), bytes(m));
-  });
-  const scanned = await callCore(c, 'rescan_library');
-  if (scanned.status !== 200) throw new Error(`rescan_library: ${JSON.stringify(scanned.body)}`);
-  return c;
-}
 
 interface Map {
   id: number;
