@@ -3,7 +3,7 @@
 // folder for screenshots and measurements (default: ui/e2e-output);
 // VANTREL_UI_DIST the built interface (default: ui/dist).
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -216,4 +216,19 @@ export async function scriptFolderDialog(page: Page, answers: (string | null)[])
     },
   );
   return asked;
+}
+
+/** A few bytes that stand for a map file, different for each name. */
+export const mapBytes = (name: string) => Buffer.from(`fake map ${name}\n`.repeat(64));
+
+/** A core whose inbox folder exists and whose library holds Alpha and Bravo. */
+export async function coreWithLibrary(): Promise<Core> {
+  const c = await startCore(({ root }) => {
+    mkdirSync(join(root, 'inbox'));
+    mkdirSync(join(root, 'UGC'), { recursive: true });
+    for (const m of ['Alpha.pugc', 'Bravo.pugc']) writeFileSync(join(root, 'UGC', m), mapBytes(m));
+  });
+  const scanned = await callCore(c, 'rescan_library');
+  if (scanned.status !== 200) throw new Error(`rescan_library: ${JSON.stringify(scanned.body)}`);
+  return c;
 }

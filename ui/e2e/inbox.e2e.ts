@@ -11,7 +11,9 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   callCore,
+  coreWithLibrary,
   launchBrowser,
+  mapBytes,
   openPage,
   OUTPUT_DIR,
   scriptFolderDialog,
@@ -24,7 +26,7 @@ const SMALL = { width: 800, height: 600 };
 // One poll and the time the listing takes.
 const POLL_WAIT = 7_000;
 
-const bytes = (name: string) => Buffer.from(`fake map ${name}\n`.repeat(64));
+const bytes = mapBytes;
 const sha = (b: Buffer) => createHash('sha256').update(b).digest('hex');
 
 const info = (slug: string, title: string, fileName: string) =>
@@ -118,17 +120,6 @@ afterEach(async () => {
   core = undefined;
 });
 
-/** A core whose inbox folder exists and whose library holds Alpha and Bravo. */
-async function coreWithLibrary(): Promise<Core> {
-  const c = await startCore(({ root }) => {
-    mkdirSync(join(root, 'inbox'));
-    mkdirSync(join(root, 'UGC'), { recursive: true });
-    for (const m of ['Alpha.pugc', 'Bravo.pugc']) writeFileSync(join(root, 'UGC', m), bytes(m));
-  });
-  const scanned = await callCore(c, 'rescan_library');
-  if (scanned.status !== 200) throw new Error(`rescan_library: ${JSON.stringify(scanned.body)}`);
-  return c;
-}
 
 async function openInbox(c: Core, lang: Lang, viewport = SMALL) {
   const opened = await openPage(browser, c, TEXTS[lang].locale, viewport);

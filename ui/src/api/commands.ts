@@ -306,6 +306,36 @@ export interface InboxNameProposal {
   detectedCategory: string | null;
 }
 
+/** What the inbox file dialog sends to take a file in: as a new map (`versionOf` null) or as a new version. */
+export interface TakeOverRequest {
+  sourcePath: string;
+  targetFilename: string;
+  displayName: string | null;
+  gameMode: string | null;
+  creator: string | null;
+  version: string | null;
+  versionPrefilled: boolean;
+  sourceUrl: string | null;
+  summary: string | null;
+  description: string | null;
+  versionOf: number | null;
+  oldVersion: 'archive' | 'delete' | null;
+  versionLabel: string | null;
+  playlistId: number | null;
+  infoPath: string | null;
+  collectionItemId: number | null;
+  tags: string[];
+}
+
+export interface Category {
+  id: number;
+  name: string;
+  keywords: string[];
+}
+
+export const listCategories = () => invokeCommand<Category[]>('list_categories');
+/** Answers the id of the map that now holds the file. */
+export const processInboxFile = (request: TakeOverRequest) => invokeCommand<number>('process_inbox_file', { request });
 export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
 export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
   invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
@@ -379,8 +409,9 @@ export const unarchiveMap = (id: number) => invokeCommand<null>('unarchive_map',
 export const deleteMapForGood = (id: number) => invokeCommand<DeleteOutcome | null>('delete_map_for_good', { id });
 export const emptyTrash = () => invokeCommand<DeleteOutcome>('empty_trash');
 
-// What the inbox names of a map: its id and names.
-export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'>;
+// What the inbox knows of a map: its id and names, and what the file dialog offers by.
+export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'> &
+  Partial<Pick<LocalMap, 'status' | 'creator' | 'tags' | 'pubgPrefix'>>;
 
 // Inbox: the collection files lying in it
 export interface InboxCollection {

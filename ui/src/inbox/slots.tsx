@@ -1,20 +1,8 @@
-// Places for the dialogs the inbox tab opens but other parts of the interface
-// provide. Until they exist these draw nothing; each is replaced by the real
-// dialog with the same props.
-import type { InboxFile, InfoFileEntry, MapRecord } from '../api/commands';
+// The dialogs the inbox tab opens. A place that other parts of the interface
+// fill draws nothing until its dialog exists, then is replaced by it with
+// the same props.
 
-export interface InboxFileDialogProps {
-  file: InboxFile;
-  maps: MapRecord[];
-  infos: InfoFileEntry[];
-  showFolderLabels: boolean;
-  onClose: () => void;
-  /** The file was taken into the library. */
-  onDone: () => void;
-}
-export function InboxFileDialog(_props: InboxFileDialogProps) {
-  return null;
-}
+export { InboxFileDialog, type InboxFileDialogProps } from './InboxFileDialog';
 
 export interface CollectionDialogProps {
   path: string;

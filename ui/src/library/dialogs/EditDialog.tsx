@@ -225,11 +225,11 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
                 {t('detail.fromSource')} <span className="dim">{t('detail.privateNote')}</span>
               </legend>
               <label className="field">
-                <span>{t('detail.summary')}</span>
+                <span>{t('detail.sourceSummary')}</span>
                 <textarea rows={2} value={form.summary} disabled={busy} onChange={(e) => set('summary', e.target.value)} />
               </label>
               <label className="field">
-                <span>{t('detail.description')}</span>
+                <span>{t('detail.sourceDescription')}</span>
                 <textarea rows={6} value={form.description} disabled={busy} onChange={(e) => set('description', e.target.value)} />
               </label>
             </fieldset>
