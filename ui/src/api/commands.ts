@@ -327,13 +327,6 @@ export interface TakeOverRequest {
   tags: string[];
 }
 
-export interface Category {
-  id: number;
-  name: string;
-  keywords: string[];
-}
-
-export const listCategories = () => invokeCommand<Category[]>('list_categories');
 /** Answers the id of the map that now holds the file. */
 export const processInboxFile = (request: TakeOverRequest) => invokeCommand<number>('process_inbox_file', { request });
 export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');

@@ -26,10 +26,10 @@ const parse: InboxNameProposal = {
   parsedVersion: 'v1',
   detectedCategory: null,
 };
-const cats: Category[] = [
-  { id: 1, name: 'Zombie', keywords: ['Untote'] },
-  { id: 2, name: 'Parkour', keywords: ['jump', 'fun'] },
-];
+const category = (id: number, name: string, keywords: string[]): Category => ({
+  id, name, keywords, sortOrder: id, builtin: false, builtinKey: null, color: '#888888', icon: 'tag',
+});
+const cats: Category[] = [category(1, 'Zombie', ['Untote']), category(2, 'Parkour', ['jump', 'fun'])];
 const info: PugcInfo = {
   url: 'https://www.curseforge.com/pubg-battlegrounds/custom-maps/zr',
   title: 'Zombie Run II by Kestrel',

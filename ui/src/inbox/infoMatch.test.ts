@@ -2,7 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { Category } from '../api/commands';
 import { dialogCategoryFromInfo, fillInfosCategoryFromInfo, titleWithoutCreator } from './infoMatch';
 
-const cat = (id: number, name: string, keywords: string[] = []): Category => ({ id, name, keywords });
+const cat = (id: number, name: string, keywords: string[] = []): Category => ({
+  id, name, keywords, sortOrder: id, builtin: false, builtinKey: null, color: '#888888', icon: 'tag',
+});
 
 describe('titleWithoutCreator', () => {
   it.each([
