@@ -10,7 +10,7 @@
 
 namespace vantrel::inbox::commands {
 namespace fs = std::filesystem;
-using json = app::Json;
+using json = command::Json;
 
 Json get_inbox_folders(AppState& state, const Args&) {
   VT_TRY_ASSIGN(auto folders, inbox::get_inbox_folders(state));

@@ -16,8 +16,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/app/bridge.hpp"
-#include "core/app/version.hpp"
+#include "app/bridge.hpp"
+#include "app/version.hpp"
 #include "core/folders.hpp"
 #include "core/language.hpp"
 #include "platform/opener.hpp"
@@ -1013,7 +1013,7 @@ int run_window(Router& router, const WindowOptions& options, WindowHooks hooks) 
 
 int run_window_app(app::PreStart pre, const std::vector<std::string>& args) {
   app::Bridge bridge;
-  bridge.set_host(app::Host{[] { restart_window(); }});
+  bridge.set_host(command::Host{[] { restart_window(); }});
   Router router(bridge, default_router_config(page::kIpcOrigin, page::kAssetOrigin));
   WindowOptions options;
   options.web_data_dir = default_web_data_dir();

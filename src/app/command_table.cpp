@@ -3,7 +3,7 @@
 // Adding a command of a subsystem <sub>:
 //   1. Write its thin handler in src/<sub>/commands.cpp, declared in
 //      src/<sub>/commands.hpp (namespace vantrel::<sub>::commands), in one of
-//      the forms of core/app/command.hpp, usually
+//      the forms of core/command.hpp, usually
 //        Result<Json> name(AppState& state, const Args& args);
 //      It extracts the arguments in declared order (args.get<T>("key")),
 //      calls a function of <sub> that knows nothing of JSON, and shapes the
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/app/command.hpp"
-#include "core/app/core_commands.hpp"
+#include "app/command_table.hpp"
+#include "app/core_commands.hpp"
 #include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"

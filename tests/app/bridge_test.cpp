@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/bridge.hpp"
-#include "core/app/command.hpp"
-#include "core/app/thread_pool.hpp"
+#include "app/bridge.hpp"
+#include "app/command_table.hpp"
+#include "app/thread_pool.hpp"
 #include "core/app_state.hpp"
 #include "db/db.hpp"
 #include "core/language.hpp"

@@ -1,4 +1,4 @@
-#include "core/app/ui_state.hpp"
+#include "app/ui_state.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

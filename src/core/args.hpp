@@ -23,7 +23,7 @@
 
 #include "core/result.hpp"
 
-namespace vantrel::app {
+namespace vantrel::command {
 
 // Description of what a JSON value is, in the reader's mismatch wording:
 // "integer `5`", "string \"x\"", "boolean `true`", "null", "sequence", "map", …
@@ -155,4 +155,4 @@ Result<std::optional<T>> Args::opt(std::string_view key) const {
   return std::optional<T>{std::move(r).value()};
 }
 
-}  // namespace vantrel::app
+}  // namespace vantrel::command

@@ -1,19 +1,19 @@
 #pragma once
-// What a command is: a name, a handler and how it runs. The table itself is
-// in command_table.cpp; the bridge (bridge.hpp) dispatches through it.
+// The handlers' vocabulary: what every subsystem's commands.cpp reads and
+// answers. It sits in the foundation so that a subsystem's handlers need
+// nothing from the application layer above them; the table that names the
+// commands (app/command_table.hpp) and the bridge that runs them stay there.
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/args.hpp"
 #include "core/app_state.hpp"
+#include "core/args.hpp"
 #include "core/result.hpp"
 
-namespace vantrel::app {
+namespace vantrel::command {
 
 // A raw answer (e.g. a picture's bytes) instead of JSON.
 struct Bytes {
@@ -55,21 +55,4 @@ struct Handler {
   constexpr Handler(BytesHandler f) : form(Form::Bytes), bytes(f) {}
 };
 
-enum CommandFlags : uint32_t {
-  kTask = 0,          // a task on the worker pool (the default)
-  kSync = 1u << 0,    // answered inline on the thread that delivers the call
-  kBlocking = 1u << 1,  // a task whose work runs on the blocking pool (files, hashing, long DB work)
-};
-
-struct Command {
-  std::string_view name;
-  Handler handler;
-  uint32_t flags;
-};
-
-// The whole table, sorted by name (byte order), names unique.
-std::span<const Command> command_table();
-// Exact, case-sensitive lookup; nullptr when the name is no command.
-const Command* find_command(std::string_view name);
-
-}  // namespace vantrel::app
+}  // namespace vantrel::command

@@ -1,9 +1,9 @@
-#include "core/app/core_commands.hpp"
+#include "app/core_commands.hpp"
 
 #include <algorithm>
 #include <ctime>
 
-#include "core/app/ui_state.hpp"
+#include "app/ui_state.hpp"
 #include "core/language.hpp"
 #include "db/db.hpp"
 #include "db/settings.hpp"

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/startup.hpp"
+#include "app/startup.hpp"
 #include "support/bridge_fixture.hpp"
 #include "support/catalog_fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/app/thread_pool.hpp"
+#include "app/thread_pool.hpp"
 
 #include <chrono>
 #include <cstdio>

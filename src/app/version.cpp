@@ -1,4 +1,4 @@
-#include "core/app/version.hpp"
+#include "app/version.hpp"
 
 namespace vantrel {
 const char* app_version() { return VANTREL_VERSION; }

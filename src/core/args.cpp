@@ -1,4 +1,4 @@
-#include "core/app/args.hpp"
+#include "core/args.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace vantrel::app {
+namespace vantrel::command {
 
 namespace {
 std::string format_double(double d) {
@@ -181,4 +181,4 @@ Result<const nlohmann::json*> Args::value(std::string_view key) const {
   return v;
 }
 
-}  // namespace vantrel::app
+}  // namespace vantrel::command

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/command.hpp"
-#include "core/app/thread_pool.hpp"
+#include "app/command_table.hpp"
+#include "app/thread_pool.hpp"
 
 namespace vantrel::app {
 

@@ -1,4 +1,4 @@
-#include "core/app/bridge.hpp"
+#include "app/bridge.hpp"
 
 #include <algorithm>
 #include <exception>

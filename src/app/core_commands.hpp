@@ -1,7 +1,7 @@
 #pragma once
 // The core's own commands: language, restart, start-up problem and the small
 // settings the interface remembers in the catalog.
-#include "core/app/command.hpp"
+#include "app/command_table.hpp"
 
 namespace vantrel::app::core_commands {
 

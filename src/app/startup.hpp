@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/app/bridge.hpp"
+#include "app/bridge.hpp"
 #include "core/result.hpp"
 
 namespace vantrel::app {

@@ -1,4 +1,4 @@
-#include "core/app/startup.hpp"
+#include "app/startup.hpp"
 #include "core/folders.hpp"
 
 namespace vantrel::app {

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/args.hpp"
+#include "core/args.hpp"
 #include "core/language.hpp"
 #include "support/bridge_fixture.hpp"
 
-namespace vantrel::app {
+namespace vantrel::command {
 namespace {
 
 using nlohmann::json;
@@ -106,4 +106,4 @@ TEST(Args, BridgeNamesFirstMissingKeyInDeclaredOrderAndIgnoresState) {
 }
 
 }  // namespace
-}  // namespace vantrel::app
+}  // namespace vantrel::command
