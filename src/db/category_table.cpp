@@ -7,7 +7,7 @@
 #include "naming/categories.hpp"
 #include "platform/text.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 Result<int64_t> insert_category(db::Conn& c, std::string_view name, const std::vector<std::string>& keywords) {
   VT_TRY_ASSIGN(std::string trimmed, validate_category_name(name));
@@ -56,4 +56,4 @@ Result<std::string> category_name(db::Conn& c, int64_t id) {
   return std::move(*name);
 }
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

@@ -9,7 +9,7 @@
 
 #include "db/db.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 // Validated name and cleaned keywords; refuses a name taken (full
 // lower-casing); palette colour by the row count, icon "tag", last in order.
@@ -19,4 +19,4 @@ Status update_style(db::Conn& c, int64_t id, std::string_view color, std::string
 // The stored name, or "This category no longer exists.".
 Result<std::string> category_name(db::Conn& c, int64_t id);
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

@@ -63,7 +63,7 @@ std::optional<std::string> detect_category(std::string_view filename, const std:
 }
 
 std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const categories::KeywordTable& table) {
+                                           const naming::KeywordTable& table) {
   return detect_category(filename, category_hint, naming::CategoryIndex(table));
 }
 
@@ -97,7 +97,7 @@ StemPrep prep_stem(std::string_view current, OptView display_name, OptView categ
     if (!p.carried) {
       auto dash = name.find(" - ");
       if (dash != std::string_view::npos) {
-        std::string head = categories::normalize(name.substr(0, dash));
+        std::string head = naming::normalize(name.substr(0, dash));
         p.carried = std::find(category_texts.begin(), category_texts.end(), head) != category_texts.end();
       }
     }
@@ -330,7 +330,7 @@ class RowReader {
 
 std::vector<std::string> parse_tags(std::optional<std::string_view> t) {
   if (!t || *t == "[]") return {};  // the common case, without the parser
-  auto r = categories::parse_keywords(*t);
+  auto r = naming::parse_keywords(*t);
   if (!r) return {};
   return std::move(r).value();
 }
@@ -450,22 +450,22 @@ Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRec
 // Aliases per category name, worked out once per distinct name.
 class AliasCache {
  public:
-  explicit AliasCache(const categories::KeywordTable& table) : table_(table) {}
+  explicit AliasCache(const naming::KeywordTable& table) : table_(table) {}
   const std::vector<std::string>& get(const std::optional<std::string>& name) {
     if (!name) return empty_;
     auto it = cache_.find(*name);
-    if (it == cache_.end()) it = cache_.emplace(*name, categories::category_aliases(table_, *name)).first;
+    if (it == cache_.end()) it = cache_.emplace(*name, naming::category_aliases(table_, *name)).first;
     return it->second;
   }
 
  private:
-  const categories::KeywordTable& table_;
+  const naming::KeywordTable& table_;
   std::unordered_map<std::string, std::vector<std::string>> cache_;
   std::vector<std::string> empty_;
 };
 
-Result<names::StoredNames> stored_version_names(Conn& c) {
-  names::StoredNames out;
+Result<naming::StoredNames> stored_version_names(Conn& c) {
+  naming::StoredNames out;
   VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
   std::string lower;
   VT_TRY(st.each([&](Stmt& s) {
@@ -476,10 +476,10 @@ Result<names::StoredNames> stored_version_names(Conn& c) {
 }
 
 // The request of one record, its file name left to the caller.
-names::NameRequest request_of(const MapRecord& m) {
+naming::NameRequest request_of(const MapRecord& m) {
   // The aliases stay out of the request: the builder below reads the
   // prepared rule, which already holds what they decide.
-  names::NameRequest r;
+  naming::NameRequest r;
   r.id = m.id;
   r.display_name = m.display_name;
   r.category = m.game_mode;
@@ -492,30 +492,30 @@ names::NameRequest request_of(const MapRecord& m) {
 
 // In-game names of the requests, `preps[i]` being the prepared stem rule of
 // request i (which also carries the category's aliases).
-std::unordered_map<int64_t, std::string> names_of_requests(const std::vector<names::NameRequest>& requests,
+std::unordered_map<int64_t, std::string> names_of_requests(const std::vector<naming::NameRequest>& requests,
                                                            const std::vector<StemPrep>& preps,
-                                                           const names::NamingOptions& options,
-                                                           const names::StoredNames& stored) {
+                                                           const naming::NamingOptions& options,
+                                                           const naming::StoredNames& stored) {
   // The builder is handed the request's own file-name text, so its address
   // names the request.
   std::unordered_map<const char*, std::size_t> index_of;
   index_of.reserve(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) index_of.emplace(requests[i].current_file_name.data(), i);
-  auto build = [&](const names::StemNameInput& in) {
+  auto build = [&](const naming::StemNameInput& in) {
     auto it = index_of.find(in.current_file_name.data());
     assert(it != index_of.end());
     return compose_stem(preps[it->second], in.current_file_name, in.category, in.version, in.creator,
                         in.variant_label);
   };
-  return names::in_game_names(requests, options, stored, build);
+  return naming::in_game_names(requests, options, stored, build);
 }
 
 // In-game names of records the caller keeps as they are.
 std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
                                                           const std::vector<StemPrep>& preps,
-                                                          const names::NamingOptions& options,
-                                                          const names::StoredNames& stored) {
-  std::vector<names::NameRequest> requests;
+                                                          const naming::NamingOptions& options,
+                                                          const naming::StoredNames& stored) {
+  std::vector<naming::NameRequest> requests;
   requests.reserve(maps.size());
   for (const MapRecord& m : maps) {
     requests.push_back(request_of(m));
@@ -529,9 +529,9 @@ std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapR
 // instead of being copied. The prepared rules hold no view of it.
 std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRecord>& maps,
                                                                const std::vector<StemPrep>& preps,
-                                                               const names::NamingOptions& options,
-                                                               const names::StoredNames& stored) {
-  std::vector<names::NameRequest> requests;
+                                                               const naming::NamingOptions& options,
+                                                               const naming::StoredNames& stored) {
+  std::vector<naming::NameRequest> requests;
   requests.reserve(maps.size());
   std::vector<bool> lent(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -551,7 +551,7 @@ std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRe
   return names;
 }
 
-std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps, const categories::KeywordTable& table) {
+std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps, const naming::KeywordTable& table) {
   AliasCache aliases(table);
   std::vector<StemPrep> preps(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -720,13 +720,13 @@ void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std
   // variant part or a variant word among its name or creator words; it is a
   // candidate when it has none (its name words are then the signature words
   // as they are) or its hint was dismissed.
-  std::vector<std::optional<names::VariantMarker>> markers(maps.size());
+  std::vector<std::optional<naming::VariantMarker>> markers(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
     if (m.variant_label || m.status == MapStatus::Trashed) continue;
     const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
     naming::SignatureWords words = naming::signature_words(parts);
-    markers[i] = names::variant_marker(parts, words);
+    markers[i] = naming::variant_marker(parts, words);
     if (markers[i] && !dismissed.contains(m.id)) continue;
     cands.push_back(Candidate{i});
     index(naming::name_signature(parts, std::move(words)));
@@ -775,7 +775,7 @@ void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std
 bool wants_suggestion(const MapRecord& m, const std::unordered_set<int64_t>& dismissed) {
   if (m.variant_label || m.status == MapStatus::Trashed || dismissed.contains(m.id)) return false;
   const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
-  return names::variant_marker(parts, naming::signature_words(parts)).has_value();
+  return naming::variant_marker(parts, naming::signature_words(parts)).has_value();
 }
 
 // The playlists of one map in playlist list order, and whether one of them is
@@ -794,7 +794,7 @@ Status playlists_of(Conn& c, MapRecord& m) {
 // Variants take their base's category as mapped from the base's own row;
 // then every map's stem. The prepared stem rules, for the in-game names.
 std::vector<StemPrep> stems_of(std::vector<MapRecord>& maps, const IdIndex& by_id,
-                               const categories::KeywordTable& table) {
+                               const naming::KeywordTable& table) {
   std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
   for (std::size_t i = 0; i < maps.size(); ++i) {
     const MapRecord& m = maps[i];
@@ -816,7 +816,7 @@ std::vector<StemPrep> stems_of(std::vector<MapRecord>& maps, const IdIndex& by_i
 
 // Whether the map `id` wants a variant suggestion, from its own row and its
 // base's: its stem needs no other map. False for an id without map.
-Result<bool> suggestion_wanted(Conn& c, const naming::CategoryIndex& index, const categories::KeywordTable& table,
+Result<bool> suggestion_wanted(Conn& c, const naming::CategoryIndex& index, const naming::KeywordTable& table,
                                int64_t id) {
   std::vector<MapRecord> maps;
   std::unordered_set<int64_t> dismissed;
@@ -892,7 +892,7 @@ enum class Scope {
 // every map. The playlists and the variant steps run for that map alone,
 // unless it wants a suggestion, whose candidates are all maps in full.
 Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<int64_t> only) {
-  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
+  VT_TRY_ASSIGN(naming::KeywordTable table, category_keywords(c));
   naming::CategoryIndex index(table);
   if (scope == Scope::OneMap) {
     VT_TRY_ASSIGN(bool wants, suggestion_wanted(c, index, table, *only));
@@ -935,8 +935,8 @@ Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<i
     variant_steps(maps, by_id, dismissed);
   }
 
-  VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
-  VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
+  VT_TRY_ASSIGN(naming::NamingOptions options, get_naming_options(c));
+  VT_TRY_ASSIGN(naming::StoredNames stored, stored_version_names(c));
   auto names = in_game_names_lending(maps, preps, options, stored);
   auto finish = [&](MapRecord& m) {
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
@@ -1030,9 +1030,9 @@ Result<PubgSelection> pubg_selection(Conn& c) {
 }
 
 Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps) {
-  VT_TRY_ASSIGN(categories::KeywordTable table, category_keywords(c));
-  VT_TRY_ASSIGN(names::NamingOptions options, get_naming_options(c));
-  VT_TRY_ASSIGN(names::StoredNames stored, stored_version_names(c));
+  VT_TRY_ASSIGN(naming::KeywordTable table, category_keywords(c));
+  VT_TRY_ASSIGN(naming::NamingOptions options, get_naming_options(c));
+  VT_TRY_ASSIGN(naming::StoredNames stored, stored_version_names(c));
   return in_game_names_of(maps, prep_stems(maps, table), options, stored);
 }
 

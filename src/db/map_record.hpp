@@ -185,7 +185,7 @@ int nocase_compare(std::string_view a, std::string_view b);
 // Detected category: the file name's leading part, then the stored hint
 // followed by " - x", then the keywords of the file name.
 std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const categories::KeywordTable& table);
+                                           const naming::KeywordTable& table);
 // The same over prepared keywords, for callers detecting many names.
 std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
                                            const naming::CategoryIndex& index);

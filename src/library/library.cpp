@@ -35,7 +35,7 @@ void recover_interrupted_renames(db::Db& db, const fs::path& ugc) {
     auto entries = platform::list_folder(folder);
     if (!entries) continue;
     for (const auto& e : *entries) {
-      auto wanted = rename::case_rename_target(e.name);
+      auto wanted = naming::case_rename_target(e.name);
       if (!wanted || !platform::is_plain_name(*wanted)) continue;
       fs::path temp = folder / e.name;
       if (!platform::is_regular_file_nofollow(temp)) continue;

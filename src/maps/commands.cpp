@@ -48,7 +48,7 @@ command::Json version_json(const db::MapVersion& v) {
   return o;
 }
 
-std::string options_json(const names::NamingOptions& o) {
+std::string options_json(const naming::NamingOptions& o) {
   std::string out = "{\"category\":";
   out += o.category ? "true" : "false";
   out += ",\"version\":";
@@ -61,10 +61,10 @@ std::string options_json(const names::NamingOptions& o) {
 
 // An object with the three boolean keys (others ignored), or an array of
 // exactly three booleans in the order category, version, creator.
-Result<names::NamingOptions> options_from(const command::Args& args) {
+Result<naming::NamingOptions> options_from(const command::Args& args) {
   VT_TRY_ASSIGN(const nlohmann::json* value, args.value("options"));
   const nlohmann::json& v = *value;
-  names::NamingOptions o;
+  naming::NamingOptions o;
   if (v.is_array()) {
     if (v.size() != 3) return args.invalid("options", "invalid length " + std::to_string(v.size()) + ", expected 3");
     for (const auto& e : v)
@@ -183,7 +183,7 @@ Result<command::Bytes> get_naming_options(AppState& state, const command::Args&)
 }
 
 Result<command::Json> set_naming_options(AppState& state, const command::Args& args) {
-  VT_TRY_ASSIGN(names::NamingOptions o, options_from(args));
+  VT_TRY_ASSIGN(naming::NamingOptions o, options_from(args));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY(d->with([&](db::Conn& c) { return db::set_naming_options(c, o); }));
   return command::Json();

@@ -174,12 +174,12 @@ const ModeWords& ModeWords::builtin() {
   return words;
 }
 
-std::vector<std::string> mode_words_from_categories(const categories::KeywordTable& table) {
+std::vector<std::string> mode_words_from_categories(const KeywordTable& table) {
   std::vector<std::string> out;
   for (const auto& c : table) {
     out.push_back(c.name);
     for (const auto& k : c.keywords)
-      if (!categories::is_other_team_size(k, c.name)) out.push_back(k);
+      if (!is_other_team_size(k, c.name)) out.push_back(k);
   }
   return out;
 }

@@ -6,7 +6,7 @@
 
 #include "naming/scan.hpp"
 
-namespace vantrel::names {
+namespace vantrel::naming {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<std::size_t> collisions_lower(const std::vector<std::string>& lower_
 
 std::vector<std::string> lower_all(const std::vector<std::string>& names) {
   std::vector<std::string> out(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) naming::scan::lower_into(names[i], out[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) scan::lower_into(names[i], out[i]);
   return out;
 }
 
@@ -59,7 +59,7 @@ std::vector<std::string> lower_all(const std::vector<std::string>& names) {
 std::vector<std::size_t> find_collisions(const std::vector<NameRequest>& requests,
                                          const std::vector<std::string>& names, const StoredNames& stored) {
   std::vector<std::string> current(requests.size());
-  for (std::size_t i = 0; i < requests.size(); ++i) naming::scan::lower_into(requests[i].current_file_name, current[i]);
+  for (std::size_t i = 0; i < requests.size(); ++i) scan::lower_into(requests[i].current_file_name, current[i]);
   return collisions_lower(lower_all(names), current, stored);
 }
 
@@ -75,7 +75,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::vector<bool> lowered(n, false);
   auto lower_current = [&](std::size_t i) -> const std::string& {
     if (!lowered[i]) {
-      naming::scan::lower_into(requests[i].current_file_name, lower_current_of[i]);
+      scan::lower_into(requests[i].current_file_name, lower_current_of[i]);
       lowered[i] = true;
     }
     return lower_current_of[i];
@@ -150,7 +150,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::string lower;
   auto place = [&](std::size_t i) {
     names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
-    naming::scan::lower_into(names[i], lower);
+    scan::lower_into(names[i], lower);
     const std::size_t gi = group_for(lower);
     Group& g = group_store[gi];
     next[i] = g.head;
@@ -243,4 +243,4 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   return result;
 }
 
-}  // namespace vantrel::names
+}  // namespace vantrel::naming

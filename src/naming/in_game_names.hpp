@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vantrel::names {
+namespace vantrel::naming {
 
 // Which optional parts the in-game name carries.
 struct NamingOptions {
@@ -62,4 +62,4 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
                                                             const StoredNames& stored,
                                                             const StemNameBuilder& build);
 
-}  // namespace vantrel::names
+}  // namespace vantrel::naming
