@@ -182,14 +182,6 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
 // first): the order of the library's names.
 int nocase_compare(std::string_view a, std::string_view b);
 
-// Detected category: the file name's leading part, then the stored hint
-// followed by " - x", then the keywords of the file name.
-std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const naming::KeywordTable& table);
-// The same over prepared keywords, for callers detecting many names.
-std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const naming::CategoryIndex& index);
-
 // The full file name under the naming rules, without in-game prefix: the
 // display name (list number removed), category unless the name carries it
 // already, plain version, creator and variant part, composed and cleaned.

@@ -16,6 +16,7 @@
 #include "db/map_record.hpp"
 #include "library/fs.hpp"
 #include "core/logging.hpp"
+#include "db/map_category.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "platform/files.hpp"
@@ -138,10 +139,8 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
 // What planning reads of the catalog: the fields of the library records that
 // placement looks at, without the derived values it never uses (stems,
 // in-game names, variant suggestions), which make the full library query
-// several times slower. The category is derived exactly as the library
-// query derives it (a test holds the two side by side): the manual choice,
-// else the category detected from the file name (then the stored hint, then
-// keywords); a variant without a manual choice takes its base's.
+// several times slower. The category follows the library's one rule
+// (db/map_category.hpp).
 struct PlacementRows {
   std::vector<PlacedMap> maps;                          // ascending id
   std::vector<std::optional<std::string>> display_names;  // beside `maps`
@@ -156,11 +155,7 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
     VT_TRY_ASSIGN(auto table, db::category_keywords(c));
     index.emplace(table);
   }
-  struct Extra {
-    std::optional<int64_t> variant_of;
-    bool manual = false;
-  };
-  std::vector<Extra> extra;
+  std::vector<std::optional<int64_t>> base_of;  // a variant's base, when its category is not chosen by hand
   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename, display_name, status, standby, pubg_prefix, game_mode, "
                                        "category_source, category_hint, variant_of FROM maps ORDER BY id"));
   VT_TRY(st.each([&](db::Stmt& r) {
@@ -172,27 +167,24 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
     m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
     m.standby = r.col_int(4) != 0;
     m.pubg_prefix = r.col_opt_text(5);
-    Extra& x = extra.emplace_back();
+    std::optional<int64_t>& base = base_of.emplace_back();
     if (!index) return;
-    x.manual = r.col_opt_text(7) == std::optional<std::string>("manual");
-    x.variant_of = r.col_opt_int(9);
-    if (x.manual) {
-      m.game_mode = r.col_opt_text(6);
-      return;
-    }
-    m.game_mode = db::detect_category(m.filename, r.col_opt_text(8), *index);
+    const bool manual = r.col_opt_text(7) == std::optional<std::string>("manual");
+    if (!manual) base = r.col_opt_int(9);
+    // Detecting is the costly part; a manual choice needs none.
+    m.game_mode = db::own_category(manual, r.col_opt_text(6),
+                                   manual ? std::nullopt : db::detect_category(m.filename, r.col_opt_text(8), *index));
   }));
   if (index) {
     std::unordered_map<int64_t, std::size_t> by_id;
     for (std::size_t i = 0; i < out.maps.size(); ++i) by_id.emplace(out.maps[i].id, i);
-    // The base's own category, not one it inherited in turn.
-    std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
-    for (std::size_t i = 0; i < out.maps.size(); ++i) {
-      if (extra[i].manual || !extra[i].variant_of) continue;
-      if (auto it = by_id.find(*extra[i].variant_of); it != by_id.end())
-        inherit.emplace_back(i, out.maps[it->second].game_mode);
-    }
-    for (auto& [i, mode] : inherit) out.maps[i].game_mode = std::move(mode);
+    db::take_base_categories(
+        out.maps.size(), [&](std::size_t i) { return base_of[i]; },
+        [&](int64_t id) -> std::optional<std::size_t> {
+          if (auto it = by_id.find(id); it != by_id.end()) return it->second;
+          return std::nullopt;
+        },
+        [&](std::size_t i) -> std::optional<std::string>& { return out.maps[i].game_mode; });
   }
   return out;
 }

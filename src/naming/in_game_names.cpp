@@ -28,10 +28,12 @@ unsigned parts_at(const NameRequest& r, int level, const NamingOptions& o) {
   return bits;
 }
 
-std::string build_with(const NameRequest& r, unsigned bits, const StemNameBuilder& build) {
+std::string build_with(const std::vector<NameRequest>& requests, std::size_t i, unsigned bits,
+                       const StemNameBuilder& build) {
+  const NameRequest& r = requests[i];
   return build(StemNameInput{r.current_file_name, view(r.display_name), (bits & 1) ? view(r.category) : std::nullopt,
                              (bits & 2) ? view(r.version) : std::nullopt, (bits & 4) ? view(r.creator) : std::nullopt,
-                             view(r.variant_label), r.aliases});
+                             view(r.variant_label), r.aliases, i});
 }
 
 // Collisions over names that are already lower-cased.
@@ -149,7 +151,7 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   std::vector<std::size_t> next(n, kNone);
   std::string lower;
   auto place = [&](std::size_t i) {
-    names[i] = build_with(requests[i], parts_at(requests[i], level[i], options), build);
+    names[i] = build_with(requests, i, parts_at(requests[i], level[i], options), build);
     scan::lower_into(names[i], lower);
     const std::size_t gi = group_for(lower);
     Group& g = group_store[gi];

@@ -44,6 +44,7 @@ struct StemNameInput {
   std::optional<std::string_view> creator;
   std::optional<std::string_view> variant_label;
   const std::vector<std::string>& aliases;
+  std::size_t request = 0;  // the request's position in the list given
 };
 // The catalog's stem-name rule.
 using StemNameBuilder = std::function<std::string(const StemNameInput&)>;
