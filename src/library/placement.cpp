@@ -93,20 +93,31 @@ struct CatalogNames {
   }
 };
 
-// Reads the names once, on first need: a plan that parks nothing and an
-// aligned test need none.
-Status load_names(db::Db& db, const std::unordered_map<int64_t, PlacedMap>& maps, CatalogNames& out,
-                  bool& loaded) {
-  if (loaded) return {};
-  out = CatalogNames{};
-  out.maps.reserve(maps.size());
-  for (const auto& [id, m] : maps) out.add(fold(m.filename), id);
-  VT_TRY_ASSIGN(auto g, db.lock());
-  VT_TRY_ASSIGN(db::Stmt st, g.conn().prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
-  VT_TRY(st.each([&](db::Stmt& r) { out.stored.insert(fold(r.col_text(0))); }));
-  loaded = true;
-  return {};
-}
+// The catalog's names, read once on first need: a plan that parks nothing
+// and an aligned test need none. One object per pass carries them from the
+// plan to the moves that keep them up to date.
+class LazyNames {
+ public:
+  explicit LazyNames(db::Db& db) : db_(db) {}
+  // The names, read now unless read before; `maps` are the plan's records,
+  // whose file names are the catalog's.
+  Result<CatalogNames*> get(const std::unordered_map<int64_t, PlacedMap>& maps) {
+    if (names_) return &*names_;
+    CatalogNames out;
+    out.maps.reserve(maps.size());
+    for (const auto& [id, m] : maps) out.add(fold(m.filename), id);
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    VT_TRY_ASSIGN(db::Stmt st,
+                  g.conn().prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
+    VT_TRY(st.each([&](db::Stmt& r) { out.stored.insert(fold(r.col_text(0))); }));
+    names_ = std::move(out);
+    return &*names_;
+  }
+
+ private:
+  db::Db& db_;
+  std::optional<CatalogNames> names_;
+};
 
 // The entries of one folder by name, from one listing; a folder that cannot
 // be listed has none.
@@ -210,7 +221,7 @@ std::vector<std::string> in_library_order(std::vector<std::size_t> rows, const P
 }
 
 Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
-                             CatalogNames& names, bool& names_loaded);
+                             LazyNames& names);
 
 }  // namespace
 
@@ -273,73 +284,78 @@ Error empty_game_error(bool categories) {
 }
 
 Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection) {
-  CatalogNames names;
-  bool loaded = false;
-  return plan_with_names(db, ugc, selection, names, loaded);
+  LazyNames names(db);
+  return plan_with_names(db, ugc, selection, names);
 }
 
 namespace {
 
-Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
-                             CatalogNames& names, bool& names_loaded) {
-  // One listing of each folder instead of a stat per map, read on a second
-  // thread while the catalog is read (the future waits in its destructor, so
-  // an early return leaves no thread behind). The names in _Standby are kept
-  // lower-cased, names that are not valid UTF-8 left out.
-  const fs::path standby_folder = ugc / kStandby;
-  Listing root_listing, standby_listing;
+// The game folder and _Standby by name, listed on a second thread while the
+// catalog is read (one listing of each folder instead of a stat per map).
+// The names in _Standby are kept lower-cased, names that are not valid UTF-8
+// left out.
+struct GameFolders {
+  fs::path standby_folder;
+  Listing root, standby;
   std::unordered_set<std::string> standby_names;
-  std::future<void> listed = std::async(std::launch::async, [&] {
-    read_listing(ugc, root_listing);
-    read_listing(standby_folder, standby_listing);
-    standby_names.reserve(standby_listing.entries.size());
-    for (const auto& e : standby_listing.entries)
-      if (text::is_valid_utf8(e.name)) standby_names.insert(text::to_lower(e.name));
-  });
+};
+void list_game_folders(const fs::path& ugc, GameFolders& out) {
+  read_listing(ugc, out.root);
+  read_listing(out.standby_folder, out.standby);
+  out.standby_names.reserve(out.standby.entries.size());
+  for (const auto& e : out.standby.entries)
+    if (text::is_valid_utf8(e.name)) out.standby_names.insert(text::to_lower(e.name));
+}
 
-  VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
+// What the selection asks of the plan.
+struct Wanted {
   db::PubgSelection sel;
+  const db::PlaylistInfo* active = nullptr;      // the chosen playlist (kind Playlist)
+  std::unordered_set<std::string> category_names;  // trimmed, lower-cased (kind Categories)
+  std::unordered_set<int64_t> members;            // of the active playlist
+};
+
+// Step 1: the selection given, else the stored one, resolved against the
+// playlists read.
+Result<Wanted> resolve_selection(db::Db& db, const std::optional<db::PubgSelection>& selection,
+                                 const std::vector<db::PlaylistInfo>& playlists) {
+  Wanted w;
   if (selection) {
-    sel = *selection;
+    w.sel = *selection;
   } else {
     VT_TRY_ASSIGN(auto g, db.lock());
-    VT_TRY_ASSIGN(sel, db::pubg_selection(g.conn()));
+    VT_TRY_ASSIGN(w.sel, db::pubg_selection(g.conn()));
   }
-  // Only a categories selection looks at the maps' categories.
-  VT_TRY_ASSIGN(PlacementRows rows, placement_rows(db, sel.kind == db::PubgSelection::Kind::Categories));
-
-  Plan out;
-  out.is_categories = sel.kind == db::PubgSelection::Kind::Categories;
-
-  const db::PlaylistInfo* active = nullptr;
-  if (sel.kind == db::PubgSelection::Kind::Playlist) {
+  if (w.sel.kind == db::PubgSelection::Kind::Playlist) {
     for (const auto& p : playlists)
-      if (p.id == sel.playlist_id) active = &p;
-    if (!active) return not_found_playlist();
+      if (p.id == w.sel.playlist_id) w.active = &p;
+    if (!w.active) return not_found_playlist();
+    w.members.insert(w.active->map_ids.begin(), w.active->map_ids.end());
   }
+  if (w.sel.kind == db::PubgSelection::Kind::Categories)
+    for (const auto& n : w.sel.categories) w.category_names.insert(lower_trimmed(n));
+  return w;
+}
 
-  std::unordered_set<std::string> selected_names;
-  if (out.is_categories)
-    for (const auto& n : sel.categories) selected_names.insert(lower_trimmed(n));
-
-  std::unordered_set<int64_t> members;
-  if (active) members.insert(active->map_ids.begin(), active->map_ids.end());
-
-  listed.get();
-
-  // The rows come in ascending id, so the candidates do too. The file names
-  // the plan lists are taken before the records move into the plan.
+// Step 2: sorts the rows into candidates (installed, their file where the
+// catalog says), missing files and archived members of the playlist, and
+// moves the records into the plan. The rows come in ascending id, so the
+// candidates do too; the file names the plan lists are taken before the
+// records move.
+std::vector<const PlacedMap*> classify(PlacementRows& rows, const GameFolders& folders, const fs::path& ugc,
+                                       const Wanted& w, Plan& out) {
   std::vector<std::size_t> missing, archived;
   std::vector<int64_t> candidate_order;
   for (std::size_t i = 0; i < rows.maps.size(); ++i) {
     const PlacedMap& m = rows.maps[i];
     if (m.status == db::MapStatus::Installed) {
-      if (m.standby ? names_file(standby_listing, standby_folder, m.filename) : names_file(root_listing, ugc, m.filename))
+      if (m.standby ? names_file(folders.standby, folders.standby_folder, m.filename)
+                    : names_file(folders.root, ugc, m.filename))
         candidate_order.push_back(m.id);
       else
         missing.push_back(i);
     } else if (m.status == db::MapStatus::Archived) {
-      if (!members.empty() && members.count(m.id)) archived.push_back(i);
+      if (!w.members.empty() && w.members.count(m.id)) archived.push_back(i);
     }
   }
   out.missing = in_library_order(std::move(missing), rows);
@@ -352,19 +368,25 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   std::vector<const PlacedMap*> candidates;
   candidates.reserve(candidate_order.size());
   for (int64_t id : candidate_order) candidates.push_back(&out.maps.at(id));
+  return candidates;
+}
 
+// The in-game numbers of the candidates and the width of their prefix.
+struct Numbers {
+  std::unordered_map<int64_t, int64_t> of;
+  int width = 2;
+};
+
+// Step 3: numbers the candidates in the order of the numbering playlists
+// (the active playlist, else every favourites list), each map once; with a
+// categories selection only the category's members.
+Numbers number(const std::vector<const PlacedMap*>& candidates, const std::unordered_set<int64_t>& category_members,
+               const std::vector<db::PlaylistInfo>& playlists, const Wanted& w, bool is_categories) {
   std::unordered_set<int64_t> candidate_ids;
   for (const auto* m : candidates) candidate_ids.insert(m->id);
-
-  std::unordered_set<int64_t> category_members;
-  if (out.is_categories && !selected_names.empty())
-    for (const auto* m : candidates)
-      if (selected_names.count(lower_trimmed(m->game_mode.value_or("")))) category_members.insert(m->id);
-
-  // Numbering playlists: the active playlist, else every favourites list.
   std::vector<const db::PlaylistInfo*> numbering;
-  if (active) {
-    numbering.push_back(active);
+  if (w.active) {
+    numbering.push_back(w.active);
   } else {
     for (const auto& p : playlists)
       if (p.is_favorites) numbering.push_back(&p);
@@ -377,31 +399,79 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   for (const auto* p : numbering)
     for (int64_t id : p->map_ids) {
       if (!candidate_ids.count(id) || taken_ids.count(id)) continue;
-      if (out.is_categories && !category_members.count(id)) continue;
+      if (is_categories && !category_members.count(id)) continue;
       taken_ids.insert(id);
       numbered.push_back(id);
     }
-  const int width = numbered.size() >= 100 ? 3 : 2;
-  std::unordered_map<int64_t, int64_t> number_of;
-  for (std::size_t k = 0; k < numbered.size(); ++k) number_of[numbered[k]] = static_cast<int64_t>(k + 1);
+  Numbers out;
+  out.width = numbered.size() >= 100 ? 3 : 2;
+  for (std::size_t k = 0; k < numbered.size(); ++k) out.of[numbered[k]] = static_cast<int64_t>(k + 1);
+  return out;
+}
+
+// Step 4: a name in _Standby for a map the game must not see: its base name,
+// else the base name marked with its id, whichever is free in the folder,
+// among the names given before and in the catalog. None when neither is.
+Result<std::optional<std::string>> standby_name(const PlacedMap& m, std::string base, const GameFolders& folders,
+                                                const std::unordered_set<std::string>& given, LazyNames& names,
+                                                const Plan& out) {
+  std::string second;  // made only when the base is not free
+  for (std::string* name : {&base, &second}) {
+    if (name == &second) {
+      // A name that already carries the map's mark keeps it: marked again on
+      // every move, it would grow by one mark each time.
+      const std::string mark = " #" + std::to_string(m.id);
+      std::string_view stem = naming::strip_pugc_extension(base);
+      second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
+    }
+    std::string lower = text::to_lower(*name);
+    if (folders.standby_names.count(lower) || given.count(lower)) continue;
+    VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(out.maps));
+    if (!catalog_names->free_for(fold(*name), m.id)) continue;
+    return std::optional<std::string>(std::move(*name));
+  }
+  return std::optional<std::string>();
+}
+
+Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
+                             LazyNames& names) {
+  // The future waits in its destructor, so an early return leaves no thread
+  // behind.
+  GameFolders folders;
+  folders.standby_folder = ugc / kStandby;
+  std::future<void> listed = std::async(std::launch::async, [&] { list_game_folders(ugc, folders); });
+
+  VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
+  VT_TRY_ASSIGN(Wanted w, resolve_selection(db, selection, playlists));
+  Plan out;
+  out.is_categories = w.sel.kind == db::PubgSelection::Kind::Categories;
+  // Only a categories selection looks at the maps' categories.
+  VT_TRY_ASSIGN(PlacementRows rows, placement_rows(db, out.is_categories));
+  listed.get();
+
+  const std::vector<const PlacedMap*> candidates = classify(rows, folders, ugc, w, out);
+  std::unordered_set<int64_t> category_members;
+  if (out.is_categories && !w.category_names.empty())
+    for (const auto* m : candidates)
+      if (w.category_names.count(lower_trimmed(m->game_mode.value_or("")))) category_members.insert(m->id);
+  const Numbers numbers = number(candidates, category_members, playlists, w, out.is_categories);
 
   std::unordered_set<std::string> given;
-
   for (const auto* m : candidates) {
     bool in_game;
-    switch (sel.kind) {
+    switch (w.sel.kind) {
       case db::PubgSelection::Kind::Playlist: in_game = false; break;
       case db::PubgSelection::Kind::Categories: in_game = category_members.count(m->id) > 0; break;
       default: in_game = true; break;
     }
-    auto num = number_of.find(m->id);
-    if (num != number_of.end()) in_game = true;
+    auto num = numbers.of.find(m->id);
+    if (num != numbers.of.end()) in_game = true;
     std::string base = base_name(*m);
 
     if (in_game) {
       PlanEntry e;
-      if (num != number_of.end()) {
-        e.prefix = prefix_for(num->second, width);
+      if (num != numbers.of.end()) {
+        e.prefix = prefix_for(num->second, numbers.width);
         e.filename = *e.prefix + base;
       } else {
         e.filename = std::move(base);
@@ -412,28 +482,14 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
     } else if (m->standby) {
       out.entries.push_back(PlanEntry{m->filename, std::nullopt, m->id, true});
     } else {
-      std::string second;  // made only when the base is not free
-      bool placed = false;
-      for (std::string* name : {&base, &second}) {
-        if (name == &second) {
-          // A name that already carries the map's mark keeps it: marked again on
-          // every move, it would grow by one mark each time.
-          const std::string mark = " #" + std::to_string(m->id);
-          std::string_view stem = naming::strip_pugc_extension(base);
-          second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
-        }
-        std::string lower = text::to_lower(*name);
-        if (standby_names.count(lower) || given.count(lower)) continue;
-        VT_TRY(load_names(db, out.maps, names, names_loaded));
-        if (!names.free_for(fold(*name), m->id)) continue;
-        out.entries.push_back(PlanEntry{*name, std::nullopt, m->id, true});
-        given.insert(std::move(lower));
-        placed = true;
-        break;
-      }
-      if (!placed)
+      VT_TRY_ASSIGN(std::optional<std::string> name, standby_name(*m, std::move(base), folders, given, names, out));
+      if (!name) {
         out.skipped.push_back(
             SkippedMap{m->id, m->filename, tr("Kein freier Name in _Standby", "No free name in _Standby")});
+        continue;
+      }
+      given.insert(text::to_lower(*name));
+      out.entries.push_back(PlanEntry{std::move(*name), std::nullopt, m->id, true});
     }
   }
   return out;
@@ -686,13 +742,13 @@ namespace {
 
 // Carries out a plan whose guard has passed. `names` are the catalog's names
 // as the plan saw them, when it needed them.
-Result<AlignOutcome> carry_out(db::Db& db, const fs::path& ugc, const Plan& p, CatalogNames& names, bool& loaded) {
+Result<AlignOutcome> carry_out(db::Db& db, const fs::path& ugc, const Plan& p, LazyNames& names) {
   auto pending = differences(p);
-  if (!pending.empty()) VT_TRY(load_names(db, p.maps, names, loaded));
-
   AlignOutcome outcome;
   outcome.skipped = p.skipped;
-  Aligner aligner(db, ugc, names);
+  if (pending.empty()) return outcome;
+  VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(p.maps));
+  Aligner aligner(db, ugc, *catalog_names);
   VT_TRY(aligner.run(std::move(pending), outcome));
   return outcome;
 }
@@ -733,27 +789,24 @@ bool plans_alike(const db::PubgSelection& a, const db::PubgSelection& b) {
 }  // namespace
 
 Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names));
   if (p.empties_game()) return empty_game_error(p.is_categories);
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 Result<AlignOutcome> resync(db::Db& db, const fs::path& ugc) {
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names));
   if (p.empties_game()) return AlignOutcome{};
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 Result<AlignOutcome> store_and_align(db::Db& db, const fs::path& ugc, const db::PubgSelection& selection,
                                      const std::function<Status(db::Conn&)>& store) {
   VT_TRY_ASSIGN(CatalogMark before, db.with([](db::Conn& c) { return catalog_mark(c); }));
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, selection, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, selection, names));
   if (p.empties_game()) return empty_game_error(p.is_categories);
   bool planned = false;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
@@ -765,7 +818,7 @@ Result<AlignOutcome> store_and_align(db::Db& db, const fs::path& ugc, const db::
     return {};
   }));
   if (!planned) return align(db, ugc);
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 PlacementPreview preview(const Plan& p) {
