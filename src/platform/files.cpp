@@ -258,6 +258,17 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
   return fsync_dir(parent_or_dot(path));
 }
 
+OsStatus place_file(const fs::path& tmp, const fs::path& to) {
+  sys::Fd fd(sys::open(tmp.c_str(), O_RDONLY));
+  if (!fd.valid() || sys::fsync(fd.get()) != 0) {
+    OsError e = last_error("fsync " + tmp.string());
+    ::unlink(tmp.c_str());
+    return e;
+  }
+  fd.close();
+  return place_temp(tmp, to);
+}
+
 OsStatus remove_file(const fs::path& path) {
   if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
   return {};

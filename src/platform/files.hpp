@@ -47,6 +47,11 @@ enum class Replace { Yes, No };
 // place (replacing only with Replace::Yes) and fsyncs the folder.
 OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace = Replace::Yes);
 
+// Puts a file that another writer (SQLite's VACUUM INTO, say) completed
+// under the temporary name `tmp` in place at `to`: fsyncs it, renames it
+// without replacing and fsyncs the folder. `tmp` is removed when a step fails.
+OsStatus place_file(const fs::path& tmp, const fs::path& to);
+
 OsStatus fsync_dir(const fs::path& dir);
 
 // A whole regular file of at most `limit` bytes, for inputs the user names
