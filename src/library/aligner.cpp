@@ -8,7 +8,6 @@
 #include "core/language.hpp"
 #include "core/logging.hpp"
 #include "db/categories.hpp"
-#include "library/fs.hpp"
 #include "naming/category_hint.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -56,7 +55,7 @@ class FolderView {
  private:
   void load() {
     if (loaded_) return;
-    for (const auto& name : libfs::list_names(folder_))
+    for (const auto& name : io::list_names(folder_).value_or(std::vector<std::string>{}))
       if (text::is_valid_utf8(name)) ++counts_[text::to_lower(name)];
     loaded_ = true;
   }
@@ -133,7 +132,7 @@ class Aligner {
     if (holders > 0 || !names_.free_for(folded_target, m->id)) return false;
 
     Status made = ensure_folder(to);
-    if (made) made = libfs::move_noreplace(*source, *dest);
+    if (made) made = io::move_noreplace(*source, *dest);
     if (!made) {
       // A file that appeared at the target since the test is never
       // replaced: the map waits like one whose target is taken.
@@ -155,7 +154,7 @@ class Aligner {
 
   Status ensure_folder(FolderView& to) {
     if (&to != &standby_ || standby_made_) return {};
-    VT_TRY(libfs::create_folders(standby_.path()));
+    VT_TRY(io::create_folders(standby_.path()));
     standby_made_ = true;
     return {};
   }
@@ -225,7 +224,7 @@ class Aligner {
   }
 
   void put_back(const Move& mv) {
-    Status back = libfs::move_noreplace(mv.dest, mv.source);
+    Status back = io::move_noreplace(mv.dest, mv.source);
     if (!back) {
       log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", mv.dest.string(), mv.source.string(),
                  back.error().display());

@@ -16,7 +16,6 @@
 #include "db/map_record.hpp"
 #include "library/aligner.hpp"
 #include "library/catalog_names.hpp"
-#include "library/fs.hpp"
 #include "core/logging.hpp"
 #include "db/map_category.hpp"
 #include "naming/category_hint.hpp"
@@ -67,7 +66,7 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
     if (it->second == platform::EntryKind::File) return true;
     if (it->second != platform::EntryKind::Unknown) return false;
   }
-  return libfs::is_file_following(folder / name);
+  return platform::is_file_following(folder / name);
 }
 
 // What planning reads of the catalog: the fields of the library records that
@@ -187,7 +186,7 @@ std::optional<fs::path> status_folder(const fs::path& ugc, db::MapStatus status,
 
 std::unordered_set<std::string> folder_names(const fs::path& folder) {
   std::unordered_set<std::string> out;
-  for (const auto& name : libfs::list_names(folder))
+  for (const auto& name : io::list_names(folder).value_or(std::vector<std::string>{}))
     if (text::is_valid_utf8(name)) out.insert(text::to_lower(name));
   return out;
 }

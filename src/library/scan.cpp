@@ -16,7 +16,7 @@
 #include "db/filename_ops.hpp"
 #include "db/versions.hpp"
 #include "inbox/source.hpp"
-#include "library/fs.hpp"
+#include "core/io.hpp"
 #include "library/hash.hpp"
 #include "core/logging.hpp"
 #include "library/placement.hpp"
@@ -440,9 +440,9 @@ Status Scan::run_passes(uint64_t& count) {
   }
 
   // Each folder is listed once.
-  auto root_listing = libfs::try_list_names(ugc_);
-  auto standby_listing = libfs::try_list_names(ugc_ / placement::kStandby);
-  auto archive_listing = libfs::try_list_names(ugc_ / placement::kArchive);
+  auto root_listing = io::list_names(ugc_);
+  auto standby_listing = io::list_names(ugc_ / placement::kStandby);
+  auto archive_listing = io::list_names(ugc_ / placement::kArchive);
   std::vector<MapFile> root = root_listing ? map_files_of(ugc_, *root_listing, true) : std::vector<MapFile>{};
   std::vector<MapFile> standby =
       standby_listing ? map_files_of(ugc_ / placement::kStandby, *standby_listing, false) : std::vector<MapFile>{};

@@ -354,6 +354,32 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+OsResult<std::vector<std::string>> list_names(const fs::path& folder) {
+  auto entries = list_folder(folder);
+  if (!entries) return std::move(entries).error();
+  std::vector<std::string> out;
+  out.reserve(entries.value().size());
+  for (auto& e : entries.value()) out.push_back(std::move(e.name));
+  return out;
+}
+
+bool is_file_following(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir_following(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+OsStatus create_folders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return os_error(ec.value(), folder.string());
+  return {};
+}
+
 bool is_regular_file_nofollow(const fs::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -89,6 +89,14 @@ OsResult<std::vector<FolderEntry>> list_folder(const fs::path& folder);
 // Same device and inode (following links); false when either cannot be read.
 bool same_file(const fs::path& a, const fs::path& b);
 // lstat: a symbolic link is neither.
+// The names of a folder's entries in listing order.
+OsResult<std::vector<std::string>> list_names(const fs::path& folder);
+// Whether stat, following links, names a regular file or a folder.
+bool is_file_following(const fs::path& p);
+bool is_dir_following(const fs::path& p);
+// Creates the folder and its missing parents.
+OsStatus create_folders(const fs::path& folder);
+
 bool is_regular_file_nofollow(const fs::path& p);
 bool is_dir_nofollow(const fs::path& p);
 bool exists_nofollow(const fs::path& p);
