@@ -59,14 +59,14 @@ std::optional<PreStart> start_up() {
 }
 
 Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
-  // 1. The data folder: the folder of the catalog file.
+  // The data folder: the folder of the catalog file.
   auto resolved = folders.data_dir();
   if (!resolved) return Error::config("app_data_dir: " + resolved.error().display());
   const fs::path catalog = *resolved / "catalog.db";
   const fs::path data_dir = catalog.parent_path();
   if (data_dir.empty()) return Error::config("app_data_dir has no parent folder");
 
-  // 2.–3. The take-over of a former data folder (repeated here when start-up
+  // The take-over of a former data folder (repeated here when start-up
   // saw another data folder, without the web view's storage): comes with the
   // backup subsystem. Its failure becomes the problem `moveFailed` (or
   // `failed` for an unreadable former catalog) and ends the step here.
@@ -75,11 +75,11 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
              data_dir.string());
   }
 
-  // 4. The restore before start: comes with the backup subsystem. Its
+  // The restore before start: comes with the backup subsystem. Its
   // failure becomes a problem with the data folder's path and leaves the
   // catalog closed.
 
-  // 5. The catalog.
+  // The catalog.
   log::info("quorvik_lib", "Opening DB at {}", catalog.string());
   auto db = db::Db::open(catalog);
   if (!db) {
@@ -91,7 +91,7 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
     return {};
   }
 
-  // 6. Ready: both states.
+  // Ready: both states.
   bridge.register_startup(StartupState{catalog, std::nullopt});
   auto state = std::make_unique<AppState>();
   state->downloads_dir = folders.downloads_dir();
