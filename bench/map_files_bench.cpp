@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "bench_must.hpp"
+#include "catalog_bench_support.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
 #include "library/hash.hpp"
@@ -21,51 +21,15 @@
 
 using namespace vantrel;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using bench::median_ms;
 using bench::must;
 
 void write(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// 10,000 maps with realistic names and a current version row each.
-void fill(db::Db& d, int n) {
-  const char* modes[] = {"TDM", "RACE", "ZOMBIE", "FFA", "BR", ""};
-  const char* words[] = {"Sky", "Arena", "Desert", "Castle", "Harbor", "Neon", "Frost", "Jungle"};
-  auto g = must(d.lock());
-  db::Conn& c = g.conn();
-  auto tx = must(c.begin());
-  for (int i = 1; i <= n; ++i) {
-    std::string mode = modes[i % 6];
-    std::string file = std::to_string(i) + " " + (mode.empty() ? "" : mode + " - ") + words[i % 8] + " " +
-                       words[(i / 8) % 8] + " v1." + std::to_string(i % 10) + " - Bob.pugc";
-    char hash[65];
-    std::snprintf(hash, sizeof hash, "%064x", i);
-    must(c.run("INSERT INTO maps (filename, display_name, creator, version, status, file_hash, file_size) "
-               "VALUES (?1, ?2, 'Bob', ?3, 'installed', ?4, 1000)",
-               file, std::string(words[i % 8]) + " " + std::to_string(i), "1." + std::to_string(i % 10),
-               std::string(hash)));
-    must(c.run("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, is_current) "
-               "VALUES (?1, ?2, '1', 'filename', 1)",
-               c.last_insert_rowid(), std::string(hash)));
-  }
-  must(tx.commit());
-}
-
-template <class F>
-double median_ms(int runs, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    auto a = Clock::now();
-    f(i);
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
 }
 
 }  // namespace
@@ -76,7 +40,7 @@ int main() {
   fs::create_directories(ugc);
   auto d = must(db::Db::open(root / "catalog.db"));
   const int n = 10000;
-  fill(*d, n);
+  bench::fill_plain_catalog(*d, n);
 
   // Map 1 gets a real file and a kept older version.
   std::string current = must(d->with([](db::Conn& c) { return c.query_text("SELECT filename FROM maps WHERE id = 1"); }));

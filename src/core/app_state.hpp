@@ -5,12 +5,15 @@
 //
 // The catalog is only forward-declared here so that this foundation header
 // does not pull in src/db.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "core/ordering.hpp"
 
 namespace vantrel::db {
 class Db;
@@ -43,18 +46,36 @@ struct StartupState {
   std::optional<StartupProblem> problem;
 };
 
-// Hashes of inbox files by path; entries of files no longer listed are
-// dropped after each listing. Owned by the inbox listing.
+// Hashes of inbox files by path, valid while size and modification time
+// stay the same; entries of files no longer listed are dropped after each
+// listing. Owned by the inbox listing.
 struct InboxHashCache {
+  struct Entry {
+    std::string hash;
+    uint64_t size = 0;
+    int64_t modified_ms = 0;
+  };
   std::mutex mutex;
-  std::map<std::string, std::string> by_path;
+  std::map<std::string, Entry> by_path;
 };
 
-// The Steam screenshots of the last listing, by the id the listing gave the
-// interface. Filled by `list_steam_screenshots`, read by `get_steam_preview`.
+// One Steam screenshot of a listing: where its picture and thumbnail lie,
+// its size (1 B to 20 MiB) and when it was taken, in local time.
+struct SteamShot {
+  std::filesystem::path path;
+  std::optional<std::filesystem::path> thumbnail;
+  uint64_t size = 0;
+  ordering::ShotTime taken;
+};
+
+// The Steam screenshots of the last successful listing, by the id the
+// listing gave the interface, so that the interface never sends a path.
+// Replaced whole by `list_steam_screenshots`, read by `get_steam_preview`,
+// copied by `add_steam_screenshots`. The lock is held only for a lookup, a
+// copy or the swap, never together with another lock.
 struct SteamShots {
   std::mutex mutex;
-  std::map<std::string, std::filesystem::path> by_id;
+  std::map<std::string, SteamShot> by_id;
 };
 
 // The application state every command with `state` takes. Not copyable; it is

@@ -48,8 +48,9 @@ inline Status write_file_atomic(const fs::path& path, std::string_view bytes,
 }
 inline Status remove_file(const fs::path& path) { return from_platform(platform::remove_file(path)); }
 inline Status fsync_dir(const fs::path& dir) { return from_platform(platform::fsync_dir(dir)); }
-inline Result<platform::BoundedRead> read_regular_file(const fs::path& path, std::size_t limit) {
-  return from_platform(platform::read_regular_file(path, limit));
+inline Result<platform::BoundedRead> read_regular_file(const fs::path& path, std::size_t limit,
+                                                       platform::Links links = platform::Links::Follow) {
+  return from_platform(platform::read_regular_file(path, limit, links));
 }
 inline Result<std::optional<std::string>> find_case_insensitive(const fs::path& folder, std::string_view name) {
   return from_platform(platform::find_case_insensitive(folder, name));

@@ -9,7 +9,7 @@
 
 #include "db/db.hpp"
 
-namespace vantrel::naming {
+namespace vantrel::db {
 
 // Validated name and cleaned keywords; refuses a name taken (full
 // lower-casing); palette colour by the row count, icon "tag", last in order.
@@ -19,4 +19,22 @@ Status update_style(db::Conn& c, int64_t id, std::string_view color, std::string
 // The stored name, or "This category no longer exists.".
 Result<std::string> category_name(db::Conn& c, int64_t id);
 
-}  // namespace vantrel::naming
+// The work of `update_category`, one transaction: name and keywords checked,
+// maps chosen by hand follow a new name, the old name stays a keyword (so
+// file names that carry it are still recognised), the game selection follows.
+Status update_category(db::Conn& c, int64_t id, std::string_view name, const std::vector<std::string>& keywords);
+// The work of `delete_category`, one transaction: its maps chosen by hand
+// become automatic again, the row goes, the game selection drops the name
+// (and ends when no name is left).
+Status remove_category(db::Conn& c, int64_t id);
+// Every entry of the game selection equal to `old_name` (trimmed, full
+// lower-casing) becomes `new_name`; no selection: nothing.
+Status rename_in_selection(db::Conn& c, std::string_view old_name, std::string_view new_name);
+// One transaction: the ids, every category exactly once, get the sort orders
+// 0, 1, 2, … in the given order.
+Status reorder_categories(db::Conn& c, const std::vector<int64_t>& ids);
+// One transaction: the built-in categories that are missing, neither by their
+// key nor by a category of that name, come back after the others. How many.
+Result<int64_t> restore_default_categories(db::Conn& c);
+
+}  // namespace vantrel::db

@@ -125,18 +125,33 @@ Result<naming::StoredNames> stored_version_names(Conn& c) {
   return out;
 }
 
-// In-game names of records the caller keeps as they are.
-std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
-                                                          const std::vector<StemPrep>& preps,
-                                                          const naming::NamingOptions& options,
-                                                          const naming::StoredNames& stored) {
+namespace {
+// The requests of records the caller keeps as they are; room for `more`.
+std::vector<naming::NameRequest> requests_of(const std::vector<MapRecord>& maps, std::size_t more) {
   std::vector<naming::NameRequest> requests;
-  requests.reserve(maps.size());
+  requests.reserve(maps.size() + more);
   for (const MapRecord& m : maps) {
     requests.push_back(request_of(m));
     requests.back().current_file_name = std::string(m.filename_without_prefix());
   }
-  return names_of_requests(requests, preps, options, stored);
+  return requests;
+}
+}  // namespace
+
+std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
+                                                          const std::vector<naming::NameRequest>& added,
+                                                          const naming::KeywordTable& table,
+                                                          const naming::NamingOptions& options,
+                                                          const naming::StoredNames& taken) {
+  std::vector<naming::NameRequest> requests = requests_of(maps, added.size());
+  std::vector<StemPrep> preps = prep_stems(maps, table);
+  AliasCache aliases(table);
+  for (const naming::NameRequest& r : added) {
+    requests.push_back(r);
+    preps.push_back(prep_stem(r.current_file_name, view(r.display_name), view(r.category), r.variant_label.has_value(),
+                              aliases.get(r.category)));
+  }
+  return names_of_requests(requests, preps, options, taken);
 }
 
 // The same for the records of a load: a file name without in-game prefix

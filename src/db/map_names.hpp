@@ -40,11 +40,14 @@ std::vector<StemPrep> stems_of(std::vector<MapRecord>& maps, const naming::Keywo
 // Lower-cased stored file names of the archived version files.
 Result<naming::StoredNames> stored_version_names(Conn& c);
 
-// In-game names of records the caller keeps as they are.
+// In-game names of records the caller keeps as they are, named together with
+// further requests that are no maps yet (`added`); `taken` names count as
+// taken.
 std::unordered_map<int64_t, std::string> in_game_names_of(const std::vector<MapRecord>& maps,
-                                                          const std::vector<StemPrep>& preps,
+                                                          const std::vector<naming::NameRequest>& added,
+                                                          const naming::KeywordTable& table,
                                                           const naming::NamingOptions& options,
-                                                          const naming::StoredNames& stored);
+                                                          const naming::StoredNames& taken);
 // The same for the records of a load, which lend their file names to the
 // requests meanwhile.
 std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRecord>& maps,

@@ -239,10 +239,17 @@ Result<PubgSelection> pubg_selection(Conn& c) {
 }
 
 Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps) {
+  return pubg_file_names(c, maps, {}, {});
+}
+
+Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps,
+                                                                 const std::vector<naming::NameRequest>& added,
+                                                                 naming::StoredNames taken) {
   VT_TRY_ASSIGN(naming::KeywordTable table, category_keywords(c));
   VT_TRY_ASSIGN(naming::NamingOptions options, get_naming_options(c));
   VT_TRY_ASSIGN(naming::StoredNames stored, stored_version_names(c));
-  return in_game_names_of(maps, prep_stems(maps, table), options, stored);
+  taken.merge(stored);
+  return in_game_names_of(maps, added, table, options, taken);
 }
 
 }  // namespace vantrel::db

@@ -12,6 +12,7 @@
 
 #include "core/result.hpp"
 #include "db/db.hpp"
+#include "db/map_category.hpp"  // the category rule the records follow
 #include "naming/categories.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/in_game_names.hpp"
@@ -177,6 +178,13 @@ Result<PubgSelection> pubg_selection(Conn& c);
 // changed in memory): names collide only among them and with the stored
 // version file names. The caller holds the lock.
 Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps);
+// The same with further requests that are no maps yet (the inbox's
+// download, under an id no map has) named together with the records, so that
+// an added name follows exactly the library's rules; `taken` holds further
+// lower-cased names that count as taken beside the stored version files.
+Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps,
+                                                                 const std::vector<naming::NameRequest>& added,
+                                                                 naming::StoredNames taken);
 
 // SQLite's NOCASE comparison (ASCII letters folded, then the shorter text
 // first): the order of the library's names.

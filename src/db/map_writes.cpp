@@ -189,20 +189,39 @@ std::string tags_json(const std::vector<std::string>& tags) {
   return r ? std::move(r).value() : std::string("[]");
 }
 
+namespace {
+// A map's tags as stored; no row, NULL or unreadable text is the empty list.
+Result<std::vector<std::string>> stored_tags(Conn& c, int64_t id) {
+  VT_TRY_ASSIGN(auto stored, c.query_opt_text("SELECT tags FROM maps WHERE id = ?1", id));
+  std::vector<std::string> list;
+  if (stored) {
+    if (auto parsed = naming::parse_keywords(*stored)) list = std::move(parsed).value();
+  }
+  return list;
+}
+}  // namespace
+
 Status add_tag(Conn& c, const std::vector<int64_t>& map_ids, std::string_view tag) {
   VT_TRY_ASSIGN(std::string t, validate_tag(tag));
   if (t.empty()) return Error::user("Bitte einen Tag eingeben.", "Please enter a tag.");
   VT_TRY_ASSIGN(Tx tx, c.begin());
   for (int64_t id : map_ids) {
-    VT_TRY_ASSIGN(auto stored, c.query_opt_text("SELECT tags FROM maps WHERE id = ?1", id));
-    std::vector<std::string> list;
-    if (stored) {
-      if (auto parsed = naming::parse_keywords(*stored)) list = std::move(parsed).value();
-    }
+    VT_TRY_ASSIGN(auto list, stored_tags(c, id));
     bool present = false;
     for (const auto& x : list)
       if (same_tag(x, t)) present = true;
     if (!present) list.push_back(t);
+    VT_TRY(c.run("UPDATE maps SET tags = ?1, updated_at = datetime('now') WHERE id = ?2", tags_json(list), id));
+  }
+  return tx.commit();
+}
+
+Status remove_tag(Conn& c, const std::vector<int64_t>& map_ids, std::string_view tag) {
+  std::string_view t = text::trim(tag);
+  VT_TRY_ASSIGN(Tx tx, c.begin());
+  for (int64_t id : map_ids) {
+    VT_TRY_ASSIGN(auto list, stored_tags(c, id));
+    std::erase_if(list, [&](const std::string& x) { return same_tag(x, t); });
     VT_TRY(c.run("UPDATE maps SET tags = ?1, updated_at = datetime('now') WHERE id = ?2", tags_json(list), id));
   }
   return tx.commit();
@@ -218,15 +237,19 @@ Status update_map_row(Conn& c, int64_t map_id, const MapMetadataUpdate& u, std::
   return {};
 }
 
-Status save_map_fields(Conn& c, int64_t map_id, const MapMetadataUpdate& update) {
+Result<PreparedFields> prepare_map_fields(Conn& c, const MapMetadataUpdate& update) {
   VT_TRY_ASSIGN(auto tags, normalize_tag_list(update.tags));
-  std::string text = tags_json(tags);
-  std::optional<CategoryChoice> resolved = update.category;
-  if (resolved && resolved->kind == CategoryChoice::Kind::Set) {
-    VT_TRY_ASSIGN(resolved->name, resolve_category_name(c, resolved->name));
+  PreparedFields out{tags_json(tags), update.category};
+  if (out.category && out.category->kind == CategoryChoice::Kind::Set) {
+    VT_TRY_ASSIGN(out.category->name, resolve_category_name(c, out.category->name));
   }
+  return out;
+}
+
+Status save_map_fields(Conn& c, int64_t map_id, const MapMetadataUpdate& update) {
+  VT_TRY_ASSIGN(PreparedFields f, prepare_map_fields(c, update));
   VT_TRY_ASSIGN(Tx tx, c.begin());
-  VT_TRY(update_map_row(c, map_id, update, text, resolved));
+  VT_TRY(update_map_row(c, map_id, update, f.tags_json, f.category));
   return tx.commit();
 }
 

@@ -117,9 +117,17 @@ std::string tags_json(const std::vector<std::string>& tags);
 // tx: adds the tag to every listed map (once by same_tag); "Please enter a
 // tag." for a blank tag, before anything is read.
 Status add_tag(Conn& c, const std::vector<int64_t>& map_ids, std::string_view tag);
+// tx: every spelling of the trimmed tag goes from every listed map.
+Status remove_tag(Conn& c, const std::vector<int64_t>& map_ids, std::string_view tag);
 
-// tx: tags cleaned and a Set category resolved before any write, then
-// update_map_row.
+// The tags cleaned into their JSON text and a Set category resolved to its
+// stored spelling, before anything is written.
+struct PreparedFields {
+  std::string tags_json;
+  std::optional<CategoryChoice> category;
+};
+Result<PreparedFields> prepare_map_fields(Conn& c, const MapMetadataUpdate& update);
+// tx: prepare_map_fields, then update_map_row.
 Status save_map_fields(Conn& c, int64_t map_id, const MapMetadataUpdate& update);
 // The UPDATE of save_map_fields without a transaction (previews run it in a
 // savepoint they roll back).

@@ -6,6 +6,8 @@
 #include "inbox/folders.hpp"
 #include "inbox/import.hpp"
 #include "inbox/info_files.hpp"
+#include "inbox/listing.hpp"
+#include "inbox/name_proposal.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::inbox::commands {
@@ -89,6 +91,39 @@ Json delete_inbox_info(AppState& state, const Args& args) {
   std::lock_guard<std::mutex> hold(state.library_lock);
   VT_TRY(delete_info_file(path, folders));
   return json();
+}
+
+Json list_inbox_files(AppState& state, const Args&) {
+  VT_TRY_ASSIGN(auto files, inbox::list_inbox_files(*state.db, state.inbox_hash_cache, inbox_folder(state)));
+  return inbox_files_json(files);
+}
+
+Json parse_inbox_filename(AppState& state, const Args& args) {
+  VT_TRY_ASSIGN(std::string filename, args.get<std::string>("filename"));
+  if (args.is_raw()) VT_TRY(args.value("fields"));  // the bytes-payload cause
+  const nlohmann::json* fields = args.member("fields");  // by reference; absent or null: no override
+  if (fields != nullptr && fields->is_null()) fields = nullptr;
+  NameOverride typed;
+  if (fields) {
+    if (!fields->is_object()) return args.invalid("fields", command::json_mismatch(*fields, "struct NameOverride"));
+    for (auto [key, slot] : {std::pair{"name", &typed.name}, std::pair{"creator", &typed.creator},
+                             std::pair{"category", &typed.category}, std::pair{"version", &typed.version}}) {
+      auto it = fields->find(key);
+      if (it == fields->end() || it->is_null()) continue;
+      if (!it->is_string()) return args.invalid("fields", command::json_mismatch(*it, "a string"));
+      *slot = it->get<std::string>();
+    }
+  }
+  VT_TRY_ASSIGN(NameProposal p, inbox::parse_inbox_filename(*state.db, folders::resolve_ugc_folder(), filename, typed));
+  auto opt = [](const std::optional<std::string>& s) { return s ? json(*s) : json(); };
+  json out = json::object();
+  out["proposedFilename"] = p.proposed_filename;
+  out["parsedMode"] = opt(p.parsed_mode);
+  out["parsedName"] = opt(p.parsed_name);
+  out["parsedCreator"] = opt(p.parsed_creator);
+  out["parsedVersion"] = opt(p.parsed_version);
+  out["detectedCategory"] = opt(p.detected_category);
+  return out;
 }
 
 }  // namespace vantrel::inbox::commands

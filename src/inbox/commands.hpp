@@ -19,4 +19,7 @@ Json list_inbox_infos(AppState& state, const Args& args);
 Json pugc_info_from_text(AppState& state, const Args& args);
 Json delete_inbox_info(AppState& state, const Args& args);
 
+Json list_inbox_files(AppState& state, const Args& args);
+Json parse_inbox_filename(AppState& state, const Args& args);
+
 }  // namespace vantrel::inbox::commands

@@ -58,7 +58,9 @@ Status set_inbox_folder(AppState& state, const std::optional<std::string>& path,
   const std::string& p = *path;
   if (!p.starts_with('/'))
     return Error::user("Ordner muss ein vollständiger Pfad sein: " + p, "The folder must be a full path: " + p);
-  if (!is_dir_following(p)) return Error::user("Ordner nicht gefunden: " + p, "Folder not found: " + p);
+  // A NUL would cut the path short for every system call.
+  if (p.find('\0') != std::string::npos || !is_dir_following(p))
+    return Error::user("Ordner nicht gefunden: " + p, "Folder not found: " + p);
   if (db::path_within(p, ugc))
     return Error::user(
         "Das ist der Map-Ordner von PUBG (oder ein Ordner darin). Wähle den Ordner, in den dein Browser speichert, "

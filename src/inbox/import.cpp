@@ -11,6 +11,7 @@
 
 #include "core/io.hpp"
 #include "core/logging.hpp"
+#include "library/scan.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::inbox {
@@ -133,7 +134,9 @@ void import_one(const fs::path& folder, const fs::path& path, ImportResult& out)
     out.skipped.push_back(Skipped{name, reason, std::move(detail)});
   };
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return skip(SkipReason::NotFound);
+  // A NUL would cut the path short: it names no file.
+  if (path.native().find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0)
+    return skip(SkipReason::NotFound);
   if (!S_ISREG(st.st_mode) || !path.has_filename() || !is_importable_name(path.filename().string()))
     return skip(SkipReason::NotAMap);
   if (parent_is(path, folder)) return skip(SkipReason::AlreadyThere);
@@ -160,8 +163,7 @@ const char* skip_reason_name(SkipReason reason) {
 }
 
 bool is_importable_name(std::string_view name) {
-  auto dot = name.rfind('.');
-  if (dot != std::string_view::npos && dot != 0 && iequals_ascii(name.substr(dot + 1), "pugc")) return true;
+  if (scanner::has_map_extension(name)) return true;
   constexpr std::string_view kInfoPrefix = "pugc-info-", kInfoSuffix = ".json";
   return name.size() >= kInfoPrefix.size() + kInfoSuffix.size() &&
          iequals_ascii(name.substr(0, kInfoPrefix.size()), kInfoPrefix) &&

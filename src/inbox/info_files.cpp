@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <variant>
 
 #include "core/logging.hpp"
 #include "core/ordering.hpp"
@@ -24,9 +23,6 @@ struct InfoText {
   int64_t modified_ms = 0;
 };
 
-// Why a file is not read as an info file, without its content.
-enum class NotRead { NotAFile, TooLarge };
-
 int64_t modified_ms(const struct stat& st) {
   using namespace std::chrono;
   return ordering::modified_ms(system_clock::time_point(
@@ -36,12 +32,12 @@ int64_t modified_ms(const struct stat& st) {
 // Reads a supposed info file. The open follows no link and never blocks on a
 // FIFO, the opened file itself is checked, and one byte more than allowed is
 // read, so neither a file swapped in after the folder listing nor one that
-// grew since can redirect or stall the read.
-Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
-  using Out = std::variant<InfoText, NotRead>;
+// grew since can redirect or stall the read. False: no regular file of at
+// most the allowed size, so no info file (nothing is read then).
+Result<bool> read_info_text(const fs::path& p, InfoText& out) {
   int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) return Out(NotRead::NotAFile);
+    if (errno == ELOOP) return false;
     return Error::io(errno, "open " + p.string());
   }
   struct Closer {
@@ -50,9 +46,7 @@ Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Error::io(errno, "stat " + p.string());
-  if (!S_ISREG(st.st_mode)) return Out(NotRead::NotAFile);
-  if (st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return Out(NotRead::TooLarge);
-  InfoText out;
+  if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return false;
   out.modified_ms = modified_ms(st);
   out.text.resize(pugc_info::kMaxInfoBytes + 1);
   std::size_t got = 0;
@@ -65,9 +59,9 @@ Result<std::variant<InfoText, NotRead>> read_info_text(const fs::path& p) {
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got > pugc_info::kMaxInfoBytes) return Out(NotRead::TooLarge);
+  if (got > pugc_info::kMaxInfoBytes) return false;
   out.text.resize(got);
-  return Out(std::move(out));
+  return true;
 }
 
 bool is_regular_entry(const fs::path& folder, const platform::FolderEntry& e) {
@@ -105,16 +99,16 @@ std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folde
       if (!is_info_file_name(e.name) || !is_regular_entry(folder.path, e)) continue;
       const fs::path p = folder.path / e.name;
       const std::string path_text = text::to_valid_utf8(p.string());
-      auto read = read_info_text(p);
-      if (read && std::holds_alternative<NotRead>(*read)) continue;
+      InfoText content;
+      auto read = read_info_text(p, content);
+      if (read && !*read) continue;
       std::optional<pugc_info::PugcInfo> info;
-      if (read) info = pugc_info::parse_info(std::get<InfoText>(*read).text);
+      if (read) info = pugc_info::parse_info(content.text);
       if (!info) {
         log::warn(kLog, "{} ist keine gültige Info-Datei", path_text);
         continue;
       }
-      out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*info),
-                                  std::get<InfoText>(*read).modified_ms});
+      out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*info), content.modified_ms});
     }
   }
   ordering::stable_sort(out, [](const InfoFileEntry& a, const InfoFileEntry& b) {
@@ -129,6 +123,8 @@ Status delete_info_file(const std::string& path, const std::vector<InboxFolder>&
                        "No browser helper info file in PUGC-Inbox or Downloads: " + path);
   };
   const fs::path p(path);
+  // A NUL would cut the path short and name another file.
+  if (path.find('\0') != std::string::npos) return refused();
   if (!p.has_filename() || !is_info_file_name(p.filename().string())) return refused();
   const fs::path parent = p.parent_path();
   bool listed = false;
@@ -145,9 +141,10 @@ Status delete_info_file(const std::string& path, const std::vector<InboxFolder>&
   }
   if (!inside) return refused();
 
-  VT_TRY_ASSIGN(auto read, read_info_text(real));
-  if (std::holds_alternative<NotRead>(read)) return refused();
-  const std::string& content = std::get<InfoText>(read).text;
+  InfoText read;
+  VT_TRY_ASSIGN(bool is_file, read_info_text(real, read));
+  if (!is_file) return refused();
+  const std::string& content = read.text;
   if (!text::is_valid_utf8(content)) return Error::io_kind(IoKind::InvalidData, "not UTF-8 text: " + real.string());
   if (!pugc_info::parse_info(content)) return refused();
   if (::unlink(real.c_str()) != 0) return Error::io(errno, "delete " + real.string());

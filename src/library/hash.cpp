@@ -11,6 +11,12 @@ Result<std::string> hash_file(const std::filesystem::path& path) {
   return std::move(r).value();
 }
 
+Result<std::string> hash_regular_file(const std::filesystem::path& path) {
+  auto r = platform::sha256_regular_file(path, 65536);
+  if (!r) return Error::io(r.error().code, path.string());
+  return std::move(r).value();
+}
+
 std::string sha256_hex(std::string_view bytes) { return platform::sha256_hex(bytes); }
 
 bool is_hash_text(std::string_view text) {

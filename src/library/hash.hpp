@@ -14,6 +14,9 @@ namespace vantrel::hash {
 // Streams the file front to back in fixed steps; opening or reading failures are
 // Io errors carrying the system error, never a partial hash.
 Result<std::string> hash_file(const std::filesystem::path& path);
+// The same for a file found in a folder listing: never through a link, never
+// blocking on a FIFO or device planted under a map's name.
+Result<std::string> hash_regular_file(const std::filesystem::path& path);
 
 // The hash text of a buffer (any length, also empty). Never fails.
 std::string sha256_hex(std::string_view bytes);

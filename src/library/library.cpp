@@ -9,6 +9,8 @@
 #include "db/map_record.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
+#include "maps/status_moves.hpp"
+#include "maps/trash.hpp"
 #include "maps/version_files.hpp"
 #include "db/filename_ops.hpp"
 #include "naming/file_name_check.hpp"
@@ -60,19 +62,15 @@ void recover_interrupted_renames(db::Db& db, const fs::path& ugc) {
 }  // namespace
 
 Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screenshots) {
-  (void)screenshots;
   // The scan starts with the trash-folder migration (see scan_ugc_folder).
   // A case-only rename cut off between its two steps left the file under a
   // hidden name the scan would not see: put it back first.
   recover_interrupted_renames(db, ugc);
   versions::recover_interrupted_activation(db, ugc);
+  archive::recover_interrupted_move(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
-  // AUTOMATIC TRASH PURGE goes here, only after a successful scan and still
-  // under the library lock: when `trash.auto_purge` is "1", every trashed map
-  // whose `trashedAt` lies 30 days (2,592,000 s) or more in the past goes
-  // through trash::purge_maps(db, ugc, screenshots, records). Its problems
-  // are only logged; it never changes the result. It comes with the trash
-  // feature of the map records, which adds the call at exactly this place.
+  // Only after a successful scan, still under the library lock; it only logs.
+  trash::auto_purge(db, ugc, screenshots);
   return count;
 }
 

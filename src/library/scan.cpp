@@ -20,6 +20,7 @@
 #include "library/hash.hpp"
 #include "core/logging.hpp"
 #include "library/placement.hpp"
+#include "maps/trash.hpp"
 #include "maps/versions.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
@@ -615,10 +616,9 @@ Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
   if (!S_ISDIR(st.st_mode))
     return Error::user("Der UGC-Ordner ist kein Ordner: " + ugc.string(), "The UGC folder is not a folder: " + ugc.string());
 
-  // TRASH-FOLDER MIGRATION goes here, before the passes:
-  //   trash::migrate_trash_folder(db, ugc);  // folds "_Papierkorb" into "_Trash"
-  // Its outcome is not looked at (it only logs). It comes with the trash
-  // feature of the map records, which adds the call at exactly this place.
+  // A trash folder of the former name is folded into `_Trash` before the
+  // passes look at the folders; it only logs.
+  trash::migrate_trash_folder(db, ugc);
 
   uint64_t count = 0;
   Scan scan(db, ugc);

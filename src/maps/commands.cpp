@@ -1,14 +1,12 @@
 #include "maps/commands.hpp"
 
-#include <mutex>
-
 #include "core/folders.hpp"
 #include "db/db.hpp"
 #include "db/history.hpp"
 #include "db/map_record.hpp"
 #include "db/naming_options.hpp"
 #include "db/versions.hpp"
-#include "library/library_lock.hpp"
+#include "maps/command_support.hpp"
 #include "maps/rename.hpp"
 #include "maps/version_files.hpp"
 
@@ -16,21 +14,6 @@ namespace vantrel::maps::commands {
 
 namespace {
 command::Bytes json_text(std::string text) { return command::Bytes{std::move(text), "application/json"}; }
-
-Result<db::Db*> catalog(AppState& state) {
-  if (!state.db) return Error::db("catalog not open");
-  return state.db.get();
-}
-
-template <class F>
-auto locked(AppState& s, F&& body) {
-  return library::with_library_lock(s, std::forward<F>(body));
-}
-
-Result<command::Json> null_or(Status s) {
-  if (!s) return std::move(s).error();
-  return command::Json();
-}
 
 command::Json version_json(const db::MapVersion& v) {
   command::Json o = command::Json::object();

@@ -1,6 +1,7 @@
 #include "maps/rename.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -41,14 +42,15 @@ Error folder_taken(std::string_view new_name) {
 // The entry of `folder` that is named like `name` after full lower-casing
 // and is another file than `own` (the map's own file). A folder that cannot
 // be listed is looked at by the exact name only.
-std::optional<std::string> other_entry_named(const fs::path& folder, std::string_view name, const fs::path& own) {
-  auto found = io::find_case_insensitive(folder, name);
+std::optional<std::string> other_entry_named(const fs::path& folder, std::string_view name, const fs::path& own,
+                                             BatchNames* batch) {
   std::optional<std::string> entry;
-  if (found) {
+  if (batch) {
+    entry = batch->entry(folder, name);
+  } else if (auto found = io::find_case_insensitive(folder, name)) {
     entry = *found;
-  } else if (platform::exists_nofollow(folder / std::string(name))) {
-    entry = std::string(name);
   }
+  if (!entry && platform::exists_nofollow(folder / std::string(name))) entry = std::string(name);
   if (!entry) return std::nullopt;
   fs::path p = folder / *entry;
   if (p == own || platform::same_file(p, own)) return std::nullopt;
@@ -74,20 +76,21 @@ fs::path map_folder(const fs::path& ugc, const db::MapRecord& map) {
   return placement::status_folder(ugc, map.status, map.standby).value_or(ugc);
 }
 
-std::optional<std::string> archived_name_taken(const fs::path& ugc, std::string_view name) {
+std::optional<std::string> archived_name_taken(const fs::path& ugc, std::string_view name, BatchNames* batch) {
+  if (batch) return batch->entry(ugc / placement::kArchive, name);
   auto found = io::find_case_insensitive(ugc / placement::kArchive, name);
   if (!found) return std::nullopt;
   return *found;
 }
 
 Status move_map_file(const fs::path& ugc, const fs::path& folder, std::string_view old_name,
-                     std::string_view new_name) {
+                     std::string_view new_name, BatchNames* batch) {
   if (old_name == new_name) return {};
   VT_TRY_ASSIGN(fs::path from, io::child_path(folder, old_name));
   VT_TRY_ASSIGN(fs::path to, io::child_path(folder, new_name));
   if (!platform::exists_nofollow(from)) return file_gone(old_name);
-  if (auto found = archived_name_taken(ugc, new_name)) return archived_error(*found);
-  if (other_entry_named(folder, new_name, from)) return folder_taken(new_name);
+  if (auto found = archived_name_taken(ugc, new_name, batch)) return archived_error(*found);
+  if (other_entry_named(folder, new_name, from, batch)) return folder_taken(new_name);
 
   if (platform::exists_nofollow(to)) {
     // Only the file's own name in another letter case is left here.
@@ -101,8 +104,13 @@ Status move_map_file(const fs::path& ugc, const fs::path& folder, std::string_vi
 }
 
 Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::string_view old_name,
-                       std::string_view new_name, db::RenameSource source) {
-  VT_TRY_ASSIGN(auto owners, db.with([&](db::Conn& c) { return db::find_map_by_filename(c, new_name); }));
+                       std::string_view new_name, db::RenameSource source, BatchNames* batch) {
+  std::vector<int64_t> owners;
+  if (batch) {
+    owners = batch->owners(new_name);
+  } else {
+    VT_TRY_ASSIGN(owners, db.with([&](db::Conn& c) { return db::find_map_by_filename(c, new_name); }));
+  }
   if (std::any_of(owners.begin(), owners.end(), [&](int64_t id) { return id != map_id; }))
     return Error::user(fmt::format("Eine andere Map in der Library heißt schon „{}“.", new_name),
                        fmt::format("Another map in the library is already called “{}”.", new_name));
@@ -117,27 +125,30 @@ Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::str
                       .value_or(ugc);
                 }));
 
-  VT_TRY(move_map_file(ugc, folder, old_name, new_name));
+  VT_TRY(move_map_file(ugc, folder, old_name, new_name, batch));
   Status written = db.with([&](db::Conn& c) { return db::set_map_filename(c, map_id, new_name, source); });
-  if (written) return {};
+  if (written) {
+    if (batch) batch->renamed(map_id, folder, old_name, new_name);
+    return {};
+  }
   if (Status back = move_map_file(ugc, folder, new_name, old_name); !back)
     log::error(kTarget, "Zurückbenennen von {} fehlgeschlagen: {}", new_name, back.error().display());
   return written;
 }
 
-RenameProposal rename_proposal(const fs::path& ugc, const db::MapRecord& map) {
+RenameProposal rename_proposal(const fs::path& ugc, const db::MapRecord& map, BatchNames* batch) {
   RenameProposal p;
   p.current = map.filename;
   p.proposed = map.proposed_filename;
   p.changes = p.current != p.proposed;
   if (!p.changes) return p;
-  if (auto found = archived_name_taken(ugc, p.proposed)) {
+  if (auto found = archived_name_taken(ugc, p.proposed, batch)) {
     p.conflict = archived_error(*found).text();
     return p;
   }
   fs::path folder = map_folder(ugc, map);
   auto own = platform::join_child(folder, p.current);
-  if (platform::is_plain_name(p.proposed) && own && other_entry_named(folder, p.proposed, *own))
+  if (platform::is_plain_name(p.proposed) && own && other_entry_named(folder, p.proposed, *own, batch))
     p.conflict = current_lang() == Lang::De ? fmt::format("{} existiert bereits im UGC-Folder", p.proposed)
                                     : fmt::format("{} already exists in the UGC folder", p.proposed);
   return p;
@@ -150,23 +161,122 @@ Error map_gone_error() {
 Result<std::string> rename_after_edit(db::Db& db, const fs::path& ugc, int64_t map_id) {
   VT_TRY_ASSIGN(auto map, db::get_map(db, map_id));
   if (!map) return map_gone_error();
-  if (map->status == db::MapStatus::Archived)
+  return rename_after_edit(db, ugc, *map);
+}
+
+Result<std::string> rename_after_edit(db::Db& db, const fs::path& ugc, const db::MapRecord& map, BatchNames* batch) {
+  if (map.status == db::MapStatus::Archived)
     return Error::user("Archivierte Maps werden nicht umbenannt — sie tragen im Archiv ihren Stammnamen und bekommen "
                        "beim Zurueckholen den PUBG-Namen.",
                        "Archived maps are not renamed — in the archive they keep their full name and get the PUBG "
                        "name when restored.");
-  RenameProposal p = rename_proposal(ugc, *map);
+  RenameProposal p = rename_proposal(ugc, map, batch);
   if (!p.changes) return p.current;
-  VT_TRY(rename_map_file(db, ugc, map_id, p.current, p.proposed, db::RenameSource::SmartRename));
+  VT_TRY(rename_map_file(db, ugc, map.id, p.current, p.proposed, db::RenameSource::SmartRename, batch));
 
   // A list number the user typed into the name is now the in-game number's job.
-  if (map->display_name) {
-    std::string_view trimmed = text::trim(*map->display_name);
+  if (map.display_name) {
+    std::string_view trimmed = text::trim(*map.display_name);
     std::string_view stripped = text::trim_start(naming::strip_number_prefix(trimmed).second);
     if (stripped != trimmed && !stripped.empty())
-      VT_TRY(db.with([&](db::Conn& c) { return db::set_display_name(c, map_id, stripped); }));
+      VT_TRY(db.with([&](db::Conn& c) { return db::set_display_name(c, map.id, stripped); }));
   }
   return p.proposed;
+}
+
+std::optional<std::string> not_installed_problem(const db::MapRecord& map) {
+  switch (map.status) {
+    case db::MapStatus::Installed: return std::nullopt;
+    case db::MapStatus::Trashed: {
+      std::string name = map.display_name.value_or(map.filename);
+      return current_lang() == Lang::De ? fmt::format("„{}“ liegt im Papierkorb. Stell sie erst wieder her.", name)
+                                        : fmt::format("“{}” is in the trash. Restore it first.", name);
+    }
+    default: break;
+  }
+  return std::string(current_lang() == Lang::De ? "Archiviert — erst reaktivieren" : "Archived — reactivate it first");
+}
+
+Result<std::vector<RenamePreviewRow>> preview_rename_many(db::Db& db, const fs::path& ugc,
+                                                          const std::vector<int64_t>& ids) {
+  // One read of the library and of the names for the whole batch.
+  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  VT_TRY_ASSIGN(BatchNames batch, BatchNames::read(db));
+  std::unordered_map<int64_t, const db::MapRecord*> by_id;
+  for (const auto& m : maps) by_id.emplace(m.id, &m);
+  auto moves_away = [&](int64_t other) {
+    if (std::find(ids.begin(), ids.end(), other) == ids.end()) return false;
+    auto it = by_id.find(other);
+    return it != by_id.end() && it->second->status == db::MapStatus::Installed &&
+           it->second->proposed_filename != it->second->filename;
+  };
+  std::vector<RenamePreviewRow> rows;
+  for (int64_t id : ids) {
+    auto it = by_id.find(id);
+    if (it == by_id.end()) continue;
+    const db::MapRecord& m = *it->second;
+    RenameProposal p = rename_proposal(ugc, m, &batch);
+    std::optional<std::string> problem = p.conflict;
+    std::vector<int64_t> others;
+    if (p.changes)
+      for (int64_t o : batch.owners(p.proposed))
+        if (o != id) others.push_back(o);
+    if (problem && p.changes && !others.empty() && std::all_of(others.begin(), others.end(), moves_away))
+      problem.reset();
+    if (auto refused = not_installed_problem(m)) {
+      problem = refused;
+    } else if (!problem && p.changes && !std::all_of(others.begin(), others.end(), moves_away)) {
+      problem = current_lang() == Lang::De ? fmt::format("Eine andere Map heißt schon „{}“", p.proposed)
+                                           : fmt::format("Another map is already called “{}”", p.proposed);
+    }
+    auto cut = [&](const std::string& n) {
+      const std::string& prefix = m.pubg_prefix.value_or("");
+      return !prefix.empty() && n.starts_with(prefix) ? n.substr(prefix.size()) : n;
+    };
+    rows.push_back(RenamePreviewRow{id, cut(p.current), cut(p.proposed), p.changes, problem});
+  }
+  return rows;
+}
+
+Result<BatchNames> BatchNames::read(db::Db& db) {
+  BatchNames out;
+  VT_TRY(db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename FROM maps"));
+    return st.each([&](db::Stmt& s) { out.maps_[text::to_lower(s.col_text(1))].push_back(s.col_int(0)); });
+  }));
+  return out;
+}
+
+std::vector<int64_t> BatchNames::owners(std::string_view name) const {
+  auto it = maps_.find(text::to_lower(name));
+  return it == maps_.end() ? std::vector<int64_t>{} : it->second;
+}
+
+std::optional<std::string> BatchNames::entry(const fs::path& folder, std::string_view name) {
+  auto [it, fresh] = folders_.try_emplace(folder);
+  if (fresh) {
+    if (auto listed = platform::list_folder(folder)) {
+      for (auto& e : *listed)
+        if (text::is_valid_utf8(e.name)) it->second[text::to_lower(e.name)].push_back(std::move(e.name));
+      for (auto& [lower, names] : it->second) std::sort(names.begin(), names.end());
+    }
+  }
+  auto found = it->second.find(text::to_lower(name));
+  if (found == it->second.end() || found->second.empty()) return std::nullopt;
+  for (const auto& n : found->second)
+    if (n == name) return n;
+  return found->second.front();
+}
+
+void BatchNames::renamed(int64_t map_id, const fs::path& folder, std::string_view old_name, std::string_view new_name) {
+  auto& old_ids = maps_[text::to_lower(old_name)];
+  std::erase(old_ids, map_id);
+  maps_[text::to_lower(new_name)].push_back(map_id);
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) return;
+  std::erase(it->second[text::to_lower(old_name)], std::string(old_name));
+  auto& names = it->second[text::to_lower(new_name)];
+  names.insert(std::lower_bound(names.begin(), names.end(), new_name), std::string(new_name));
 }
 
 Result<std::string> restore_filename(db::Db& db, const fs::path& ugc, int64_t map_id, std::string_view filename) {

@@ -9,9 +9,12 @@
 // and the file moves run between them without it.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/result.hpp"
 #include "db/filename_ops.hpp"
@@ -23,24 +26,46 @@ class Db;
 
 namespace vantrel::rename {
 
+// What a batch of renames knows of the catalog's file names and of the
+// folders' entries: read once, kept in step with the batch's own renames (the
+// library lock keeps every other mover out meanwhile). Without it each
+// rename reads the names again, which costs a listing per map.
+class BatchNames {
+ public:
+  static Result<BatchNames> read(db::Db& db);
+  // Ids of the maps named `name` (full lower-casing).
+  std::vector<int64_t> owners(std::string_view name) const;
+  // The entry of `folder` named like `name` (full lower-casing): the exact
+  // name when present, else the first in byte order; the folder is listed
+  // on first use (a folder that cannot be listed holds nothing).
+  std::optional<std::string> entry(const std::filesystem::path& folder, std::string_view name);
+  void renamed(int64_t map_id, const std::filesystem::path& folder, std::string_view old_name,
+               std::string_view new_name);
+
+ private:
+  std::unordered_map<std::string, std::vector<int64_t>> maps_;
+  std::map<std::filesystem::path, std::unordered_map<std::string, std::vector<std::string>>> folders_;
+};
+
 // The folder a map's file lies in: `_Archive`, `_Trash`, `_Standby`, else the
 // UGC folder (also for a wish-list map).
 std::filesystem::path map_folder(const std::filesystem::path& ugc, const db::MapRecord& map);
 
 // The entry of `_Archive` named like `name` after full lower-casing; nothing
 // when none is, or the folder cannot be listed.
-std::optional<std::string> archived_name_taken(const std::filesystem::path& ugc, std::string_view name);
+std::optional<std::string> archived_name_taken(const std::filesystem::path& ugc, std::string_view name,
+                                               BatchNames* batch = nullptr);
 
 // Renames `old_name` to `new_name` inside `folder`. A change of letter case
 // alone is a plain rename where the file system tells the names apart, and
 // goes through the hidden temporary name where it does not.
 Status move_map_file(const std::filesystem::path& ugc, const std::filesystem::path& folder, std::string_view old_name,
-                     std::string_view new_name);
+                     std::string_view new_name, BatchNames* batch = nullptr);
 
 // The map's file and row together, with its history row; `old_name` is the
 // map's present file name.
 Status rename_map_file(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, std::string_view old_name,
-                       std::string_view new_name, db::RenameSource source);
+                       std::string_view new_name, db::RenameSource source, BatchNames* batch = nullptr);
 
 struct RenameProposal {
   std::string current;
@@ -50,7 +75,8 @@ struct RenameProposal {
 };
 // Compares the map's name with its proposed one and looks for a file in the
 // way. Changes nothing; never fails.
-RenameProposal rename_proposal(const std::filesystem::path& ugc, const db::MapRecord& map);
+RenameProposal rename_proposal(const std::filesystem::path& ugc, const db::MapRecord& map,
+                               BatchNames* batch = nullptr);
 
 // "This map is no longer in the library."
 Error map_gone_error();
@@ -58,6 +84,27 @@ Error map_gone_error();
 // Renames the map to its proposed name (source smart_rename) and drops an
 // in-game number from its display name; the file name afterwards.
 Result<std::string> rename_after_edit(db::Db& db, const std::filesystem::path& ugc, int64_t map_id);
+// The same for a record the caller read (a batch reads the library once).
+Result<std::string> rename_after_edit(db::Db& db, const std::filesystem::path& ugc, const db::MapRecord& map,
+                                      BatchNames* batch = nullptr);
+
+// "Archiviert — erst reaktivieren" / "Archived — reactivate it first" for an
+// archived or wish-list map, the trash's own text for a trashed one; none for
+// an installed map.
+std::optional<std::string> not_installed_problem(const db::MapRecord& map);
+
+// One row of `preview_rename_many`.
+struct RenamePreviewRow {
+  int64_t id = 0;
+  std::string current;   // without the in-game number
+  std::string proposed;  // without the in-game number
+  bool changes = false;
+  std::optional<std::string> problem;
+};
+// `preview_rename_many`: per id in order (ids without map left out), with
+// the names that maps of the same batch give up counted as free.
+Result<std::vector<RenamePreviewRow>> preview_rename_many(db::Db& db, const std::filesystem::path& ugc,
+                                                          const std::vector<int64_t>& ids);
 
 // Gives the map an earlier name from its history back (source restore); the
 // file name afterwards. Names from before a version switch are refused.

@@ -14,6 +14,7 @@
 #include "library/hash.hpp"
 #include "library/placement.hpp"
 #include "maps/rename.hpp"
+#include "maps/status_moves.hpp"
 #include "maps/versions.hpp"
 #include "naming/categories.hpp"
 #include "naming/file_name.hpp"
@@ -54,19 +55,6 @@ Error target_taken(std::string_view name) {
                      fmt::format("The UGC folder already contains “{}”.", name));
 }
 
-// `_Archive`, created when missing; a link or a file in its place is refused
-// rather than followed.
-Result<fs::path> archive_folder(const fs::path& ugc) {
-  fs::path folder = ugc / placement::kArchive;
-  if (platform::exists_nofollow(folder) && !platform::is_dir_nofollow(folder))
-    return Error::user(fmt::format("„{}“ ist kein Ordner.", folder.string()),
-                       fmt::format("“{}” is not a folder.", folder.string()));
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return Error::io(ec.value(), "create " + folder.string());
-  return folder;
-}
-
 // Whether an entry of the folder carries `name` in any letter case.
 bool folder_has(const fs::path& folder, std::string_view name) {
   auto found = io::find_case_insensitive(folder, name);
@@ -74,45 +62,11 @@ bool folder_has(const fs::path& folder, std::string_view name) {
   return platform::exists_nofollow(folder / std::string(name));
 }
 
-// The present file's content recorded as the current version before
-// anything moves: it describes the disk as it is and stays valid whatever
-// happens later.
-Status record_present_file(db::Db& db, int64_t map_id, const db::MapRecord& map, const std::string& hash,
-                           const FileFacts& facts) {
-  return db.with([&](db::Conn& c) -> Status {
-    VT_TRY_ASSIGN(Label label, label_for_map_file(c, map_id, map.filename, hash, facts.mtime_ms));
-    db::CurrentFileInfo info;
-    info.file_size = facts.size;
-    info.file_mtime = facts.mtime_ms;
-    info.version_label = label.first;
-    info.label_source = label.second;
-    info.file_hash = hash;
-    VT_TRY(db::sync_current_version(c, map_id, info));
-    return {};
-  });
-}
-
 // An activation moves two files before the catalog records the switch. It
 // notes the moves first, so that after a crash in between the next rescan
 // puts both files back where the catalog still expects them (else the scan
-// would take the incoming file for a new map). Places are kept as a status
-// folder and a plain name: the settings come back with a restored backup.
+// would take the incoming file for a new map).
 constexpr const char* kPendingKey = "versions.pending_activation";
-
-std::optional<nlohmann::json> place_json(const fs::path& ugc, const fs::path& p) {
-  fs::path folder = p.parent_path();
-  for (const char* sub : {"", placement::kArchive, placement::kStandby, placement::kTrash})
-    if (folder == (*sub ? ugc / sub : ugc)) return nlohmann::json::array({sub, p.filename().string()});
-  return std::nullopt;
-}
-
-std::optional<fs::path> place_path(const fs::path& ugc, const nlohmann::json& j) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) return std::nullopt;
-  std::string sub = j[0].get<std::string>();
-  if (!sub.empty() && sub != placement::kArchive && sub != placement::kStandby && sub != placement::kTrash)
-    return std::nullopt;
-  return platform::join_child(sub.empty() ? ugc : ugc / sub, j[1].get<std::string>());
-}
 
 struct PendingMoves {
   int64_t map_id = 0;
@@ -125,14 +79,14 @@ struct PendingMoves {
 // elsewhere) notes nothing; such a crash is left to the scan.
 Status note_pending(db::Db& db, const fs::path& ugc, const PendingMoves& m) {
   nlohmann::json j = nlohmann::json::object();
-  auto incoming = place_json(ugc, m.incoming), target = place_json(ugc, m.target);
+  auto incoming = archive::place_json(ugc, m.incoming), target = archive::place_json(ugc, m.target);
   if (!incoming || !target) return {};
   j["mapId"] = m.map_id;
   j["hash"] = m.hash;
   j["incoming"] = *incoming;
   j["target"] = *target;
-  j["kept"] = m.kept ? place_json(ugc, *m.kept).value_or(nullptr) : nlohmann::json();
-  j["original"] = m.original ? place_json(ugc, *m.original).value_or(nullptr) : nlohmann::json();
+  j["kept"] = m.kept ? archive::place_json(ugc, *m.kept).value_or(nullptr) : nlohmann::json();
+  j["original"] = m.original ? archive::place_json(ugc, *m.original).value_or(nullptr) : nlohmann::json();
   return db.with([&](db::Conn& c) { return db::set_setting(c, kPendingKey, j.dump()); });
 }
 
@@ -143,6 +97,28 @@ void clear_pending(db::Db& db) {
 
 }  // namespace
 
+Status record_file(db::Db& db, int64_t map_id, std::string_view filename, const std::string& hash,
+                   std::optional<int64_t> size, std::optional<int64_t> mtime_ms) {
+  return db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(Label label, label_for_map_file(c, map_id, filename, hash, mtime_ms));
+    db::CurrentFileInfo info;
+    info.file_size = size;
+    info.file_mtime = mtime_ms;
+    info.version_label = label.first;
+    info.label_source = label.second;
+    info.file_hash = hash;
+    VT_TRY(db::sync_current_version(c, map_id, info));
+    return {};
+  });
+}
+
+Result<std::string> record_present_file(db::Db& db, int64_t map_id, std::string_view filename, const fs::path& path) {
+  FileFacts facts = facts_of(path);
+  VT_TRY_ASSIGN(std::string hash, hash::hash_file(path));
+  VT_TRY(record_file(db, map_id, filename, hash, facts.size, facts.mtime_ms));
+  return hash;
+}
+
 void recover_interrupted_activation(db::Db& db, const fs::path& ugc) {
   auto stored = db.with([&](db::Conn& c) { return db::get_setting(c, kPendingKey); });
   if (!stored || !*stored) return;
@@ -152,14 +128,14 @@ void recover_interrupted_activation(db::Db& db, const fs::path& ugc) {
     std::string hash = j["hash"].get<std::string>();
     auto now = db.with([&](db::Conn& c) { return c.query_opt_text("SELECT file_hash FROM maps WHERE id = ?1", map_id); });
     bool switched = now && *now && **now == hash;
-    auto incoming = place_path(ugc, j["incoming"]), target = place_path(ugc, j["target"]);
+    auto incoming = archive::place_path(ugc, j["incoming"]), target = archive::place_path(ugc, j["target"]);
     if (!switched && incoming && target && platform::is_regular_file_nofollow(*target) &&
         !platform::exists_nofollow(*incoming)) {
       auto h = hash::hash_file(*target);
       if (h && *h == hash && io::move_noreplace(*target, *incoming))
         log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", target->string(), incoming->string());
     }
-    auto kept = place_path(ugc, j["kept"]), original = place_path(ugc, j["original"]);
+    auto kept = archive::place_path(ugc, j["kept"]), original = archive::place_path(ugc, j["original"]);
     if (!switched && kept && original && platform::is_regular_file_nofollow(*kept) &&
         !platform::exists_nofollow(*original) && io::move_noreplace(*kept, *original))
       log::warn(kTarget, "Abgebrochene Versionsumschaltung: {} zurück nach {}", kept->string(), original->string());
@@ -251,7 +227,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
     // its file in _Archive without a row: refuse before anything changes.
     if (in.known_version && hash == in.file_hash)
       return Error::user("Diese Version ist schon die aktuelle.", "This version is already the current one.");
-    VT_TRY(record_present_file(db, map_id, map, hash, facts));
+    VT_TRY(record_file(db, map_id, map.filename, hash, facts.size, facts.mtime_ms));
   }
 
   VT_TRY_ASSIGN(auto current, db.with([&](db::Conn& c) { return db::current_map_version(c, map_id); }));
@@ -286,7 +262,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
   std::optional<std::string> stored;
   std::optional<fs::path> kept_path;
   if (present) {
-    VT_TRY_ASSIGN(fs::path archive, archive_folder(ugc));
+    VT_TRY_ASSIGN(fs::path archive, archive::status_folder_ready(ugc, placement::kArchive));
     std::string label = current ? current->version_label : "alt";
     VT_TRY_ASSIGN(stored,
                   db.with([&](db::Conn& c) { return stored_file_name(c, ugc, map.stem_filename, label); }));

@@ -57,6 +57,13 @@ std::optional<std::string> move_previous_back(const std::optional<std::filesyste
 // The error with the note and the request to refresh the library.
 Error error_with_note(Error e, const std::optional<std::string>& note);
 
+// Records a map's file as its current version (the label from its name, a
+// file of other content never taking the label it replaces); its hash.
+Result<std::string> record_present_file(db::Db& db, int64_t map_id, std::string_view filename,
+                                        const std::filesystem::path& path);
+Status record_file(db::Db& db, int64_t map_id, std::string_view filename, const std::string& hash,
+                   std::optional<int64_t> size, std::optional<int64_t> mtime_ms);
+
 Status activate_version(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, IncomingVersion incoming);
 
 // Puts back the files of an activation that a crash cut off between its

@@ -113,14 +113,41 @@ std::optional<std::string_view> parse_version_token(std::string_view word) {
   return word.substr(i);
 }
 
+bool is_version_word(std::string_view w) {
+  if (w.empty()) return false;
+  const bool candidate = w[0] == 'v' || w[0] == 'V' || w.find('.') != std::string_view::npos;
+  return candidate && parse_version_token(w).has_value();
+}
+
+std::string remove_version_tokens(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0, word = std::string_view::npos;
+  auto flush = [&](std::size_t end) {
+    if (word == std::string_view::npos) return;
+    const std::string_view w = text.substr(word, end - word);
+    if (is_version_word(w)) out += ' ';
+    else out += w;
+    word = std::string_view::npos;
+  };
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    if (text::is_white_space(text::decode(text, pos))) {
+      flush(at);
+      out += text.substr(at, pos - at);
+    } else if (word == std::string_view::npos) {
+      word = at;
+    }
+  }
+  flush(text.size());
+  return out;
+}
+
 bool is_plausible_creator(std::string_view text) {
   const std::string_view t = scan::trim(text);
   if (t.empty() || t.find('(') != std::string_view::npos) return false;
   std::size_t pos = 0, word = std::string_view::npos;
-  auto bad = [](std::string_view w) {
-    const bool candidate = w[0] == 'v' || w[0] == 'V' || w.find('.') != std::string_view::npos;
-    return candidate && parse_version_token(w).has_value();
-  };
+  auto bad = is_version_word;
   while (pos < t.size()) {
     const std::size_t at = pos;
     if (text::is_white_space(text::decode(t, pos))) {

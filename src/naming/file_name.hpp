@@ -74,6 +74,11 @@ std::string remove_date_groups(std::string_view text);
 bool is_date_stamp(std::string_view inner);
 // The value of a version token ('v1.2' → '1.2'), or nothing.
 std::optional<std::string_view> parse_version_token(std::string_view word);
+// A word the naming rules read as a version: "v2", "V.1.3", "1.2" (a "v" or
+// a dot, and a version token).
+bool is_version_word(std::string_view word);
+// `text` with every version word replaced by a space.
+std::string remove_version_tokens(std::string_view text);
 bool is_plausible_creator(std::string_view text);
 std::pair<std::string, std::optional<std::string>> split_trailing_tag(std::string_view name);
 std::pair<std::string, std::optional<std::string>> split_trailing_version(std::string_view name);

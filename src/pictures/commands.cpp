@@ -8,7 +8,12 @@
 #include "db/map_record.hpp"
 #include "db/screenshots.hpp"
 #include "db/settings.hpp"
+#include "pictures/gallery.hpp"
 #include "pictures/screenshots.hpp"
+#include "pictures/steam.hpp"
+#include "pictures/steam_import.hpp"
+#include "platform/env.hpp"
+#include "platform/known_folders.hpp"
 
 namespace vantrel::pictures::commands {
 
@@ -74,6 +79,28 @@ Result<int64_t> map_id_header(const command::Args& args) {
   return *id;
 }
 
+// Where Steam may be installed, under the home folder of HOME.
+std::vector<fs::path> steam_candidates() {
+  auto home = platform::process_env("HOME");
+  if (!home || home->empty()) return {};
+  return platform::steam_root_candidates(*home);
+}
+
+Json listing_json(const steam::SteamListing& l) {
+  Json shots = Json::array();
+  for (const auto& s : l.shots)
+    shots.push_back(Json{{"id", s.id}, {"name", s.name}, {"takenAt", s.taken_at}, {"alreadyAdded", s.already_added}});
+  return Json{{"source", l.source == steam::SteamSource::Chosen ? "chosen" : "auto"},
+              {"found", l.found},
+              {"truncated", l.truncated},
+              {"shots", std::move(shots)}};
+}
+
+const char* image_content_type(std::string_view bytes) {
+  auto type = screenshots::detect_image_type(bytes);
+  return type == screenshots::ImageType::Png ? "image/png" : "image/jpeg";
+}
+
 }  // namespace
 
 Result<Json> add_screenshot_file(AppState& state, const command::Args& args) {
@@ -135,6 +162,53 @@ Result<Json> delete_screenshot(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   std::lock_guard hold(state.picture_lock);
   return null_or(screenshots::delete_screenshot(catalog(state), picture_root(state), id));
+}
+
+Result<Json> set_steam_folder(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(auto path, args.opt<std::string>("path"));
+  return null_or(steam::set_steam_folder(catalog(state), path));
+}
+
+Result<Json> list_steam_screenshots(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto listing, steam::list_screenshots(catalog(state), state.steam_shots, map_id, steam_candidates()));
+  return listing_json(listing);
+}
+
+Result<command::Bytes> get_steam_preview(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(std::string id, args.get<std::string>("id"));
+  std::optional<SteamShot> shot;
+  {
+    std::lock_guard hold(state.steam_shots.mutex);
+    auto it = state.steam_shots.by_id.find(id);
+    if (it != state.steam_shots.by_id.end()) shot = it->second;
+  }
+  if (!shot) return Error::user("Das Bild ist nicht mehr in der Liste.", "The image is no longer in the list.");
+  VT_TRY_ASSIGN(std::string bytes, steam::preview(shot->path, shot->thumbnail));
+  const char* type = image_content_type(bytes);
+  return command::Bytes{std::move(bytes), type};
+}
+
+Result<Json> add_steam_screenshots(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto ids, args.get<std::vector<std::string>>("ids"));
+  std::map<std::string, SteamShot> shots;
+  {
+    // A copy, so that the table's lock is never held with the pictures lock.
+    std::lock_guard hold(state.steam_shots.mutex);
+    shots = state.steam_shots.by_id;
+  }
+  auto result = steam::import(catalog(state), state.picture_lock, picture_root(state), shots, map_id, ids);
+  return Json{{"added", result.added}, {"failed", result.failed}};
+}
+
+Result<Json> download_gallery(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto urls, args.get<std::vector<std::string>>("urls"));
+  auto fetched = gallery::fetch(gallery::accepted_addresses(urls));
+  VT_TRY_ASSIGN(auto result,
+                gallery::add_images(catalog(state), state.picture_lock, picture_root(state), map_id, fetched));
+  return Json{{"added", result.added}, {"failed", result.failed}};
 }
 
 }  // namespace vantrel::pictures::commands

@@ -24,4 +24,16 @@ Result<command::Json> reorder_screenshots(AppState& state, const command::Args& 
 // `delete_screenshot` (`id`): null.
 Result<command::Json> delete_screenshot(AppState& state, const command::Args& args);
 
+// `set_steam_folder` (`path`: text, null or absent): null.
+Result<command::Json> set_steam_folder(AppState& state, const command::Args& args);
+// `list_steam_screenshots` (`mapId`): {source, found, truncated, shots}; the
+// Steam shot table is replaced.
+Result<command::Json> list_steam_screenshots(AppState& state, const command::Args& args);
+// `get_steam_preview` (`id`: a shot id): the PNG or JPEG bytes.
+Result<command::Bytes> get_steam_preview(AppState& state, const command::Args& args);
+// `add_steam_screenshots` (`mapId`, `ids`): {added, failed: [lines]}.
+Result<command::Json> add_steam_screenshots(AppState& state, const command::Args& args);
+// `download_gallery` (`mapId`, `urls`): {added, failed}.
+Result<command::Json> download_gallery(AppState& state, const command::Args& args);
+
 }  // namespace vantrel::pictures::commands

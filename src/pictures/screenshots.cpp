@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kLogTarget = "quorvik_lib::screenshots";
 
-Error too_large() {
-  return Error::user("Das Bild ist zu groß (höchstens 20 MB).", "The image is too large (20 MB max).");
-}
-
 Error not_an_image() { return Error::user("Nur PNG-, JPEG- oder WebP-Bilder.", "Only PNG, JPEG or WebP images."); }
 
 Error not_a_file(const fs::path& path) {
@@ -61,7 +57,7 @@ Status store_file(const fs::path& file, std::string_view bytes) {
 // Size and type checks, the file, then the row. The map was checked.
 Result<int64_t> store(db::Db& db, const fs::path& root, int64_t map_id, std::string_view bytes,
                       db::ScreenshotOrigin origin) {
-  if (bytes.size() > kMaxPictureBytes) return too_large();
+  if (bytes.size() > kMaxPictureBytes) return image_too_large();
   auto type = detect_image_type(bytes);
   if (!type) return not_an_image();
   const std::string name = hash::sha256_hex(bytes).substr(0, 16) + "." + extension_of(*type);
@@ -74,6 +70,10 @@ Result<int64_t> store(db::Db& db, const fs::path& root, int64_t map_id, std::str
 }
 
 }  // namespace
+
+Error image_too_large() {
+  return Error::user("Das Bild ist zu groß (höchstens 20 MB).", "The image is too large (20 MB max).");
+}
 
 std::optional<ImageType> detect_image_type(std::string_view b) {
   static constexpr std::string_view kPng("\x89PNG\r\n\x1a\n", 8);
@@ -102,12 +102,12 @@ Result<int64_t> add_screenshot(db::Db& db, const fs::path& root, int64_t map_id,
 }
 
 Result<int64_t> add_screenshot_from_file(db::Db& db, const fs::path& root, int64_t map_id, const fs::path& file,
-                                         db::ScreenshotOrigin origin) {
+                                         db::ScreenshotOrigin origin, platform::Links links) {
   VT_TRY(check_map(db, map_id));
-  VT_TRY_ASSIGN(platform::BoundedRead read, io::read_regular_file(file, kMaxPictureBytes));
+  VT_TRY_ASSIGN(platform::BoundedRead read, io::read_regular_file(file, kMaxPictureBytes, links));
   switch (read.outcome) {
     case platform::BoundedRead::Outcome::NotRegular: return not_a_file(file);
-    case platform::BoundedRead::Outcome::TooLarge: return too_large();
+    case platform::BoundedRead::Outcome::TooLarge: return image_too_large();
     case platform::BoundedRead::Outcome::Read: break;
   }
   return store(db, root, map_id, read.bytes, origin);

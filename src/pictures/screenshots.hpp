@@ -16,11 +16,15 @@
 
 #include "core/result.hpp"
 #include "db/screenshots.hpp"
+#include "platform/files.hpp"
 
 namespace vantrel::screenshots {
 
 // 20 MiB, inclusive; the messages call it "20 MB".
 inline constexpr std::size_t kMaxPictureBytes = 20'971'520;
+
+// "Das Bild ist zu groß (höchstens 20 MB)." / "The image is too large (20 MB max)."
+Error image_too_large();
 
 enum class ImageType { Png, Jpeg, Webp };
 // PNG (8-byte signature), JPEG (FF D8 FF), WebP (RIFF….WEBP), in this order.
@@ -35,9 +39,11 @@ std::filesystem::path picture_folder(const std::filesystem::path& root, int64_t 
 Result<int64_t> add_screenshot(db::Db& db, const std::filesystem::path& root, int64_t map_id, std::string_view bytes,
                                db::ScreenshotOrigin origin);
 // The same for an image file: a regular file of at most the limit, read
-// without blocking on a FIFO or device; its name plays no part.
+// without blocking on a FIFO or device; its name plays no part. With
+// Links::Refuse a link in the file's place is not followed (not a file).
 Result<int64_t> add_screenshot_from_file(db::Db& db, const std::filesystem::path& root, int64_t map_id,
-                                         const std::filesystem::path& file, db::ScreenshotOrigin origin);
+                                         const std::filesystem::path& file, db::ScreenshotOrigin origin,
+                                         platform::Links links = platform::Links::Follow);
 
 // Whether `path` resolves (links followed) to a place at or below the
 // resolved `folder`, by whole components; false when either cannot be resolved.

@@ -281,19 +281,25 @@ OsStatus fsync_dir(const fs::path& dir) {
   return {};
 }
 
-OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit) {
+OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit, Links links) {
   BoundedRead out;
   // The system would read a NUL as the end of the path and open another file.
   if (path.native().find('\0') != std::string::npos) return os_error(ENOENT, "stat " + path.string());
+  const bool follow = links == Links::Follow;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return last_error("stat " + path.string());
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    return last_error("stat " + path.string());
   auto judge = [&](const struct stat& s) {
     if (!S_ISREG(s.st_mode)) return BoundedRead::Outcome::NotRegular;
     if (static_cast<std::uintmax_t>(s.st_size) > limit) return BoundedRead::Outcome::TooLarge;
     return BoundedRead::Outcome::Read;
   };
   if ((out.outcome = judge(st)) != BoundedRead::Outcome::Read) return out;
-  sys::Fd in(sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  sys::Fd in(sys::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+  if (!in.valid() && !follow && errno == ELOOP) {
+    out.outcome = BoundedRead::Outcome::NotRegular;  // a link swapped in after the check
+    return out;
+  }
   if (!in.valid()) return last_error("open " + path.string());
   // The path may name another file by now.
   if (::fstat(in.get(), &st) != 0) return last_error("stat " + path.string());
@@ -419,7 +425,8 @@ OsResult<std::optional<std::string>> find_case_insensitive(const fs::path& folde
 
 DownloadOrigin read_download_origin(const fs::path& p) {
   DownloadOrigin origin;
-  sys::Fd fd(sys::open(p.c_str(), O_RDONLY));
+  // Never waits for a writer of a FIFO swapped in under a map's name.
+  sys::Fd fd(sys::open(p.c_str(), O_RDONLY | O_NONBLOCK));
   if (!fd.valid()) return origin;
   auto read_attr = [&](const char* attr) -> std::optional<std::string> {
     ssize_t size = sys::fgetxattr(fd.get(), attr, nullptr, 0);

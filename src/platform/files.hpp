@@ -58,13 +58,17 @@ OsStatus fsync_dir(const fs::path& dir);
 // (a picture to add). The path is checked with stat (links followed) before
 // it is opened, and the opened file again with fstat; it is opened with
 // O_NONBLOCK, so a FIFO or device put in its place never blocks. At most
-// `limit` + 1 bytes are read: a file that grew since gives more than `limit`.
+// `limit` + 1 bytes are read: a file that grew since gives TooLarge.
+// With Links::Refuse a link is not followed, neither by the check (lstat) nor
+// by the open (O_NOFOLLOW): a link, also one swapped in after the check, is
+// NotRegular. For files found in folders we only read, such as Steam's.
 struct BoundedRead {
   enum class Outcome { Read, NotRegular, TooLarge };
   Outcome outcome = Outcome::Read;
   std::string bytes;  // Read only
 };
-OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit);
+enum class Links { Follow, Refuse };
+OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit, Links links = Links::Follow);
 // Removes one file (or link) for good; a file that is already gone is no
 // failure.
 OsStatus remove_file(const fs::path& path);

@@ -29,12 +29,18 @@ std::optional<fs::path> passwd_home() {
   return fs::path(pw.pw_dir);
 }
 
-std::optional<fs::path> steam_root(const fs::path& home) {
+std::vector<fs::path> steam_root_candidates(const fs::path& home) {
+  std::vector<fs::path> out;
   for (const char* rel : {".steam/root", ".steam/steam", ".local/share/Steam",
-                          ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
-    fs::path p = home / rel;
+                          ".var/app/com.valvesoftware.Steam/.local/share/Steam"})
+    out.push_back(home / rel);
+  return out;
+}
+
+std::optional<fs::path> steam_root(const fs::path& home) {
+  for (auto& p : steam_root_candidates(home)) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return p;  // ~/.steam/root is a link as a rule
+    if (fs::is_directory(p, ec)) return p;  // links followed
   }
   return std::nullopt;
 }

@@ -17,8 +17,11 @@ std::optional<fs::path> xdg_download_dir();
 // The home folder from the password database (for a process without HOME).
 std::optional<fs::path> passwd_home();
 
-// Steam's installation under `home`: the first existing of ~/.steam/root,
-// ~/.steam/steam, ~/.local/share/Steam and the Flatpak location.
+// Where Steam may be installed under `home`, in the order they are tried:
+// ~/.steam/root, ~/.steam/steam, ~/.local/share/Steam and the Flatpak
+// location. The first two are links as a rule.
+std::vector<fs::path> steam_root_candidates(const fs::path& home);
+// Steam's installation under `home`: the first candidate that is a folder.
 std::optional<fs::path> steam_root(const fs::path& home);
 
 // The library folders listed in a libraryfolders.vdf text: the "path"

@@ -1,5 +1,7 @@
 #include "platform/sha256.hpp"
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 
@@ -59,9 +61,9 @@ std::string sha256_hex(std::string_view bytes) {
   return d.hex();
 }
 
-OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step) {
-  sys::Fd fd(sys::open(path.c_str(), O_RDONLY));
-  if (!fd.valid()) return OsError{errno, "open " + path.string()};
+namespace {
+
+OsResult<std::string> sha256_fd(const sys::Fd& fd, const std::filesystem::path& path, std::size_t step) {
   // Read once front to back: let the kernel read ahead further.
   (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   Sha256 d;
@@ -73,6 +75,23 @@ OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t
     d.update(buf.data(), static_cast<std::size_t>(n));
   }
   return d.hex();
+}
+
+}  // namespace
+
+OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step) {
+  sys::Fd fd(sys::open(path.c_str(), O_RDONLY));
+  if (!fd.valid()) return OsError{errno, "open " + path.string()};
+  return sha256_fd(fd, path, step);
+}
+
+OsResult<std::string> sha256_regular_file(const std::filesystem::path& path, std::size_t step) {
+  sys::Fd fd(sys::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) return OsError{errno, "open " + path.string()};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return OsError{errno, "stat " + path.string()};
+  if (!S_ISREG(st.st_mode)) return OsError{EINVAL, "not a regular file: " + path.string()};
+  return sha256_fd(fd, path, step);
 }
 
 }  // namespace vantrel::platform

@@ -36,5 +36,9 @@ std::string sha256_hex(std::string_view bytes);
 // Reads the file front to back through one buffer of `step` bytes (1 MiB
 // unless said otherwise); fails on an I/O error.
 OsResult<std::string> sha256_file(const std::filesystem::path& path, std::size_t step = std::size_t{1} << 20);
+// The same for a file that must be a regular file: opened without following
+// a link and without blocking on a FIFO, the opened file checked (EINVAL
+// when it is no regular file).
+OsResult<std::string> sha256_regular_file(const std::filesystem::path& path, std::size_t step = std::size_t{1} << 20);
 
 }  // namespace vantrel::platform

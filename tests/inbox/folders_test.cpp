@@ -7,6 +7,7 @@
 
 #include "core/language.hpp"
 #include "inbox/folders.hpp"
+#include "inbox/command_calls.hpp"
 #include "support/bridge_fixture.hpp"
 #include "support/catalog_test.hpp"
 #include "support/temp_dir.hpp"
@@ -61,23 +62,8 @@ class FolderCommands : public ::testing::Test {
     ::unsetenv(kInboxFolderVar);
     set_lang(Lang::De);
   }
-  json ok(const std::string& name, json args = json::object()) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_TRUE(a.ok) << name << ": " << a.body;
-    return json::parse(a.body);
-  }
-  // The refusal in German and in English.
-  test::Texts refused(const std::string& name, json args = json::object()) {
-    test::Texts out;
-    for (auto lang : {Lang::De, Lang::En}) {
-      set_lang(lang);
-      auto a = b.call(name, args);
-      EXPECT_FALSE(a.ok) << name << " succeeded";
-      (lang == Lang::De ? out.de : out.en) = json::parse(a.body).get<std::string>();
-    }
-    set_lang(Lang::De);
-    return out;
-  }
+  json ok(const std::string& name, json args = json::object()) { return test::answer(b, name, std::move(args)); }
+  test::Texts refused(const std::string& name, json args = json::object()) { return test::refused(b, name, args); }
   json folder() { return ok("get_inbox_folders").at(0); }
 
   test::BridgeFixture b;
@@ -130,6 +116,7 @@ TEST_F(FolderCommands, SetRefusals) {
       {"", with(full_path, "")},
       {(b.temp() / "missing").string(), not_found((b.temp() / "missing").string())},
       {(b.temp() / "file.txt").string(), not_found((b.temp() / "file.txt").string())},
+      {b.temp().path().string() + std::string("\0/x", 3), not_found(b.temp().path().string() + std::string("\0/x", 3))},
       {ugc.string(), map_folder},
       {(ugc / "Sub").string(), map_folder},
       {ugc.string() + "/Sub/../Sub", map_folder},

@@ -83,10 +83,12 @@ TEST_F(Import, OnlyTheChainUpToAFreeNameIsCompared) {
 TEST_F(Import, WhatIsNotTaken) {
   fs::create_directories(src / "folder.pugc");
   auto r = run({put(src / "readme", "x"), put(src / ".pugc", "x"), put(src / "notes.json", "x"), src / "folder.pugc",
-                src / "gone.pugc", put(inbox / "Any Name.pugc", "x"), put(src / "Map.PUGC", "x"), fs::path("/")});
+                src / "gone.pugc", put(inbox / "Any Name.pugc", "x"), put(src / "Map.PUGC", "x"), fs::path("/"),
+                fs::path((src / "Map.PUGC").string() + std::string("\0x.pugc", 7))});
   EXPECT_EQ(r.copied, Names{"Map.PUGC"});
   EXPECT_EQ(skips(r), (Names{"readme:notAMap", ".pugc:notAMap", "notes.json:notAMap", "folder.pugc:notAMap",
-                             "gone.pugc:notFound", "Any Name.pugc:alreadyThere", "/:notAMap"}));
+                             "gone.pugc:notFound", "Any Name.pugc:alreadyThere", "/:notAMap",
+                             std::string("Map.PUGC\0x.pugc", 15) + ":notFound"}));
   EXPECT_TRUE(run({}).copied.empty());
   EXPECT_TRUE(run({}).skipped.empty());
 }

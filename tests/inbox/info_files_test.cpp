@@ -11,6 +11,7 @@
 
 #include "core/language.hpp"
 #include "core/logging.hpp"
+#include "inbox/command_calls.hpp"
 #include "inbox/info_doc.hpp"
 #include "inbox/info_files.hpp"
 #include "support/bridge_fixture.hpp"
@@ -131,22 +132,8 @@ class InfoCommands : public ::testing::Test {
     ::unsetenv(kInboxFolderVar);
     set_lang(Lang::De);
   }
-  json call(const std::string& name, json args = json::object()) {
-    auto a = b.call(name, std::move(args));
-    EXPECT_TRUE(a.ok) << name << ": " << a.body;
-    return json::parse(a.body);
-  }
-  test::Texts refused_delete(const std::string& path) {
-    test::Texts out;
-    for (auto lang : {Lang::De, Lang::En}) {
-      set_lang(lang);
-      auto a = b.call("delete_inbox_info", {{"path", path}});
-      EXPECT_FALSE(a.ok) << path;
-      (lang == Lang::De ? out.de : out.en) = json::parse(a.body).get<std::string>();
-    }
-    set_lang(Lang::De);
-    return out;
-  }
+  json call(const std::string& name, json args = json::object()) { return test::answer(b, name, std::move(args)); }
+  test::Texts refused_delete(const std::string& path) { return test::refused(b, "delete_inbox_info", {{"path", path}}); }
   void put(const std::string& name, const std::string& text, int64_t mtime_s) {
     test::write_file(inbox / name, text);
     fs::last_write_time(inbox / name, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{
@@ -218,6 +205,7 @@ TEST_F(InfoCommands, DeleteOnlyARealInfoFileInTheInbox) {
            (inbox / "pugc-info-link.json").string(),
            (inbox / "pugc-info-gone.json").string(),
            std::string("pugc-info-ok.json"),
+           (inbox / "pugc-info-ok.json").string() + std::string("\0.json", 6),
        })
     EXPECT_EQ(refused_delete(p), message(p)) << p;
   EXPECT_EQ(test::file_names_in(inbox), before);

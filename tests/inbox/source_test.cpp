@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "core/language.hpp"
@@ -195,10 +194,12 @@ TEST(Sites, TheInterfaceHasTheSameValues) {
   std::stringstream ss;
   ss << in.rdbuf();
   const std::string ts = ss.str();
-  auto value = [&](const std::string& key) {
-    std::smatch m;
-    std::regex re(key + ": '([^']*)'");
-    return std::regex_search(ts, m, re) ? std::optional<std::string>(m[1]) : std::nullopt;
+  auto value = [&](const std::string& key) -> std::optional<std::string> {
+    const std::string open = key + ": '";
+    auto at = ts.find(open);
+    if (at == std::string::npos) return std::nullopt;
+    at += open.size();
+    return ts.substr(at, ts.find('\'', at) - at);
   };
   EXPECT_EQ(value("modSiteDomain"), sites::kModSiteDomain);
   EXPECT_EQ(value("modSitePubgSection"), sites::kModSitePubgSection);

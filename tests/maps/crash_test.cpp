@@ -24,7 +24,11 @@
 #include "db/db.hpp"
 #include "library/hash.hpp"
 #include "library/library.hpp"
+#include "cleanup/archive.hpp"
+#include "cleanup/merge.hpp"
+#include "library/placement.hpp"
 #include "maps/rename.hpp"
+#include "maps/trash.hpp"
 #include "maps/version_files.hpp"
 #include "support/crash_support.hpp"
 #include "support/temp_dir.hpp"
@@ -75,13 +79,67 @@ void random_change(db::Db& db, const fs::path& ugc, std::mt19937_64& rng) {
   }
 }
 
-[[noreturn]] void child_main(const fs::path& catalog, const fs::path& ugc, uint64_t seed) {
-  ::alarm(30);  // never outlive a parent that died
-  auto opened = db::Db::open(catalog);
-  if (!opened) ::_exit(3);
-  std::unique_ptr<db::Db> db = std::move(opened).value();
-  std::mt19937_64 rng(seed);
-  for (;;) random_change(*db, ugc, rng);
+// Runs `rounds` rounds: a forked child runs `work` on its own catalog
+// handle until it is killed at a random moment; then a rescan, and `check`
+// on the healed library. Stops at the first round that fails.
+template <class Work, class Check>
+void killed_rounds(const fs::path& catalog, const fs::path& ugc, const fs::path& pictures, uint64_t seed,
+                   uint64_t rounds, std::mt19937_64& rng, Work&& work, Check&& check) {
+  uint64_t killed = 0;
+  for (uint64_t round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(30);  // never outlive a parent that died
+      auto opened = db::Db::open(catalog);
+      if (!opened) ::_exit(3);
+      std::mt19937_64 child(seed ^ (round * 0x9e3779b97f4a7c15ULL));
+      for (;;) work(**opened, child);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
+    ++killed;
+
+    auto db = open_catalog(catalog);
+    ASSERT_TRUE(db);
+    auto scanned = library::rescan(*db, ugc, pictures);
+    ASSERT_TRUE(scanned.ok()) << scanned.error().display();
+    auto g = db->lock();
+    ASSERT_TRUE(g.ok());
+    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
+    check(g->conn());
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GE(killed, 50u);
+}
+
+// Every file claimed once (by its map's row or by a kept version), every
+// row's file at the place its status gives, every kept version in _Archive.
+void expect_rows_at_their_places(db::Conn& c, const fs::path& ugc, std::size_t files) {
+  EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(0) +
+                c.query_int("SELECT COUNT(*) FROM map_versions WHERE stored_filename IS NOT NULL").value_or(0),
+            static_cast<int64_t>(files));
+  auto rows = c.prepare("SELECT filename, file_hash, status, standby FROM maps");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_TRUE(rows->each([&](db::Stmt& s) {
+                    auto st = db::parse_status(s.col_text(2));
+                    auto folder = placement::status_folder(ugc, st ? *st : db::MapStatus::Installed, s.col_int(3) != 0);
+                    auto h = folder ? hash::hash_file(*folder / s.col_text(0)) : Result<std::string>(std::string());
+                    if (!h || *h != s.col_text(1))
+                      ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(2) << " " << s.col_text(0);
+                  })
+                  .ok());
+  auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_TRUE(kept->each([&](db::Stmt& s) {
+                    auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
+                    if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
+                  })
+                  .ok());
 }
 
 TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
@@ -128,56 +186,74 @@ TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
     }
   }
 
-  uint64_t killed = 0;
-  for (uint64_t round = 1; round <= rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) child_main(catalog, ugc, seed ^ (round * 0x9e3779b97f4a7c15ULL));
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
-    ++killed;
+  killed_rounds(
+      catalog, ugc, pictures, seed, rounds, rng, [&](db::Db& db, std::mt19937_64& r) { random_change(db, ugc, r); },
+      [&](db::Conn& c) {
+        test::expect_each_file_once(ugc, originals);
+        EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(-1), kMaps);
+        EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM map_versions v JOIN maps m ON m.id = v.map_id "
+                              "WHERE v.is_current = 1 AND v.file_hash = m.file_hash")
+                      .value_or(-1),
+                  kMaps);
+        expect_rows_at_their_places(c, ugc, originals.size());
+      });
+}
 
+// Moves between the status folders, merges and their undo, killed at random.
+void random_move(db::Db& db, const fs::path& ugc, std::mt19937_64& rng, int maps) {
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  int64_t id = 1 + static_cast<int64_t>(pick(maps));
+  switch (pick(6)) {
+    case 0: (void)trash::move_to_trash(db, ugc, id, trash::Clock::now()); break;
+    case 1: (void)trash::restore(db, ugc, id); break;
+    case 2: (void)archive::move_to_archive(db, ugc, id); break;
+    case 3: (void)archive::return_from_archive(db, ugc, id); break;
+    case 4: (void)cleanup::merge_as_versions(db, ugc, 1 + static_cast<int64_t>(pick(maps)), id, true); break;
+    default: {
+      auto list = cleanup::load_hand_merges(db);
+      if (!list || list->empty()) break;
+      std::size_t k = pick(list->size());
+      auto done = cleanup::undo_merge(db, ugc, (*list)[k]);
+      if (!done) break;
+      list->erase(list->begin() + static_cast<std::ptrdiff_t>(k));
+      (void)cleanup::save_hand_merges(db, *list);
+    }
+  }
+}
+
+TEST(MapsCrash, KilledStatusMovesAndMergesLoseAndDuplicateNothing) {
+  set_lang(Lang::En);
+  constexpr int kStatusMaps = 30;
+  const uint64_t seed = env_number("VANTREL_CRASH_SEED", std::random_device{}());
+  const uint64_t rounds = std::max<uint64_t>(50, env_number("VANTREL_CRASH_ROUNDS", 60));
+  SCOPED_TRACE("VANTREL_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  test::TempDir tmp;
+  const fs::path ugc = tmp / "UGC", catalog = tmp / "data" / "catalog.db", pictures = tmp / "screenshots";
+  fs::create_directories(ugc);
+  fs::create_directories(catalog.parent_path());
+  std::set<std::string> originals;
+  for (int i = 1; i <= kStatusMaps; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Map %02d.pugc", i);
+    std::string b = "map " + std::to_string(i) + ":";
+    b.resize(100 + rng() % 400, static_cast<char>('a' + rng() % 26));
+    originals.insert(hash::sha256_hex(b));
+    test::write_file(ugc / name, b);
+  }
+  {
     auto db = open_catalog(catalog);
     ASSERT_TRUE(db);
-    auto scanned = library::rescan(*db, ugc, pictures);
-    ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-
-    test::expect_each_file_once(ugc, originals);
-
-    auto g = db->lock();
-    ASSERT_TRUE(g.ok());
-    db::Conn& c = g->conn();
-    EXPECT_EQ(c.query_text("PRAGMA quick_check").value_or("?"), "ok");
-    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(-1), kMaps);
-    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM map_versions v JOIN maps m ON m.id = v.map_id "
-                          "WHERE v.is_current = 1 AND v.file_hash = m.file_hash")
-                  .value_or(-1),
-              kMaps);
-    // Each file is claimed once: by its map's row or by a kept version.
-    EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(0) +
-                  c.query_int("SELECT COUNT(*) FROM map_versions WHERE stored_filename IS NOT NULL").value_or(0),
-              static_cast<int64_t>(originals.size()));
-    auto rows = c.prepare("SELECT filename, file_hash FROM maps");
-    ASSERT_TRUE(rows.ok());
-    EXPECT_TRUE(rows->each([&](db::Stmt& s) {
-                      auto h = hash::hash_file(ugc / s.col_text(0));
-                      if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(0);
-                    })
-                    .ok());
-    auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
-    ASSERT_TRUE(kept.ok());
-    EXPECT_TRUE(kept->each([&](db::Stmt& s) {
-                      auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
-                      if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
-                    })
-                    .ok());
-    if (HasFailure()) break;
+    ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
   }
-  EXPECT_GE(killed, 50u);
+
+  killed_rounds(
+      catalog, ugc, pictures, seed, rounds, rng,
+      [&](db::Db& db, std::mt19937_64& r) { random_move(db, ugc, r, kStatusMaps); },
+      [&](db::Conn& c) {
+        test::expect_each_file_once(ugc, originals);
+        expect_rows_at_their_places(c, ugc, originals.size());
+      });
 }
 
 }  // namespace

@@ -48,6 +48,21 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"restore for no map", "restore_filename", R"({"mapId":5,"filename":"x.pugc"})"},
       {"activating no version", "activate_map_version", R"({"versionId":5})"},
       {"deleting no version", "delete_map_version", R"({"versionId":5})"},
+      {"category list", "list_categories", "{}"},
+      {"category order refused", "reorder_categories", R"({"ids":[1]})"},
+      {"rating refused", "set_map_rating", R"({"ids":[1],"rating":0})"},
+      {"name preview of no map", "preview_map_name", R"({"id":5,"update":{"displayName":"x"}})"},
+      {"edit record with a bad field", "update_map_metadata", R"({"id":5,"update":{"tags":null}})"},
+      {"variant of no map", "set_map_variant", R"({"id":5,"variant":{"label":"Fix"}})"},
+      {"trash no map", "trash_map", R"({"id":5})"},
+      {"archive no map", "archive_map", R"({"id":5})"},
+      {"delete no map for good", "delete_map_for_good", R"({"id":5})"},
+      {"empty an empty trash", "empty_trash", "{}"},
+      {"purge switch", "get_trash_auto_purge", "{}"},
+      {"bulk preview of nothing", "preview_rename_many", R"({"ids":[5]})"},
+      {"bulk rename of nothing", "rename_many", R"({"ids":[]})"},
+      {"merge preview of one map twice", "preview_version_merge", R"({"a":5,"b":5})"},
+      {"undo of no merge", "undo_version_merge", R"({"goneId":5})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

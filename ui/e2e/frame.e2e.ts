@@ -123,7 +123,7 @@ describe('a catalog from a newer version', () => {
         join(dataDir, 'catalog.db'),
         'CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (99);',
       ]);
-    });
+    }, { markSetupDone: false });
   });
   afterAll(async () => {
     await core?.stop();

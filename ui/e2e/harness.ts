@@ -24,6 +24,11 @@ export interface Core {
   origin: string;
   root: string;
   dataDir: string;
+  /** The game's UGC folder and the inbox folder the core was started with. */
+  ugc: string;
+  inbox: string;
+  /** Ends the process and starts it again on the same folders (a new address and token). */
+  restart: () => Promise<void>;
   stop: () => Promise<void>;
 }
 
@@ -32,14 +37,26 @@ export interface Folders {
   dataDir: string;
 }
 
+export interface CoreOptions {
+  /** Mark setup as done before the first page opens, so that no wizard covers the frame (default true). */
+  markSetupDone?: boolean;
+  /** Name the inbox folder by QUORVIK_INBOX_FOLDER, which overrides a stored choice (default true). */
+  inboxVar?: boolean;
+  /** Create the UGC folder before the start (default true). */
+  ugcFolder?: boolean;
+}
+
 /** Temporary folders; `prepare` may put files into the data folder before the start. */
-export async function startCore(prepare?: (f: Folders) => void): Promise<Core> {
+export async function startCore(prepare?: (f: Folders) => void, options: CoreOptions = {}): Promise<Core> {
+  const { markSetupDone = true, inboxVar = true, ugcFolder = true } = options;
   const root = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'));
   const dataHome = join(root, 'data');
   const stateHome = join(root, 'state');
   const ugc = join(root, 'UGC');
+  const inbox = join(root, 'inbox');
   const dataDir = join(dataHome, APP_ID);
-  for (const d of [dataHome, stateHome, ugc, join(root, 'home')]) mkdirSync(d, { recursive: true });
+  for (const d of [dataHome, stateHome, join(root, 'home')]) mkdirSync(d, { recursive: true });
+  if (ugcFolder) mkdirSync(ugc, { recursive: true });
   prepare?.({ root, dataDir });
 
   const env: NodeJS.ProcessEnv = {
@@ -49,9 +66,42 @@ export async function startCore(prepare?: (f: Folders) => void): Promise<Core> {
     XDG_STATE_HOME: stateHome,
     XDG_CONFIG_HOME: join(root, 'config'),
     QUORVIK_UGC_FOLDER: ugc,
-    QUORVIK_INBOX_FOLDER: join(root, 'inbox'),
+    ...(inboxVar ? { QUORVIK_INBOX_FOLDER: inbox } : {}),
     LANG: 'C.UTF-8',
   };
+  let child = await spawnCore(env);
+  const core: Core = {
+    ...child.address,
+    root,
+    dataDir,
+    ugc,
+    inbox,
+    restart: async () => {
+      await endChild(child.process);
+      child = await spawnCore(env);
+      Object.assign(core, child.address);
+    },
+    stop: async () => {
+      await endChild(child.process);
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+  if (markSetupDone) {
+    const r = await callCore(core, 'set_setup_done', { done: true });
+    if (r.status !== 200) {
+      await core.stop();
+      throw new Error(`set_setup_done answered ${r.status}: ${JSON.stringify(r.body)}`);
+    }
+  }
+  return core;
+}
+
+interface Spawned {
+  process: ChildProcess;
+  address: { url: string; token: string; origin: string };
+}
+
+async function spawnCore(env: NodeJS.ProcessEnv): Promise<Spawned> {
   const child = spawn(BIN, ['--serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr!.on('data', (b: Buffer) => {
@@ -74,25 +124,27 @@ export async function startCore(prepare?: (f: Folders) => void): Promise<Core> {
     });
   });
   const token = url.split('#token=')[1];
-  return {
-    url,
-    token,
-    origin: new URL(url).origin,
-    root,
-    dataDir,
-    stop: () => stopChild(child, root),
-  };
+  return { process: child, address: { url, token, origin: new URL(url).origin } };
 }
 
-async function stopChild(child: ChildProcess, root: string) {
-  if (child.exitCode === null) {
-    const gone = new Promise((r) => child.once('exit', r));
-    child.kill('SIGTERM');
-    const t = setTimeout(() => child.kill('SIGKILL'), 5_000);
-    await gone;
-    clearTimeout(t);
-  }
-  rmSync(root, { recursive: true, force: true });
+async function endChild(child: ChildProcess) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  const t = setTimeout(() => child.kill('SIGKILL'), 5_000);
+  await gone;
+  clearTimeout(t);
+}
+
+/** Calls a command from the test itself, as the page would, with the launch token. */
+export async function callCore(core: Core, name: string, args: unknown = {}) {
+  const res = await fetch(`${core.origin}/ipc/${encodeURIComponent(name)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Vantrel-Token': core.token },
+    body: JSON.stringify(args),
+  });
+  const text = await res.text();
+  return { status: res.status, body: text === '' ? null : (JSON.parse(text) as unknown) };
 }
 
 export async function launchBrowser(): Promise<Browser> {
@@ -107,8 +159,13 @@ export interface OpenedPage {
   consoleWarnings: string[];
 }
 
-export async function openPage(browser: Browser, core: Core, locale: string): Promise<OpenedPage> {
-  const context = await browser.newContext({ locale, viewport: { width: 1280, height: 800 } });
+export async function openPage(
+  browser: Browser,
+  core: Core,
+  locale: string,
+  viewport = { width: 1280, height: 800 },
+): Promise<OpenedPage> {
+  const context = await browser.newContext({ locale, viewport });
   const page = await context.newPage();
   const consoleErrors: string[] = [];
   const consoleWarnings: string[] = [];

@@ -4,6 +4,7 @@ import './i18n';
 import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/app.css';
+import './styles/setup.css';
 import { App } from './shell/App';
 import { bootInterface } from './shell/language';
 import { carrierConfig } from './api/config';

@@ -80,6 +80,36 @@ export interface Screenshot {
   fit: ScreenshotFit | null;
 }
 
+/** One Steam screenshot of a listing, newest first; `id` stands for its file. */
+export interface SteamShotEntry {
+  id: string;
+  name: string;
+  /** Local date and time, "YYYY-MM-DDTHH:MM:SS", no time zone. */
+  takenAt: string;
+  /** The map has a picture with exactly these bytes. */
+  alreadyAdded: boolean;
+}
+
+export interface SteamListing {
+  source: 'chosen' | 'auto';
+  /** A folder to search was found. */
+  found: boolean;
+  /** More than 5,000 pictures: only the newest 5,000 are listed. */
+  truncated: boolean;
+  shots: SteamShotEntry[];
+}
+
+export interface SteamImportResult {
+  added: number;
+  /** One line per id that gave no picture. */
+  failed: string[];
+}
+
+export interface GalleryResult {
+  added: number;
+  failed: number;
+}
+
 export interface CleanupAnalysis {
   mapCount: number;
   names: unknown[];
@@ -164,6 +194,18 @@ export const reorderScreenshots = (mapId: number, ids: number[]) =>
   invokeCommand<null>('reorder_screenshots', { mapId, ids });
 export const deleteScreenshot = (id: number) => invokeCommand<null>('delete_screenshot', { id });
 
+// Steam screenshots: the folder choice (null: found on its own), the listing
+// for a map, a preview's PNG or JPEG bytes, and the import as own pictures.
+export const setSteamFolder = (path: string | null) => invokeCommand<null>('set_steam_folder', { path });
+export const listSteamScreenshots = (mapId: number) =>
+  invokeCommand<SteamListing>('list_steam_screenshots', { mapId });
+export const getSteamPreview = (id: string) => invokeCommand<ArrayBuffer>('get_steam_preview', { id });
+export const addSteamScreenshots = (mapId: number, ids: string[]) =>
+  invokeCommand<SteamImportResult>('add_steam_screenshots', { mapId, ids });
+// Gallery images of a map page (only when galleryAvailable() says so).
+export const downloadGallery = (mapId: number, urls: string[]) =>
+  invokeCommand<GalleryResult>('download_gallery', { mapId, urls });
+
 // Collections: the items of a followed collection that are not in the library yet.
 export const collectionMissing = (playlistId: number) =>
   invokeCommand<unknown[]>('collection_missing', { playlistId });
@@ -217,3 +259,53 @@ export const listInboxInfos = () => invokeCommand<InfoFileEntry[]>('list_inbox_i
 export const pugcInfoFromText = (text: string) =>
   invokeCommand<(PugcInfo & { path: string | null }) | null>('pugc_info_from_text', { text });
 export const deleteInboxInfo = (path: string) => invokeCommand<null>('delete_inbox_info', { path });
+
+// Inbox: the listing and the name proposal
+export interface InboxFile {
+  filename: string;
+  absolutePath: string;
+  fileSize: number;
+  folderKind: InboxFolderKind;
+  fileHash: string | null;
+  knownMapId: number | null;
+  duplicateOf: string | null;
+  duplicateOfFolder: InboxFolderKind | null;
+  olderVersionOf: number | null;
+  olderVersionLabel: string | null;
+  olderVersionHasFile: boolean;
+  newVersionOf: number | null;
+  suggestedLabel: string;
+  info: { path: string; matchedBy: 'fileId' | 'filename'; version: string | null } | null;
+  collection: {
+    itemId: number;
+    collectionTitle: string;
+    sender: string | null;
+    name: string;
+    creator: string | null;
+    version: string | null;
+    category: string | null;
+    tags: string[];
+    rating: number | null;
+    sourceUrl: string | null;
+  } | null;
+}
+
+export interface NameOverride {
+  name?: string | null;
+  creator?: string | null;
+  category?: string | null;
+  version?: string | null;
+}
+
+export interface InboxNameProposal {
+  proposedFilename: string;
+  parsedMode: string | null;
+  parsedName: string | null;
+  parsedCreator: string | null;
+  parsedVersion: string | null;
+  detectedCategory: string | null;
+}
+
+export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
+export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
+  invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });

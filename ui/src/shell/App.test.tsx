@@ -7,15 +7,17 @@ import { Failure, fakeCore } from '../test/fakeCore';
 import { App } from './App';
 import { inPubgName } from './frameLogic';
 
-// The setup and cleanup wizards come with later parts; these stand-ins let a
-// test close the one and see whether the other opened.
-vi.mock('./slots', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('./slots')>()),
+// Stand-ins for the setup and cleanup wizards let a test close the one and
+// see whether the other opened.
+vi.mock('./SetupWizard', () => ({
   SetupWizard: ({ onClose }: { onClose: () => void }) => (
     <button type="button" onClick={onClose}>
       setup-wizard
     </button>
   ),
+}));
+vi.mock('./slots', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./slots')>()),
   CleanupWizard: () => <div>cleanup-wizard</div>,
 }));
 

@@ -56,10 +56,10 @@ import {
   InboxScreen,
   LibraryScreen,
   SettingsDialog,
-  SetupWizard,
   WhatsNewDialog,
   whatsNewEntry,
 } from './slots';
+import { SetupWizard } from './SetupWizard';
 import { StartupProblemScreen } from './StartupProblemScreen';
 import { WindowControls } from './WindowControls';
 

@@ -11,3 +11,5 @@ export interface MakerLink {
 }
 /** The maker's link list shown in the about dialog. */
 export const MAKER_LINKS: MakerLink[] = [];
+/** The private build: its bookmarks also note a page's gallery pictures. Off in this build. */
+export const PRIVATE_BUILD: boolean = false;

@@ -37,10 +37,6 @@ export function SettingsDialog(_props: SettingsDialogProps) {
   return null;
 }
 
-export function SetupWizard(_props: { onClose: () => void }) {
-  return null;
-}
-
 export function CleanupWizard(_props: { onClose: () => void; onChanged: () => void }) {
   return null;
 }

@@ -1,0 +1,442 @@
+#include "cleanup/merge.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "core/io.hpp"
+#include "core/logging.hpp"
+#include "db/collection_links.hpp"
+#include "db/db.hpp"
+#include "db/map_writes.hpp"
+#include "db/settings.hpp"
+#include "db/versions.hpp"
+#include "library/hash.hpp"
+#include "library/placement.hpp"
+#include "maps/rename.hpp"
+#include "maps/status_moves.hpp"
+#include "maps/version_files.hpp"
+#include "naming/categories.hpp"
+#include "naming/file_name.hpp"
+#include "naming/file_name_check.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::cleanup {
+namespace fs = std::filesystem;
+using nlohmann::json;
+namespace {
+
+constexpr const char* kTarget = "quorvik_lib::cleanup";
+
+Error map_gone() { return Error::user("Die Map gibt es nicht mehr.", "The map no longer exists."); }
+
+bool ascii_iequal(std::string_view a, std::string_view b) { return naming::eq_ignore_ascii_case(a, b); }
+
+bool has_tag_ascii(const std::vector<std::string>& tags, std::string_view t) {
+  return std::any_of(tags.begin(), tags.end(), [&](const std::string& x) { return ascii_iequal(x, t); });
+}
+
+// Digits separated by single dots ("1", "1.2", "1.2.10"), as numbers.
+std::optional<std::vector<uint64_t>> version_number(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return std::nullopt;
+  std::vector<uint64_t> parts{0};
+  bool digit = false;
+  for (char ch : *text) {
+    if (ch >= '0' && ch <= '9') {
+      parts.back() = parts.back() * 10 + static_cast<uint64_t>(ch - '0');
+      digit = true;
+    } else if (ch == '.' && digit) {
+      parts.push_back(0);
+      digit = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  return parts;
+}
+
+// -1: a before b, 1: b before a, 0: equal.
+int compare_numbers(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return a[i] > b[i] ? -1 : 1;
+  if (a.size() != b.size()) return a.size() > b.size() ? -1 : 1;
+  return 0;
+}
+
+bool empty_value(const json& row, const char* column) {
+  auto it = row.find(column);
+  if (it == row.end() || it->is_null()) return true;
+  return it->is_string() && text::trim(it->get_ref<const std::string&>()).empty();
+}
+
+template <class T>
+Result<T> field(const json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return Error::json(fmt::format("missing field `{}`", key));
+  try {
+    return it->get<T>();
+  } catch (const json::exception& e) {
+    return Error::json(fmt::format("field `{}`: {}", key, e.what()));
+  }
+}
+
+constexpr const char* kKeys[15] = {"keepId",          "goneId",         "label",        "snapshot",
+                                   "currentVersionId", "archiveName",    "standby",      "filename",
+                                   "filled",          "keepTags",       "addedPlaylists", "repointedVariants",
+                                   "linkedItems",     "suggestedItems", "declinedItems"};
+
+Result<MergeRecord> record_from_object(const json& j) {
+  MergeRecord r;
+  VT_TRY_ASSIGN(r.keep_id, field<int64_t>(j, "keepId"));
+  VT_TRY_ASSIGN(r.gone_id, field<int64_t>(j, "goneId"));
+  VT_TRY_ASSIGN(r.label, field<std::string>(j, "label"));
+  if (!j.contains("snapshot")) return Error::json("missing field `snapshot`");
+  VT_TRY_ASSIGN(r.snapshot, db::snapshot_from_json(j.at("snapshot")));
+  VT_TRY_ASSIGN(r.current_version_id, field<int64_t>(j, "currentVersionId"));
+  VT_TRY_ASSIGN(r.archive_name, field<std::string>(j, "archiveName"));
+  VT_TRY_ASSIGN(r.standby, field<bool>(j, "standby"));
+  VT_TRY_ASSIGN(r.filename, field<std::string>(j, "filename"));
+  auto filled = j.find("filled");
+  if (filled == j.end() || !filled->is_array()) return Error::json("field `filled`: not a list");
+  for (const auto& e : *filled) {
+    if (!e.is_array() || e.size() != 2 || !e[0].is_string()) return Error::json("field `filled`: not a pair");
+    r.filled.push_back(db::FillEntry{e[0].get<std::string>(), e[1]});
+  }
+  VT_TRY_ASSIGN(r.keep_tags, field<std::vector<std::string>>(j, "keepTags"));
+  VT_TRY_ASSIGN(r.added_playlists, field<std::vector<int64_t>>(j, "addedPlaylists"));
+  VT_TRY_ASSIGN(r.repointed_variants, field<std::vector<int64_t>>(j, "repointedVariants"));
+  VT_TRY_ASSIGN(r.linked_items, field<std::vector<int64_t>>(j, "linkedItems"));
+  VT_TRY_ASSIGN(r.suggested_items, field<std::vector<int64_t>>(j, "suggestedItems"));
+  VT_TRY_ASSIGN(r.declined_items, field<std::vector<int64_t>>(j, "declinedItems"));
+  return r;
+}
+
+// Where the gone map's file lies: `_Standby` when parked, else the UGC folder.
+fs::path folder_of(const fs::path& ugc, bool standby) { return standby ? ugc / placement::kStandby : ugc; }
+
+}  // namespace
+
+nlohmann::ordered_json record_to_json(const MergeRecord& r) {
+  nlohmann::ordered_json o = nlohmann::ordered_json::object();
+  o["keepId"] = r.keep_id;
+  o["goneId"] = r.gone_id;
+  o["label"] = r.label;
+  o["snapshot"] = nlohmann::ordered_json::parse(db::snapshot_to_json(r.snapshot).dump());
+  o["currentVersionId"] = r.current_version_id;
+  o["archiveName"] = r.archive_name;
+  o["standby"] = r.standby;
+  o["filename"] = r.filename;
+  nlohmann::ordered_json filled = nlohmann::ordered_json::array();
+  for (const auto& f : r.filled)
+    filled.push_back(nlohmann::ordered_json::array({f.column, nlohmann::ordered_json::parse(f.value.dump())}));
+  o["filled"] = std::move(filled);
+  o["keepTags"] = r.keep_tags;
+  o["addedPlaylists"] = r.added_playlists;
+  o["repointedVariants"] = r.repointed_variants;
+  o["linkedItems"] = r.linked_items;
+  o["suggestedItems"] = r.suggested_items;
+  o["declinedItems"] = r.declined_items;
+  return o;
+}
+
+Result<MergeRecord> record_from_json(const json& j) {
+  if (j.is_object()) return record_from_object(j);
+  if (j.is_array() && j.size() == 15) {
+    json o = json::object();
+    for (std::size_t i = 0; i < 15; ++i) o[kKeys[i]] = j[i];
+    return record_from_object(o);
+  }
+  return Error::json("a hand merge is neither an object nor a list of its 15 values");
+}
+
+Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db) {
+  VT_TRY_ASSIGN(auto text, db.get_setting(kHandMergesKey));
+  std::vector<MergeRecord> out;
+  if (!text) return out;
+  // A restored backup controls this text. One that does not read would lock
+  // every merge and undo out for good: it is logged and read as no merges.
+  json list = json::parse(*text, nullptr, false);
+  if (!list.is_array()) {
+    log::warn("quorvik_lib::versions", "versions.hand_merges unlesbar — leere Liste angenommen");
+    return out;
+  }
+  for (const auto& e : list) {
+    auto r = record_from_json(e);
+    if (!r) {
+      log::warn("quorvik_lib::versions", "versions.hand_merges unlesbar ({}) — leere Liste angenommen",
+                r.error().display());
+      return std::vector<MergeRecord>{};
+    }
+    out.push_back(std::move(r).value());
+  }
+  return out;
+}
+
+namespace {
+std::string hand_merges_text(const std::vector<MergeRecord>& list) {
+  nlohmann::ordered_json a = nlohmann::ordered_json::array();
+  for (const auto& r : list) a.push_back(record_to_json(r));
+  return a.dump();
+}
+}  // namespace
+
+Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list) {
+  if (list.empty()) return db.set_setting(kHandMergesKey, std::nullopt);
+  std::string text = hand_merges_text(list);
+  return db.set_setting(kHandMergesKey, std::string_view(text));
+}
+
+std::string map_label(const db::MapRecord& m) {
+  if (!m.display_name) return m.filename;
+  std::string_view t = text::trim(*m.display_name);
+  auto [prefix, rest] = naming::strip_number_prefix(t);
+  if (prefix.empty()) return std::string(t);
+  return std::string(text::trim_start(rest));
+}
+
+Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b) {
+  auto lower = [](const std::optional<std::string>& l) {
+    return l ? std::optional<std::string>(text::to_lower(*l)) : std::nullopt;
+  };
+  if (a.variant_of == b.variant_of && lower(a.variant_label) == lower(b.variant_label)) return {};
+  return Error::user(
+      "Eine Variante oder ein Fix lässt sich nicht als Version zusammenführen – nur Versionen derselben Map.",
+      "A variant or fix can't be merged as a version — only versions of the same map.");
+}
+
+Result<std::pair<Ordered, Ordered>> order_as_versions(db::Conn& c, const db::MapRecord& a, const db::MapRecord& b) {
+  struct Facts {
+    Ordered o;
+    std::optional<int64_t> mtime;
+  };
+  auto facts = [&](const db::MapRecord& m) -> Result<Facts> {
+    VT_TRY_ASSIGN(auto cur, db::current_map_version(c, m.id));
+    Facts f{Ordered{&m, cur ? std::optional<std::string>(cur->version_label) : m.version}, std::nullopt};
+    if (cur) f.mtime = cur->file_mtime;
+    return f;
+  };
+  VT_TRY_ASSIGN(Facts fa, facts(a));
+  VT_TRY_ASSIGN(Facts fb, facts(b));
+  auto number = [](const Facts& f) {
+    auto n = version_number(f.o.map->version);
+    return n ? n : version_number(f.o.label);
+  };
+  // -1: a is newer.
+  int order = 0;
+  auto na = number(fa), nb = number(fb);
+  if (na && nb) order = compare_numbers(*na, *nb);
+  if (order == 0 && fa.mtime != fb.mtime) {
+    if (fa.mtime && fb.mtime) order = *fa.mtime > *fb.mtime ? -1 : 1;
+    else order = fa.mtime ? -1 : 1;
+  }
+  if (order == 0 && fa.o.label != fb.o.label) {
+    if (fa.o.label && fb.o.label) order = *fa.o.label > *fb.o.label ? -1 : 1;
+    else order = fa.o.label ? -1 : 1;
+  }
+  if (order == 0) order = a.id > b.id ? -1 : 1;
+  if (order < 0) return std::make_pair(fa.o, fb.o);
+  return std::make_pair(fb.o, fa.o);
+}
+
+Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64_t gone_id) {
+  VT_TRY_ASSIGN(auto keep, db::map_snapshot(c, keep_id));
+  VT_TRY_ASSIGN(auto gone, db::map_snapshot(c, gone_id));
+  const std::pair<const char*, const char*> fields[] = {
+      {"notes", "notes"}, {"summary", "summary"}, {"description", "description"}, {"sourceUrl", "source_url"},
+      {"rating", "rating"}};
+  std::vector<std::string> out;
+  for (const auto& [key, column] : fields) {
+    if (empty_value(keep.map, column) || empty_value(gone.map, column)) continue;
+    if (keep.map.at(column) != gone.map.at(column)) out.push_back(key);
+  }
+  return out;
+}
+
+Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64_t gone_id, bool hand) {
+  // One read of the library for the whole merge.
+  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  const db::MapRecord *keep = nullptr, *gone = nullptr;
+  for (const auto& m : maps) {
+    if (m.id == keep_id) keep = &m;
+    if (m.id == gone_id) gone = &m;
+  }
+  if (!keep || !gone) return map_gone();
+  if (keep->status != db::MapStatus::Installed || gone->status != db::MapStatus::Installed)
+    return Error::user("Eine der beiden Maps liegt im Archiv – bitte erst reaktivieren.",
+                       "One of the two maps is in the archive — please reactivate it first.");
+  VT_TRY(check_same_variant(*keep, *gone));
+  auto from = platform::join_child(folder_of(ugc, gone->standby), gone->filename);
+  if (!archive::regular_file_at(from))
+    return Error::user(fmt::format("Die Datei „{}“ gibt es nicht mehr.", gone->filename),
+                       fmt::format("The file “{}” no longer exists.", gone->filename));
+  VT_TRY(versions::record_present_file(db, gone_id, gone->filename, *from));
+
+  VT_TRY_ASSIGN(auto current, db.with([&](db::Conn& c) { return db::current_map_version(c, gone_id); }));
+  if (!current) return Error::user("Die Datei ließ sich nicht erfassen.", "The file could not be recorded.");
+  VT_TRY_ASSIGN(auto keep_versions, db.with([&](db::Conn& c) { return db::versions_of_map(c, keep_id); }));
+  VT_TRY_ASSIGN(auto gone_versions, db.with([&](db::Conn& c) { return db::versions_of_map(c, gone_id); }));
+  for (const auto& g : gone_versions)
+    if (db::find_version_by_hash(keep_versions, g.file_hash))
+      return Error::user(
+          fmt::format("„{}“ enthält dieselbe Datei wie „{}“ – bitte von Hand prüfen.", map_label(*gone),
+                      map_label(*keep)),
+          fmt::format("“{}” contains the same file as “{}” — please check by hand.", map_label(*gone), map_label(*keep)));
+
+  MergeRecord r;
+  r.keep_id = keep_id;
+  r.gone_id = gone_id;
+  r.label = map_label(*gone);
+  r.current_version_id = current->id;
+  r.standby = gone->standby;
+  r.filename = gone->filename;
+  r.keep_tags = keep->tags;
+  db::VersionMergePlan plan;
+  VT_TRY(db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(r.snapshot, db::map_snapshot(c, gone_id));
+    VT_TRY_ASSIGN(auto keep_snapshot, db::map_snapshot(c, keep_id));
+    r.filled = db::fill_candidates(keep_snapshot.map, r.snapshot.map);
+    VT_TRY_ASSIGN(r.linked_items, db::collection_item_ids_where(c, gone_id, db::ItemLink::Map));
+    VT_TRY_ASSIGN(r.suggested_items, db::collection_item_ids_where(c, gone_id, db::ItemLink::Suggested));
+    VT_TRY_ASSIGN(r.declined_items, db::collection_item_ids_where(c, gone_id, db::ItemLink::Declined));
+    return {};
+  }));
+  std::vector<std::string> tags = keep->tags;
+  for (const auto& t : gone->tags)
+    if (!has_tag_ascii(tags, t)) tags.push_back(t);
+  for (const auto& [table, rows] : r.snapshot.tables) {
+    if (table != "playlist_maps") continue;
+    for (const auto& row : rows) {
+      auto pl = row.find("playlist_id"), pos = row.find("position");
+      if (pl == row.end() || pos == row.end() || !pl->is_number_integer() || !pos->is_number_integer()) continue;
+      int64_t id = pl->get<int64_t>();
+      if (std::find(keep->playlist_ids.begin(), keep->playlist_ids.end(), id) != keep->playlist_ids.end()) continue;
+      plan.added_playlists.emplace_back(id, pos->get<int64_t>());
+      r.added_playlists.push_back(id);
+    }
+  }
+  for (const auto& m : maps)
+    if (m.variant_of == gone_id) r.repointed_variants.push_back(m.id);
+
+  VT_TRY_ASSIGN(fs::path archive_folder, archive::status_folder_ready(ugc, placement::kArchive));
+  VT_TRY_ASSIGN(r.archive_name, db.with([&](db::Conn& c) {
+                  return versions::stored_file_name(c, ugc, keep->stem_filename, current->version_label);
+                }));
+  VT_TRY_ASSIGN(fs::path archived, io::child_path(archive_folder, r.archive_name));
+
+  std::string journal_key, journal_text;
+  if (hand) {
+    VT_TRY_ASSIGN(auto list, load_hand_merges(db));
+    std::erase_if(list, [&](const MergeRecord& x) { return x.gone_id == gone_id; });
+    list.push_back(r);
+    if (list.size() > kMaxHandMerges) list.erase(list.begin(), list.end() - kMaxHandMerges);
+    journal_key = kHandMergesKey;
+    journal_text = hand_merges_text(list);
+  } else {
+    // The tidy-up's own merges go into its journal, which comes with the
+    // cleanup subsystem; only hand merges are recorded so far.
+    return Error::config("merging into the cleanup journal is not available yet");
+  }
+  plan.archive_name = r.archive_name;
+  plan.version_id = r.current_version_id;
+  plan.filled = r.filled;
+  plan.tags = db::tags_json(tags);
+  plan.linked_items = r.linked_items;
+  plan.suggested_items = r.suggested_items;
+  plan.declined_items = r.declined_items;
+  plan.journal_key = journal_key;
+  plan.journal_text = journal_text;
+  plan.keep_id = keep_id;
+  plan.gone_id = gone_id;
+
+  VT_TRY(archive::note_move(db, ugc, gone_id, *from, archived, archive::MoveRecord::RowGone));
+  if (Status moved = io::move_noreplace(*from, archived); !moved) {
+    archive::clear_move_note(db);
+    return moved;
+  }
+  Status merged = db.with([&](db::Conn& c) { return db::merge_map_rows_as_version(c, plan); });
+  archive::clear_move_note(db);
+  if (merged) return {};
+  if (Status back = io::move_noreplace(archived, *from); back) return merged;
+  else
+    log::error(kTarget, "Zurückbewegen nach {} fehlgeschlagen: {}", from->string(), back.error().display());
+  std::string msg = error::user_message(merged.error());
+  return Error::user(fmt::format("{} Die Datei liegt unter {}.", msg, archived.string()),
+                     fmt::format("{} The file is at {}.", msg, archived.string()));
+}
+
+Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecord& r) {
+  VT_TRY_ASSIGN(auto back, db.with([&](db::Conn& c) { return c.exists("SELECT 1 FROM maps WHERE id = ?1", r.gone_id); }));
+  if (back) return UndoOutcome::Done;
+  // The names come from the settings, which a restored backup controls.
+  VT_TRY(naming::validate_file_name(r.archive_name));
+  VT_TRY(naming::validate_file_name(r.filename));
+  VT_TRY_ASSIGN(auto keep, db::get_map(db, r.keep_id));
+  if (!keep) return UndoOutcome::Changed;
+
+  for (const auto& [table, rows] : r.snapshot.tables) {
+    if (table != "map_versions") continue;
+    for (const auto& row : rows) {
+      auto id = row.find("id");
+      if (id == row.end() || !id->is_number_integer()) return UndoOutcome::Changed;
+      int64_t vid = id->get<int64_t>();
+      std::optional<std::string> expected;
+      if (vid == r.current_version_id) expected = r.archive_name;
+      else if (auto s = row.find("stored_filename"); s != row.end() && s->is_string()) expected = s->get<std::string>();
+      VT_TRY_ASSIGN(auto v, db.with([&](db::Conn& c) { return db::get_map_version(c, vid); }));
+      if (!v || v->map_id != r.keep_id || v->is_current || v->stored_filename != expected) return UndoOutcome::Changed;
+    }
+  }
+  VT_TRY_ASSIGN(fs::path archived, io::child_path(ugc / placement::kArchive, r.archive_name));
+  VT_TRY_ASSIGN(auto version, db.with([&](db::Conn& c) { return db::get_map_version(c, r.current_version_id); }));
+  std::string expected_hash = version ? version->file_hash : std::string();
+  bool archived_there = platform::is_regular_file_nofollow(archived);
+  if (archived_there) {
+    VT_TRY_ASSIGN(std::string hash, hash::hash_file(archived));
+    if (hash != expected_hash) return UndoOutcome::Changed;
+  }
+  VT_TRY_ASSIGN(fs::path target, io::child_path(folder_of(ugc, r.standby), r.filename));
+  if (!archived_there)
+    return Error::user(fmt::format("Die Datei „{}“ im Archiv gibt es nicht mehr.", r.archive_name),
+                       fmt::format("The file “{}” in the archive no longer exists.", r.archive_name));
+  if (platform::exists_nofollow(target))
+    return Error::user(fmt::format("Im UGC-Ordner gibt es schon „{}“.", r.filename),
+                       fmt::format("The UGC folder already contains “{}”.", r.filename));
+
+  std::vector<std::string> gone_tags;
+  if (auto t = r.snapshot.map.find("tags"); t != r.snapshot.map.end() && t->is_string())
+    if (auto parsed = naming::parse_keywords(t->get<std::string>())) gone_tags = std::move(parsed).value();
+  std::vector<std::string> gained;
+  for (const auto& t : keep->tags)
+    if (!has_tag_ascii(r.keep_tags, t)) gained.push_back(t);
+  db::RestorePlan plan;
+  plan.snapshot = r.snapshot;
+  plan.filled = r.filled;
+  plan.tags = db::tags_json(db::undo_tag_filter(keep->tags, gained, gone_tags));
+  plan.added_playlists = r.added_playlists;
+  plan.variant_ids = r.repointed_variants;
+  plan.linked_items = r.linked_items;
+  plan.suggested_items = r.suggested_items;
+  plan.declined_items = r.declined_items;
+  plan.keep_id = r.keep_id;
+  plan.gone_id = r.gone_id;
+
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return Error::io(ec.value(), "create " + target.parent_path().string());
+  VT_TRY(archive::note_move(db, ugc, r.gone_id, archived, target, archive::MoveRecord::RowBack));
+  if (Status moved = io::move_noreplace(archived, target); !moved) {
+    archive::clear_move_note(db);
+    return moved.error();
+  }
+  Status restored = db.with([&](db::Conn& c) { return db::restore_snapshot(c, plan); });
+  archive::clear_move_note(db);
+  if (restored) return UndoOutcome::Done;
+  if (Status moved = io::move_noreplace(target, archived); !moved)
+    log::error(kTarget, "Zurückbewegen nach {} fehlgeschlagen: {}", archived.string(), moved.error().display());
+  return restored.error();
+}
+
+}  // namespace vantrel::cleanup

@@ -1,0 +1,82 @@
+#pragma once
+// Merging two maps as versions of one, and its undo. The merged-away map's
+// file becomes a kept older version of the kept map in `_Archive`; its rows
+// pass to the kept map and its own row goes. Everything the merge changed is
+// written into one record (stored, for a hand merge, in the settings list
+// `versions.hand_merges`) in the same transaction, so that it can be undone.
+// The caller holds the library lock and re-syncs the game's folder.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.hpp"
+#include "db/map_record.hpp"
+#include "db/merge.hpp"
+#include "db/snapshots.hpp"
+
+namespace vantrel::db {
+class Db;
+}
+
+namespace vantrel::cleanup {
+
+inline constexpr const char* kHandMergesKey = "versions.hand_merges";
+inline constexpr std::size_t kMaxHandMerges = 20;
+
+// One merge as its undo needs it.
+struct MergeRecord {
+  int64_t keep_id = 0, gone_id = 0;
+  std::string label;
+  db::MapSnapshot snapshot;
+  int64_t current_version_id = 0;
+  std::string archive_name;
+  bool standby = false;
+  std::string filename;
+  std::vector<db::FillEntry> filled;
+  std::vector<std::string> keep_tags;
+  std::vector<int64_t> added_playlists, repointed_variants, linked_items, suggested_items, declined_items;
+};
+// The stored form: an object with the 15 keys in their order.
+nlohmann::ordered_json record_to_json(const MergeRecord& r);
+// An object with every one of the 15 keys (others skipped), or an array of
+// the 15 values in key order; anything else is a Json error.
+Result<MergeRecord> record_from_json(const nlohmann::json& j);
+
+// The hand merges, oldest first; no setting is an empty list. A value that
+// does not read is logged and read as empty, so it never locks merging out:
+// the next merge writes a fresh list.
+Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db);
+// An empty list deletes the setting.
+Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list);
+
+// The name shown for a map: its display name without a leading list number,
+// else its file name.
+std::string map_label(const db::MapRecord& m);
+// Same original and same variant label (letter case aside), else the refusal.
+Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b);
+// The two maps newest first, each with its label (its current version's, else
+// its `version`).
+struct Ordered {
+  const db::MapRecord* map;
+  std::optional<std::string> label;
+};
+Result<std::pair<Ordered, Ordered>> order_as_versions(db::Conn& c, const db::MapRecord& a, const db::MapRecord& b);
+// Keys of the gone map's texts that the kept map's own values would hide:
+// "notes", "summary", "description", "sourceUrl", "rating".
+Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64_t gone_id);
+
+// The merge; `hand` records it in the hand-merge list.
+Status merge_as_versions(db::Db& db, const std::filesystem::path& ugc, int64_t keep_id, int64_t gone_id, bool hand);
+
+enum class UndoOutcome { Done, Changed };
+// Done: the map is back (or was back already); Changed: the library moved on
+// since the merge, which stays. A refusal (the file gone, its place taken, a
+// bad name) is a User error; nothing changed then.
+Result<UndoOutcome> undo_merge(db::Db& db, const std::filesystem::path& ugc, const MergeRecord& record);
+
+}  // namespace vantrel::cleanup

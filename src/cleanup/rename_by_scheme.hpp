@@ -1,0 +1,33 @@
+#pragma once
+// The bulk rename shared by `rename_many` and the tidy-up's name step:
+// every given map to its proposed name, in passes, so that a map whose name
+// another map of the batch still holds gets it once that map has moved on.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace vantrel::db {
+class Db;
+}
+
+namespace vantrel::cleanup {
+
+// One map's outcome, as JSON {id, ok, filename, error}.
+struct ItemResult {
+  int64_t id = 0;
+  bool ok = false;
+  std::string filename;  // the new name when ok, else the present one ("" for a map gone)
+  std::optional<std::string> error;
+};
+
+// Results in the order of the ids; ids without a map are left out. The
+// library is read once for the whole batch; a read error ends the work (the
+// renames before it stay).
+Result<std::vector<ItemResult>> rename_maps_by_scheme(db::Db& db, const std::filesystem::path& ugc,
+                                                      const std::vector<int64_t>& ids);
+
+}  // namespace vantrel::cleanup

@@ -1,0 +1,442 @@
+#include "maps/trash.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "core/io.hpp"
+#include "core/logging.hpp"
+#include "db/db.hpp"
+#include "db/filename_ops.hpp"
+#include "db/map_writes.hpp"
+#include "db/screenshots.hpp"
+#include "db/settings.hpp"
+#include "db/versions.hpp"
+#include "library/placement.hpp"
+#include "maps/rename.hpp"
+#include "maps/status_moves.hpp"
+#include "pictures/screenshots.hpp"
+#include "platform/files.hpp"
+#include "platform/text.hpp"
+
+namespace vantrel::trash {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kTarget = "quorvik_lib::trash";
+constexpr const char* kFormerTrash = "_Papierkorb";
+
+std::string shown(const db::MapRecord& m) { return m.display_name.value_or(m.filename); }
+
+Error map_missing(int64_t id) {
+  return Error::user(fmt::format("Map {} nicht gefunden.", id), fmt::format("Map {} not found.", id));
+}
+
+Result<db::MapRecord> read_map(db::Db& db, int64_t id) {
+  VT_TRY_ASSIGN(auto map, db::get_map(db, id));
+  if (!map) return map_missing(id);
+  return std::move(*map);
+}
+
+// "{stem} ({n}){ext}": the extension keeps its dot; a name without a dot, or
+// whose only dot comes first, is all stem.
+std::string numbered(std::string_view name, int n) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return fmt::format("{} ({})", name, n);
+  return fmt::format("{} ({}){}", name.substr(0, dot), n, name.substr(dot));
+}
+
+// The first owner among the maps of that name that is in the trash.
+Result<std::optional<int64_t>> trashed_owner(db::Db& db, std::string_view name) {
+  return db.with([&](db::Conn& c) -> Result<std::optional<int64_t>> {
+    VT_TRY_ASSIGN(auto ids, db::find_map_by_filename(c, name));
+    for (int64_t id : ids) {
+      VT_TRY_ASSIGN(auto status, c.query_opt_text("SELECT status FROM maps WHERE id = ?1", id));
+      if (status && *status == "trashed") return std::optional<int64_t>(id);
+    }
+    return std::optional<int64_t>{};
+  });
+}
+
+void migrate_entry(db::Db& db, const fs::path& former, const fs::path& trash, const std::string& name) {
+  auto owner = trashed_owner(db, name);
+  if (!owner) {
+    log::warn(kTarget, "Papierkorb-Umstellung: {} ausgelassen ({})", name, owner.error().display());
+    return;
+  }
+  std::optional<std::string> target;
+  if (name_is_free(db, trash / name, *owner)) target = name;
+  for (int n = 2; !target && n <= 999; ++n)
+    if (std::string c = numbered(name, n); name_is_free(db, trash / c, *owner)) target = c;
+  if (!target) {
+    log::warn(kTarget, "Papierkorb-Umstellung: kein freier Name für {}", name);
+    return;
+  }
+  if (Status s = io::move_noreplace(former / name, trash / *target); !s) {
+    log::warn(kTarget, "Papierkorb-Umstellung: {} nicht verschoben: {}", name, s.error().display());
+    return;
+  }
+  if (!*owner || *target == name) return;
+  Status s = db.with([&](db::Conn& c) {
+    return c.run("UPDATE maps SET filename = ?1, updated_at = datetime('now') WHERE id = ?2 AND status = 'trashed'",
+                 *target, **owner);
+  });
+  if (s) {
+    log::info(kTarget, "Papierkorb-Umstellung: {} heißt jetzt {}", name, *target);
+    return;
+  }
+  log::warn(kTarget, "Papierkorb-Umstellung: DB für {} nicht angepasst ({})", name, s.error().display());
+  if (Status back = io::move_noreplace(trash / *target, former / name); !back)
+    log::error(kTarget, "Papierkorb-Umstellung: {} nicht zurückgelegt ({})", *target, back.error().display());
+}
+
+// Picture paths as stored, canonical where they resolve.
+std::optional<fs::path> resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::canonical(p, ec);
+  if (ec) return std::nullopt;
+  return c;
+}
+
+// The canonical paths of every stored picture (screenshot rows and
+// thumbnails of any map) whose file name is one of `names`.
+Result<std::set<fs::path>> referenced_picture_files(db::Db& db, const std::set<std::string>& names) {
+  std::set<fs::path> out;
+  if (names.empty()) return out;
+  VT_TRY(db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT path FROM screenshots UNION "
+                                         "SELECT thumbnail_path FROM maps WHERE thumbnail_path IS NOT NULL"));
+    return st.each([&](db::Stmt& s) {
+      fs::path p = s.col_text(0);
+      if (!names.count(p.filename().string())) return;
+      if (auto c = resolved(p)) out.insert(*c);
+    });
+  }));
+  return out;
+}
+
+// The map's own picture folder: what no other map refers to goes.
+Status clean_own_pictures(db::Db& db, const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return {};
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  if (ec) return Error::io(ec.value(), folder.string());
+  std::set<std::string> names;
+  for (const auto& e : entries) names.insert(e.filename().string());
+  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
+  bool kept = false;
+  for (const auto& e : entries) {
+    auto c = resolved(e);
+    if (c && referenced.count(*c)) {
+      kept = true;
+      continue;
+    }
+    fs::remove_all(e, ec);
+    if (ec) return Error::io(ec.value(), e.string());
+  }
+  if (!kept && !fs::remove(folder, ec) && ec) return Error::io(ec.value(), folder.string());
+  return {};
+}
+
+// Pictures the map had taken over from other folders inside the picture
+// root; never anything outside it.
+Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& own, const std::vector<fs::path>& paths) {
+  std::vector<fs::path> candidates;
+  for (const auto& p : paths) {
+    auto rel = p.lexically_relative(own);
+    bool under_own = !rel.empty() && *rel.begin() != "..";
+    if (under_own || !platform::is_regular_file_nofollow(p) || !screenshots::is_inside_folder(p, pictures)) continue;
+    candidates.push_back(p);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  std::set<std::string> names;
+  for (const auto& p : candidates) names.insert(p.filename().string());
+  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
+  auto root = resolved(pictures);
+  for (const auto& p : candidates) {
+    auto c = resolved(p);
+    if (c && referenced.count(*c)) continue;
+    VT_TRY(io::remove_file(p));
+    std::error_code ec;
+    fs::path parent = p.parent_path();
+    if (root && resolved(parent.parent_path()) == root && fs::is_empty(parent, ec) && !ec) {
+      fs::remove(parent, ec);
+      if (ec) return Error::io(ec.value(), parent.string());
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string now_rfc3339(Clock::time_point t) {
+  std::time_t secs = Clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+std::optional<Clock::time_point> parse_rfc3339(std::string_view s) {
+  if (s.size() < 19) return std::nullopt;
+  auto digits = [&](std::size_t at, std::size_t n, int& out) {
+    out = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+      out = out * 10 + (s[i] - '0');
+    }
+    return true;
+  };
+  int y, mo, d, h, mi, se;
+  if (!digits(0, 4, y) || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d)) return std::nullopt;
+  if (s[10] != 'T' && s[10] != 't' && s[10] != ' ') return std::nullopt;
+  if (!digits(11, 2, h) || s[13] != ':' || !digits(14, 2, mi) || s[16] != ':' || !digits(17, 2, se)) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return std::nullopt;
+  std::size_t i = 19;
+  if (i < s.size() && s[i] == '.') {
+    std::size_t start = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == start) return std::nullopt;
+  }
+  int offset = 0;
+  if (i < s.size() && (s[i] == 'Z' || s[i] == 'z')) {
+    ++i;
+  } else if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    int oh, om;
+    if (!digits(i + 1, 2, oh) || i + 3 >= s.size() || s[i + 3] != ':' || !digits(i + 4, 2, om) || oh > 23 || om > 59)
+      return std::nullopt;
+    offset = (s[i] == '+' ? 1 : -1) * (oh * 3600 + om * 60);
+    i += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = se;
+  std::time_t utc = timegm(&tm) - offset;
+  return Clock::from_time_t(utc);
+}
+
+bool name_is_free(db::Db& db, const fs::path& path, std::optional<int64_t> ignore) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  auto owners = db.with([&](db::Conn& c) { return db::find_map_by_filename(c, path.filename().string()); });
+  if (!owners) return false;
+  return std::all_of(owners->begin(), owners->end(), [&](int64_t id) { return ignore && id == *ignore; });
+}
+
+void migrate_trash_folder(db::Db& db, const fs::path& ugc) {
+  fs::path former = ugc / kFormerTrash, trash = ugc / placement::kTrash;
+  if (!platform::is_dir_nofollow(former)) return;
+  if (!platform::exists_nofollow(trash)) {
+    if (Status s = io::move_noreplace(former, trash); s)
+      log::info(kTarget, "Papierkorb-Ordner umbenannt: {} → {}", kFormerTrash, placement::kTrash);
+    else
+      log::warn(kTarget, "Papierkorb-Ordner nicht umbenannt: {}", s.error().display());
+    return;
+  }
+  if (!platform::is_dir_nofollow(trash)) {
+    log::warn(kTarget, "{} ist kein Ordner — Umstellung ausgelassen", placement::kTrash);
+    return;
+  }
+  auto entries = platform::list_folder(former);
+  if (!entries) {
+    log::warn(kTarget, "{} nicht lesbar: {}", kFormerTrash, io::from_platform(entries.error()).display());
+    return;
+  }
+  for (const auto& e : *entries) {
+    if (!text::is_valid_utf8(e.name)) continue;  // its name could not be written back faithfully
+    migrate_entry(db, former, trash, e.name);
+  }
+  std::error_code ec;
+  if (fs::remove(former, ec)) log::info(kTarget, "Papierkorb-Ordner zusammengeführt, {} entfernt", kFormerTrash);
+}
+
+Status move_to_trash(db::Db& db, const fs::path& ugc, int64_t map_id, Clock::time_point now) {
+  migrate_trash_folder(db, ugc);
+  VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+  if (map.status == db::MapStatus::Trashed) return {};
+  if (map.status == db::MapStatus::Wishlist)
+    return Error::user(fmt::format("„{}“ hat keine Datei, die in den Papierkorb könnte.", shown(map)),
+                       fmt::format("“{}” has no file that could go to the trash.", shown(map)));
+  auto from = platform::join_child(rename::map_folder(ugc, map), map.filename);
+  if (!archive::regular_file_at(from))
+    return Error::user(fmt::format("„{}“ liegt nicht mehr an ihrem Platz – es wurde nichts verschoben.", map.filename),
+                       fmt::format("“{}” is no longer where it was — nothing was moved.", map.filename));
+  VT_TRY_ASSIGN(fs::path trash, archive::status_folder_ready(ugc, placement::kTrash));
+  VT_TRY_ASSIGN(auto name, db.with([&](db::Conn& c) {
+                  return archive::pick_free_name(c, trash, map_id, {map.stem_filename, map.filename});
+                }));
+  if (!name)
+    return Error::user(
+        fmt::format("Im Papierkorb liegt schon eine Datei „{}“ – bitte zuerst den Papierkorb leeren.", map.filename),
+        fmt::format("The trash already holds a file “{}” — please empty the trash first.", map.filename));
+  fs::path to = trash / *name;
+  VT_TRY(archive::note_move(db, ugc, map_id, *from, to, archive::MoveRecord::Placed));
+  if (Status moved = io::move_noreplace(*from, to); !moved) {
+    archive::clear_move_note(db);
+    return moved;
+  }
+  Status written = db.with([&](db::Conn& c) {
+    return db::mark_trashed(c, map_id, *name, map.status == db::MapStatus::Archived, now_rfc3339(now));
+  });
+  archive::clear_move_note(db);
+  if (written) return {};
+  if (Status back = io::move_noreplace(to, *from); !back)
+    log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", to.string(), from->string(),
+               back.error().display());
+  return written;
+}
+
+Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
+  migrate_trash_folder(db, ugc);
+  VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+  if (map.status != db::MapStatus::Trashed) return {};
+  auto from = platform::join_child(ugc / placement::kTrash, map.filename);
+  if (!archive::regular_file_at(from))
+    return Error::user(fmt::format("„{}“ liegt nicht mehr im Papierkorb ({}).", map.filename, placement::kTrash),
+                       fmt::format("“{}” is no longer in the trash ({}).", map.filename, placement::kTrash));
+  bool to_archive = map.trashed_from == db::MapStatus::Archived;
+  fs::path folder = ugc;
+  if (to_archive) {
+    VT_TRY_ASSIGN(folder, archive::status_folder_ready(ugc, placement::kArchive));
+  }
+  VT_TRY_ASSIGN(auto name, db.with([&](db::Conn& c) {
+                  return to_archive ? archive::pick_free_name(c, folder, map_id, {map.stem_filename, map.filename})
+                                    : archive::pick_free_name(c, folder, map_id,
+                                                              {map.pubg_filename, map.stem_filename, map.filename});
+                }));
+  if (!name) return archive::conflict_error(map.filename);
+  return archive::move_with_status(db, ugc, map_id, *from, folder / *name, *name,
+                                   to_archive ? db::MapStatus::Archived : db::MapStatus::Installed, kTarget);
+}
+
+Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
+  if (map.status != db::MapStatus::Trashed)
+    return Error::user(fmt::format("„{}“ liegt nicht im Papierkorb.", shown(map)),
+                       fmt::format("“{}” is not in the trash.", shown(map)));
+  // The trash file first, then the kept versions' files.
+  std::vector<std::optional<fs::path>> files{platform::join_child(ugc / placement::kTrash, map.filename)};
+  VT_TRY_ASSIGN(auto versions, db.with([&](db::Conn& c) { return db::versions_of_map(c, map.id); }));
+  for (const auto& v : versions)
+    if (v.stored_filename && !v.is_current)
+      files.push_back(platform::join_child(ugc / placement::kArchive, *v.stored_filename));
+  if (!archive::regular_file_at(files.front()))
+    log::warn(kTarget, "Endgültig löschen: Datei fehlt schon: {}", (ugc / placement::kTrash / map.filename).string());
+  for (const auto& f : files) {
+    if (!archive::regular_file_at(f)) continue;
+    if (Status s = io::move_to_trash(*f); !s) {
+      std::string reason = s.error().display();
+      std::string file = f->filename().string();
+      return Error::user(fmt::format("„{}“ ließ sich nicht in den Papierkorb legen ({}).", file, reason),
+                         fmt::format("“{}” could not be moved to the Trash ({}).", file, reason));
+    }
+  }
+
+  std::vector<fs::path> picture_paths;
+  VT_TRY(db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(auto shots, db::list_screenshots_of_map(c, map.id));
+    for (const auto& shot : shots) picture_paths.emplace_back(shot.path);
+    VT_TRY_ASSIGN(auto thumb, c.query_opt_text("SELECT thumbnail_path FROM maps WHERE id = ?1", map.id));
+    if (thumb) picture_paths.emplace_back(*thumb);
+    return {};
+  }));
+  VT_TRY(db.with([&](db::Conn& c) { return c.run("DELETE FROM maps WHERE id = ?1", map.id); }));
+
+  // The row is gone: from here on nothing fails the deletion.
+  fs::path own = pictures / std::to_string(map.id);
+  if (Status s = clean_own_pictures(db, own); !s)
+    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map.id,
+              s.error().display());
+  if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
+    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map.id,
+              s.error().display());
+  return {};
+}
+
+Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, int64_t map_id) {
+  migrate_trash_folder(db, ugc);
+  VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+  return delete_permanently(db, ugc, pictures, map);
+}
+
+DeleteOutcome delete_many(db::Db& db, const fs::path& ugc, const fs::path& pictures,
+                          const std::vector<const db::MapRecord*>& maps) {
+  DeleteOutcome out;
+  for (const db::MapRecord* m : maps) {
+    if (Status s = delete_permanently(db, ugc, pictures, *m); s) {
+      ++out.deleted;
+    } else {
+      out.problems.push_back(fmt::format("{}: {}", shown(*m), error::user_message(s.error())));
+      out.kept_files.push_back(text::to_lower(m->filename));
+    }
+  }
+  return out;
+}
+
+Result<DeleteOutcome> empty_trash(db::Db& db, const fs::path& ugc, const fs::path& pictures) {
+  migrate_trash_folder(db, ugc);
+  // One read of the library for the whole command: the maps that fail stay
+  // in the trash, all others are gone, so no second read is needed.
+  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  std::vector<const db::MapRecord*> trashed;
+  for (const auto& m : maps)
+    if (m.status == db::MapStatus::Trashed) trashed.push_back(&m);
+  DeleteOutcome out = delete_many(db, ugc, pictures, trashed);
+
+  auto entries = platform::list_folder(ugc / placement::kTrash);
+  if (!entries) return out;
+  std::set<std::string> kept(out.kept_files.begin(), out.kept_files.end());
+  for (const auto& e : *entries) {
+    fs::path p = ugc / placement::kTrash / e.name;
+    std::size_t dot = e.name.rfind('.');
+    bool pugc = dot != std::string::npos && dot != 0 && text::to_lower(e.name.substr(dot)) == ".pugc";
+    if (!pugc || !platform::is_regular_file_nofollow(p) || !text::is_valid_utf8(e.name)) continue;
+    std::string lower = text::to_lower(e.name);
+    if (kept.count(lower)) continue;
+    if (Status s = io::move_to_trash(p); !s)
+      out.problems.push_back(fmt::format("{}: {}", lower, error::user_message(s.error())));
+  }
+  return out;
+}
+
+void auto_purge(db::Db& db, const fs::path& ugc, const fs::path& pictures, Clock::time_point now) {
+  auto setting = db.with([](db::Conn& c) { return db::get_setting(c, kAutoPurgeKey); });
+  if (!setting) {
+    log::warn("quorvik_lib", "Papierkorb automatisch leeren fehlgeschlagen: {}", setting.error().display());
+    return;
+  }
+  if (!*setting || **setting != "1") return;
+  auto maps = db::list_maps(db);
+  if (!maps) {
+    log::warn("quorvik_lib", "Papierkorb automatisch leeren fehlgeschlagen: {}", maps.error().display());
+    return;
+  }
+  const Clock::time_point cut = now - kPurgeAge;
+  std::vector<const db::MapRecord*> old;
+  for (const auto& m : *maps) {
+    if (m.status != db::MapStatus::Trashed || !m.trashed_at()) continue;
+    auto at = parse_rfc3339(*m.trashed_at());
+    if (at && *at <= cut) old.push_back(&m);
+  }
+  DeleteOutcome out = delete_many(db, ugc, pictures, old);
+  if (out.deleted > 0 || !out.problems.empty())
+    log::info("quorvik_lib", "Papierkorb automatisch geleert: {} Maps, Probleme: {}", out.deleted,
+              fmt::format("{}", fmt::join(out.problems, ", ")));
+}
+
+}  // namespace vantrel::trash
