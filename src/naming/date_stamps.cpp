@@ -13,11 +13,6 @@
 namespace vantrel::naming {
 
 
-using scan::is_ascii_digit;
-using scan::is_ascii_lower;
-using scan::is_ascii_upper;
-using scan::is_letter;
-
 namespace {
 
 struct Token {

@@ -9,11 +9,6 @@
 namespace vantrel::naming {
 
 
-using scan::is_ascii_digit;
-using scan::is_ascii_lower;
-using scan::is_ascii_upper;
-using scan::is_letter;
-
 const std::array<std::string_view, 19> BUILTIN_MODE_WORDS = {
     "AIM MAP", "BOMB",  "CONQUEST", "FFA",   "FUN",  "GUNGAME",       "TDM", "TRAINING", "BR",   "ONLYUP",
     "LOGIC",   "GUNMODE", "1NTC",   "OTHER", "RACE", "ZOMBIE", "HIDE AND SEEK", "1V1", "RUSH"};

@@ -162,3 +162,11 @@ inline char32_t first_char(std::string_view s) {
 char32_t last_char(std::string_view s, std::size_t* start = nullptr);
 
 }  // namespace vantrel::naming::scan
+
+namespace vantrel::naming {
+// The character tests the name rules use unqualified.
+using scan::is_ascii_digit;
+using scan::is_ascii_lower;
+using scan::is_ascii_upper;
+using scan::is_letter;
+}  // namespace vantrel::naming
