@@ -18,6 +18,32 @@ Result<int64_t> link_collection_items_by_hash(Conn& c) {
   return n;
 }
 
+Result<bool> link_item_to_map(Conn& c, int64_t item_id, int64_t map_id, bool adopted) {
+  VT_TRY_ASSIGN(bool matches,
+                c.exists("SELECT 1 FROM collection_item_hashes h WHERE h.item_id = ?1 AND h.file_hash IN "
+                         "(SELECT file_hash FROM maps WHERE id = ?2 AND file_hash IS NOT NULL "
+                         "UNION SELECT file_hash FROM map_versions WHERE map_id = ?2)",
+                         item_id, map_id));
+  if (!matches) return false;
+  VT_TRY(c.run("UPDATE collection_items SET map_id = ?1, match_kind = 'hash', suggested_map_id = NULL, adopted = ?2 "
+               "WHERE id = ?3",
+               map_id, adopted, item_id));
+  if (!adopted) return true;
+  VT_TRY(c.run("UPDATE maps SET rating = (SELECT rating FROM collection_items WHERE id = ?1), "
+               "updated_at = datetime('now') WHERE id = ?2 AND rating IS NULL "
+               "AND (SELECT rating FROM collection_items WHERE id = ?1) IS NOT NULL",
+               item_id, map_id));
+  VT_TRY_ASSIGN(std::optional<std::string> original,
+                c.query_opt_text("SELECT original_filename FROM collection_items WHERE id = ?1", item_id));
+  if (!original) return true;
+  VT_TRY(c.run("UPDATE maps SET original_filename = ?1, updated_at = datetime('now') WHERE id = ?2", *original,
+               map_id));
+  VT_TRY(c.run("UPDATE map_versions SET original_filename = ?1 WHERE map_id = ?2 AND file_hash IN "
+               "(SELECT file_hash FROM collection_item_hashes WHERE item_id = ?3)",
+               *original, map_id, item_id));
+  return true;
+}
+
 Result<std::vector<std::pair<int64_t, std::optional<int64_t>>>> collection_item_list(Conn& c, int64_t collection_id,
                                                                                       std::string_view playlist) {
   std::vector<std::pair<int64_t, std::optional<int64_t>>> out;

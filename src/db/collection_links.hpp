@@ -31,6 +31,12 @@ enum class ItemLink { Map, Suggested, Declined };
 // Links every unlinked item one of whose hashes an own file has (any version,
 // any status); the number linked. Following playlists are rebuilt when any.
 Result<int64_t> link_collection_items_by_hash(Conn& c);
+// Links the item to the map when one of the item's hashes is the map's file
+// or one of its versions (NULL hashes never match); false, nothing written,
+// otherwise. `adopted`: the map was made from the item, so it takes the item's
+// rating where it has none and the item's original file name (its version
+// rows of the item's hashes too).
+Result<bool> link_item_to_map(Conn& c, int64_t item_id, int64_t map_id, bool adopted);
 // Rebuilds the members of every playlist that follows a collection.
 Status refill_collection_playlists(Conn& c);
 // (item id, linked map id) of a collection (empty `playlist`: all items by

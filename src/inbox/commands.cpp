@@ -8,11 +8,86 @@
 #include "inbox/info_files.hpp"
 #include "inbox/listing.hpp"
 #include "inbox/name_proposal.hpp"
+#include "inbox/take_over.hpp"
+#include "library/library_lock.hpp"
+#include "library/placement.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::inbox::commands {
 namespace fs = std::filesystem;
 using json = command::Json;
+
+namespace {
+
+// The inbox file dialog's record under `key`: `sourcePath` and
+// `targetFilename` required, every other key optional (null as absent),
+// unknown keys ignored.
+Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_view key) {
+  VT_TRY_ASSIGN(const nlohmann::json* given, args.value(key));
+  const nlohmann::json& v = *given;
+  if (!v.is_object()) return args.invalid(key, command::json_mismatch(v, "struct TakeOverRequest"));
+  auto field = [&](const char* name) -> const nlohmann::json* {
+    auto it = v.find(name);
+    return it == v.end() || it->is_null() ? nullptr : &*it;
+  };
+  auto text = [&](const char* name, std::optional<std::string>& out) -> Status {
+    const nlohmann::json* f = field(name);
+    if (!f) return {};
+    if (!f->is_string()) return args.invalid(key, command::json_mismatch(*f, "a string"));
+    out = f->get<std::string>();
+    return {};
+  };
+  auto required = [&](const char* name, std::string& out) -> Status {
+    std::optional<std::string> got;
+    if (!v.contains(name)) return args.invalid(key, std::string("missing field `") + name + "`");
+    VT_TRY(text(name, got));
+    if (!got) return args.invalid(key, command::json_mismatch(v[name], "a string"));
+    out = std::move(*got);
+    return {};
+  };
+  auto id = [&](const char* name, std::optional<int64_t>& out) -> Status {
+    const nlohmann::json* f = field(name);
+    if (!f) return {};
+    auto n = command::detail::convert_int(*f, INT64_MIN, INT64_MAX, "i64");
+    if (!n) return args.invalid(key, n.error().text());
+    out = *n;
+    return {};
+  };
+  TakeOverRequest r;
+  VT_TRY(required("sourcePath", r.source_path));
+  VT_TRY(required("targetFilename", r.target_filename));
+  VT_TRY(text("displayName", r.display_name));
+  VT_TRY(text("gameMode", r.game_mode));
+  VT_TRY(text("creator", r.creator));
+  VT_TRY(text("version", r.version));
+  VT_TRY(text("sourceUrl", r.source_url));
+  VT_TRY(text("summary", r.summary));
+  VT_TRY(text("description", r.description));
+  VT_TRY(id("versionOf", r.version_of));
+  std::optional<std::string> old_version;
+  if (const nlohmann::json* f = field("oldVersion"); f && !f->is_string())
+    return args.invalid(key, command::json_mismatch(*f, "enum OldVersionAction"));
+  VT_TRY(text("oldVersion", old_version));
+  if (old_version && *old_version != "archive" && *old_version != "delete")
+    return args.invalid(key, "unknown variant `" + *old_version + "`, expected `archive` or `delete`");
+  if (old_version == "delete") r.old_version = OldVersionAction::Delete;
+  VT_TRY(text("versionLabel", r.version_label));
+  VT_TRY(id("playlistId", r.playlist_id));
+  VT_TRY(text("infoPath", r.info_path));
+  if (const nlohmann::json* f = field("tags")) {
+    auto tags = command::detail::convert<std::vector<std::string>>(*f);
+    if (!tags) return args.invalid(key, tags.error().text());
+    r.tags = std::move(tags).value();
+  }
+  VT_TRY(id("collectionItemId", r.collection_item_id));
+  if (const nlohmann::json* f = field("versionPrefilled")) {
+    if (!f->is_boolean()) return args.invalid(key, command::json_mismatch(*f, "a boolean"));
+    r.version_prefilled = f->get<bool>();
+  }
+  return r;
+}
+
+}  // namespace
 
 Json get_inbox_folders(AppState& state, const Args&) {
   VT_TRY_ASSIGN(auto folders, inbox::get_inbox_folders(state));
@@ -124,6 +199,20 @@ Json parse_inbox_filename(AppState& state, const Args& args) {
   out["parsedVersion"] = opt(p.parsed_version);
   out["detectedCategory"] = opt(p.detected_category);
   return out;
+}
+
+Json process_inbox_file(AppState& state, const Args& args) {
+  VT_TRY_ASSIGN(TakeOverRequest request, take_over_request_from(args, "request"));
+  if (!state.db) return Error::db("catalog not open");
+  db::Db& d = *state.db;
+  auto folders = inbox_folder(state);
+  auto ugc = folders::resolve_ugc_folder();
+  // The library lock from the placement check to the end of the sync: no
+  // other command moves map files in between.
+  VT_TRY_ASSIGN(int64_t id, library::with_library_lock(state, [&] {
+                  return placement::with_resync(d, ugc, [&] { return take_over_file(d, request, ugc, folders); });
+                }));
+  return json(id);
 }
 
 }  // namespace vantrel::inbox::commands

@@ -21,5 +21,6 @@ Json delete_inbox_info(AppState& state, const Args& args);
 
 Json list_inbox_files(AppState& state, const Args& args);
 Json parse_inbox_filename(AppState& state, const Args& args);
+Json process_inbox_file(AppState& state, const Args& args);
 
 }  // namespace vantrel::inbox::commands

@@ -16,6 +16,17 @@ bool is_dir_following(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool same_components(const fs::path& a, const fs::path& b) {
+  auto ai = a.begin(), bi = b.begin();
+  for (;;) {
+    while (ai != a.end() && ai->empty()) ++ai;
+    while (bi != b.end() && bi->empty()) ++bi;
+    if (ai == a.end() || bi == b.end()) return ai == a.end() && bi == b.end();
+    if (*ai != *bi) return false;
+    ++ai, ++bi;
+  }
+}
+
 std::optional<std::string> stored_folder(AppState& state) {
   if (!state.db) return std::nullopt;
   auto stored = db::inbox_folder_setting(*state.db);
@@ -24,6 +35,21 @@ std::optional<std::string> stored_folder(AppState& state) {
 }
 
 }  // namespace
+
+bool is_inbox_folder_as_written(const fs::path& parent, const std::vector<InboxFolder>& folders) {
+  for (const auto& f : folders)
+    if (same_components(parent, f.path)) return true;
+  return false;
+}
+
+bool is_inbox_folder_resolved(const fs::path& real, const std::vector<InboxFolder>& folders) {
+  for (const auto& f : folders) {
+    std::error_code ec;
+    fs::path folder = fs::canonical(f.path, ec);
+    if (!ec && real == folder) return true;
+  }
+  return false;
+}
 
 const char* folder_kind_name(FolderKind kind) { return kind == FolderKind::Inbox ? "inbox" : "downloads"; }
 

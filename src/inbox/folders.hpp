@@ -38,6 +38,13 @@ std::vector<InboxFolder> resolve_inbox_folders(const std::optional<std::string>&
 // counts as none).
 std::vector<InboxFolder> inbox_folder(AppState& state);
 
+// Whether `parent` is one of the folders, compared component by component as
+// written (a trailing separator adds nothing).
+bool is_inbox_folder_as_written(const std::filesystem::path& parent, const std::vector<InboxFolder>& folders);
+// Whether the resolved `real` is one of the folders once they are resolved
+// too; a folder that cannot be resolved is skipped.
+bool is_inbox_folder_resolved(const std::filesystem::path& real, const std::vector<InboxFolder>& folders);
+
 // One record of `get_inbox_folders`.
 struct FolderInfo {
   FolderKind kind = FolderKind::Downloads;

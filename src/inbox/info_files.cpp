@@ -70,18 +70,6 @@ bool is_regular_entry(const fs::path& folder, const platform::FolderEntry& e) {
   return platform::is_regular_file_nofollow(folder / e.name);
 }
 
-// Component by component; a trailing separator adds nothing.
-bool same_components(const fs::path& a, const fs::path& b) {
-  auto ai = a.begin(), bi = b.begin();
-  for (;;) {
-    while (ai != a.end() && ai->empty()) ++ai;
-    while (bi != b.end() && bi->empty()) ++bi;
-    if (ai == a.end() || bi == b.end()) return ai == a.end() && bi == b.end();
-    if (*ai != *bi) return false;
-    ++ai, ++bi;
-  }
-}
-
 }  // namespace
 
 bool is_info_file_name(std::string_view name) {
@@ -126,20 +114,11 @@ Status delete_info_file(const std::string& path, const std::vector<InboxFolder>&
   // A NUL would cut the path short and name another file.
   if (path.find('\0') != std::string::npos) return refused();
   if (!p.has_filename() || !is_info_file_name(p.filename().string())) return refused();
-  const fs::path parent = p.parent_path();
-  bool listed = false;
-  for (const auto& f : folders) listed = listed || same_components(parent, f.path);
-  if (!listed) return refused();
+  if (!is_inbox_folder_as_written(p.parent_path(), folders)) return refused();
 
   std::error_code ec;
   const fs::path real = fs::canonical(p, ec);
-  if (ec) return refused();
-  bool inside = false;
-  for (const auto& f : folders) {
-    fs::path folder = fs::canonical(f.path, ec);
-    if (!ec && real.parent_path() == folder) inside = true;
-  }
-  if (!inside) return refused();
+  if (ec || !is_inbox_folder_resolved(real.parent_path(), folders)) return refused();
 
   InfoText read;
   VT_TRY_ASSIGN(bool is_file, read_info_text(real, read));

@@ -9,6 +9,7 @@
 #include "db/map_record.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
+#include "maps/pending_deletions.hpp"
 #include "maps/status_moves.hpp"
 #include "maps/trash.hpp"
 #include "maps/version_files.hpp"
@@ -68,6 +69,7 @@ Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screens
   recover_interrupted_renames(db, ugc);
   versions::recover_interrupted_activation(db, ugc);
   archive::recover_interrupted_move(db, ugc);
+  versions::settle_pending_deletions(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
   // Only after a successful scan, still under the library lock; it only logs.
   trash::auto_purge(db, ugc, screenshots);

@@ -1,10 +1,14 @@
 #include "library/scan.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +38,8 @@ namespace {
 constexpr const char* kTarget = "quorvik_lib::scanner";
 using Clock = std::chrono::steady_clock;
 
+std::atomic<int> g_general_writes_only{0};  // see testing::GeneralWritesOnly
+
 struct Meta {
   int64_t size = 0;
   std::optional<int64_t> mtime_ms;
@@ -48,38 +54,44 @@ Meta meta_of(const struct stat& st) {
 }
 
 // A listed entry that is a map file: readable metadata, a file, the extension.
+// What the scan read of it up front, without the lock, rides along.
 struct MapFile {
   std::string name;
   fs::path path;
   std::optional<Meta> meta;
+  // Worked out by `Hashing` when `queued`; read once `done` (under its lock).
+  bool queued = false;
+  bool done = false;
+  std::optional<Result<std::string>> hash;  // until the scan takes it
+  bool origin_read = false;
+  std::optional<source::DownloadOrigin> origin;
 };
-
-bool is_map_file_entry(const fs::path& folder, const std::string& name, MapFile& out) {
-  if (!has_map_extension(name)) return false;
-  fs::path p = folder / name;
-  // One stat serves the test and the facts.
-  struct stat st {};
-  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  out.name = name;
-  out.path = std::move(p);
-  out.meta = meta_of(st);
-  return true;
-}
 
 // The map files among a folder's listed names, in listing order; with
 // `log_non_utf8` a map file whose name is not UTF-8 is logged, else passed
-// over silently.
+// over silently. Each is looked at relative to the open folder: a whole path
+// per file costs a walk of every folder above it. (Spread over threads the
+// look-ups only wait for each other in the kernel.)
 std::vector<MapFile> map_files_of(const fs::path& folder, const std::vector<std::string>& names, bool log_non_utf8) {
   std::vector<MapFile> out;
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return out;  // gone since it was listed: no entry can be read
   for (const auto& name : names) {
+    if (!has_map_extension(name)) continue;
+    // One stat, following links, serves the test and the facts.
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     MapFile f;
-    if (!is_map_file_entry(folder, name, f)) continue;
+    f.name = name;
+    f.path = folder / name;
     if (!text::is_valid_utf8(name)) {
       if (log_non_utf8) log::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
       continue;
     }
+    f.meta = meta_of(st);
     out.push_back(std::move(f));
   }
+  ::close(dir);
   return out;
 }
 
@@ -92,46 +104,101 @@ bool same_facts(const db::ScanRow& row, const std::optional<Meta>& meta) {
   return row.file_hash && row.file_size == size_of(meta) && row.file_mtime == mtime_of(meta);
 }
 
-// Hashes files on a small pool of threads, one per core: SHA-256 keeps a core
-// busy, and the files are independent. The largest go first so that no
-// thread is left with a big file at the end.
-std::unordered_map<std::string, Result<std::string>> hash_in_parallel(std::vector<const MapFile*> files) {
-  std::stable_sort(files.begin(), files.end(), [](const MapFile* a, const MapFile* b) {
-    return size_of(a->meta).value_or(0) > size_of(b->meta).value_or(0);
-  });
-  std::vector<std::optional<Result<std::string>>> results(files.size());
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    while (true) {
-      std::size_t i = next.fetch_add(1);
-      if (i >= files.size()) return;
-      results[i] = hash::hash_file(files[i]->path);
-    }
-  };
-  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  n = std::min<unsigned>(n, static_cast<unsigned>(files.size()));
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < n; ++t) threads.emplace_back(worker);
-  worker();
-  for (auto& t : threads) t.join();
-  std::unordered_map<std::string, Result<std::string>> out;
-  for (std::size_t i = 0; i < files.size(); ++i) out.emplace(files[i]->path.string(), std::move(*results[i]));
-  return out;
+// The file facts a rescan would write are the row's, and its current version
+// carries them: nothing of them is written.
+bool facts_settled(const db::ScanRow& row, const std::optional<Meta>& meta) {
+  return same_facts(row, meta) && row.original_filename && row.current && row.current->file_hash == *row.file_hash &&
+         row.current->file_size == row.file_size && row.current->file_mtime == row.file_mtime;
 }
 
-// Where a browser says the file came from, by the inbox's origin rules.
-Status store_download_source(db::Conn& c, int64_t map_id, const fs::path& file) {
-  auto origin = source::read_zone_identifier(file);
+// An existing row is upserted only when that would change it: a name part it
+// lacks and the file's name has, or another size.
+bool upsert_changes(const db::ScanRow& row, const naming::FileNameParts& parts, std::optional<int64_t> size) {
+  return (!row.display_name && parts.name) || (!row.creator && parts.creator) || (!row.version && parts.version) ||
+         (size && size != row.file_size);
+}
+
+// The hashes the passes will need, worked out on a pool of threads (one per
+// core: SHA-256 keeps a core busy, and the files are independent) while the
+// passes write the catalog, so that the writes of the first files overlap the
+// reading of the later ones. The files go in the order the passes meet them;
+// the origin of a file is read on the same thread where a pass will want it.
+class Hashing {
+ public:
+  Hashing() = default;
+  ~Hashing() { stop(); }
+  Hashing(const Hashing&) = delete;
+  Hashing& operator=(const Hashing&) = delete;
+
+  void start(std::vector<MapFile*> files, std::unordered_set<const MapFile*> want_origin) {
+    files_ = std::move(files);
+    want_origin_ = std::move(want_origin);
+    for (MapFile* f : files_) f->queued = true;
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    n = static_cast<unsigned>(std::min<std::size_t>(n, files_.size()));
+    for (unsigned t = 0; t < n; ++t) threads_.emplace_back([this] { work(); });
+  }
+
+  // Waits until the file is done or `until` has come; whether it is done.
+  bool wait(const MapFile& f, std::optional<Clock::time_point> until) {
+    std::unique_lock lk(mu_);
+    if (until) return cv_.wait_until(lk, *until, [&] { return f.done; });
+    cv_.wait(lk, [&] { return f.done; });
+    return true;
+  }
+
+  // The files not begun are left; the threads end.
+  void stop() {
+    stopping_ = true;
+    for (auto& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  void work() {
+    for (std::size_t i; !stopping_ && (i = next_.fetch_add(1)) < files_.size();) {
+      MapFile& f = *files_[i];
+      f.hash = hash::hash_file(f.path);
+      if (want_origin_.count(&f)) {
+        f.origin = source::read_zone_identifier(f.path);
+        f.origin_read = true;
+      }
+      {
+        std::lock_guard lk(mu_);
+        f.done = true;
+      }
+      cv_.notify_all();
+    }
+  }
+
+  std::vector<MapFile*> files_;
+  std::unordered_set<const MapFile*> want_origin_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopping_{false};
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::thread> threads_;
+};
+
+// Where a browser says the file came from, by the inbox's origin rules; read
+// up front when the scan knew it would be wanted.
+std::optional<db::DownloadSource> download_source_of(const MapFile& f) {
+  auto origin = f.origin_read ? f.origin : source::read_zone_identifier(f.path);
+  if (!origin) return std::nullopt;
+  return db::DownloadSource{origin->download_host, origin->download_url, origin->showroom_id};
+}
+
+Status store_download_source(db::Conn& c, int64_t map_id, const MapFile& f) {
+  auto origin = download_source_of(f);
   if (!origin) return {};
-  return db::set_download_source(c, map_id,
-                                 db::DownloadSource{origin->download_host, origin->download_url, origin->showroom_id});
+  return db::set_download_source(c, map_id, *origin);
 }
 
 // The catalog work of many files under one hold of the lock and in one
 // transaction: a commit per write would sync the journal thousands of times.
-// A batch ends after a number of files or a short time, so that other
-// commands get the catalog in between, and always before a file is hashed or
-// a renamed map is looked for. Ending it commits; so does an error of the
+// A batch ends after a short time, so that other commands get the catalog
+// in between, and always before the scan hashes a file itself, waits longer
+// than that for the hashing threads, or looks for a renamed map. Ending it commits; so does an error of the
 // scan, which leaves what was written before it written.
 class Batch {
  public:
@@ -157,28 +224,16 @@ class Batch {
     return &guard_->conn();
   }
 
-  Result<db::ScanRowLookup*> rows() {
-    VT_TRY_ASSIGN(db::Conn * c, conn());
-    if (!rows_) {
-      VT_TRY_ASSIGN(auto lookup, db::ScanRowLookup::prepare(*c));
-      rows_.emplace(std::move(lookup));
-    }
-    return &*rows_;
-  }
-
   // Whether any row outside the wish list has this content.
   Result<bool> content_known(const std::string& hash) {
     VT_TRY_ASSIGN(db::Conn * c, conn());
-    if (!known_) {
-      VT_TRY_ASSIGN(auto st, c->prepare("SELECT 1 FROM maps WHERE file_hash = ?1 AND status IS NOT 'wishlist' LIMIT 1"));
-      known_.emplace(std::move(st));
-    }
-    db::Stmt& st = *known_;
-    VT_TRY(st.reset());
-    VT_TRY(st.bind(1, hash));
-    VT_TRY_ASSIGN(bool row, st.step());
-    VT_TRY(st.reset());
-    return row;
+    return c->exists("SELECT 1 FROM maps WHERE file_hash = ?1 AND status IS NOT 'wishlist' LIMIT 1", hash);
+  }
+
+  // When the batch that is open should end, so that others get the catalog.
+  std::optional<Clock::time_point> deadline() const {
+    if (!guard_) return std::nullopt;
+    return started_ + kBatchTime;
   }
 
   // One file done: the batch ends when it is full or has run long enough.
@@ -189,9 +244,6 @@ class Batch {
 
   // Commits and releases the lock.
   Status end() {
-    // The statements go while the lock is still held.
-    rows_.reset();
-    known_.reset();
     Status s;
     if (tx_) {
       s = tx_->commit();
@@ -202,14 +254,15 @@ class Batch {
   }
 
  private:
-  static constexpr int kBatchFiles = 500;
+  // Each commit writes every page the batch touched, and new rows touch
+  // pages all over the name and hash indexes: the time bounds a batch, the
+  // number only a very fast one.
+  static constexpr int kBatchFiles = 20000;
   static constexpr std::chrono::milliseconds kBatchTime{50};
 
   db::Db& db_;
   std::optional<db::Guard> guard_;
   std::optional<db::Tx> tx_;
-  std::optional<db::ScanRowLookup> rows_;
-  std::optional<db::Stmt> known_;
   int files_ = 0;
   Clock::time_point started_;
 };
@@ -221,25 +274,33 @@ class Scan {
   Status run_passes(uint64_t& count);
 
  private:
-  // A hash the scan did not compute up front is read now, and never under
-  // the lock.
-  Status unlock_unless_hashed(const MapFile& f) {
-    if (hashes_.count(f.path.string())) return {};
+  // Before a file's hash is taken. One the workers have on their list is
+  // waited for, under the lock only as long as the batch may still run;
+  // any other is read by the scan itself, and never under the lock.
+  Status await_hash(const MapFile& f) {
+    if (f.queued) {
+      if (hashing_.wait(f, batch_.deadline())) return {};
+      VT_TRY(batch_.end());
+      hashing_.wait(f, std::nullopt);
+      return {};
+    }
     return batch_.end();
   }
-  Result<std::string> hash_of(const MapFile& f) {
-    auto it = hashes_.find(f.path.string());
-    if (it != hashes_.end()) {
-      Result<std::string> r = std::move(it->second);
-      hashes_.erase(it);
-      return r;
-    }
-    return hash::hash_file(f.path);
+  Result<std::string> hash_of(MapFile& f) {
+    if (!f.hash) return hash::hash_file(f.path);
+    Result<std::string> r = std::move(*f.hash);
+    f.hash.reset();
+    return r;
   }
 
   Result<std::optional<db::ScanRow>> row_of(std::string_view name) {
-    VT_TRY_ASSIGN(db::ScanRowLookup * rows, batch_.rows());
-    return rows->find(name);
+    VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+    return db::file_row_by_filename(*c, name);
+  }
+  // The row the up-front read found under this name.
+  const db::ScanRow* known_row(const MapFile& f) const {
+    auto it = known_.find(f.name);
+    return it == known_.end() ? nullptr : &it->second;
   }
 
   // `find_renamed_map`, entered only when some row has this content: for a
@@ -251,21 +312,81 @@ class Scan {
     return find_renamed_map(db_, ugc_, f.path, hash);
   }
 
-  Status refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
+  // The name parts a row may take from its file's name: only a part it lacks
+  // can be taken, from the name after the row's in-game prefix.
+  std::optional<naming::FileNameParts> parts_for(const db::ScanRow& row, std::string_view name) const {
+    if (row.display_name && row.creator && row.version) return std::nullopt;
+    std::string_view rest = name;
+    if (row.pubg_prefix && !row.pubg_prefix->empty() && rest.substr(0, row.pubg_prefix->size()) == *row.pubg_prefix)
+      rest.remove_prefix(row.pubg_prefix->size());
+    return naming::parse_file_name(rest, *mode_words_);
+  }
+  // Whether the root pass would write nothing for this file and its row:
+  // the row takes nothing from the name, is neither trashed nor parked, and
+  // its facts and current version are the file's.
+  bool root_settled(const db::ScanRow& row, const MapFile& f) const {
+    if (row.status == db::MapStatus::Trashed || row.standby || !facts_settled(row, f.meta)) return false;
+    auto parts = parts_for(row, f.name);
+    return !parts || !upsert_changes(row, *parts, size_of(f.meta));
+  }
+
+  Result<bool> insert_new(const MapFile& f, bool standby);
+  Status refresh_file_facts(int64_t map_id, MapFile& f, const std::optional<db::ScanRow>& row,
                             std::optional<std::string> hash);
-  Status root_file(const MapFile& f, uint64_t& count);
-  Status standby_file(const MapFile& f, const std::unordered_set<std::string>& root_names,
-                      const std::unordered_set<std::string>& archive_names);
+  Status root_file(MapFile& f, uint64_t& count);
+  Status archive_file(MapFile& f);
+  Status standby_file(MapFile& f, const std::unordered_set<std::string>& archive_names);
+  Status read_ahead();
 
   db::Db& db_;
   fs::path ugc_;
   Batch batch_;
   std::optional<naming::ModeWords> mode_words_;  // prepared once: building them per name cost more than the parse
   std::optional<naming::CategoryIndex> category_words_;  // for the category hints of the rows written
-  std::unordered_map<std::string, Result<std::string>> hashes_;
+  // Every row by its file name, read once before the passes: a file whose row
+  // needs nothing is passed over on it alone. Any other file is looked up
+  // again, since other commands may write between the scan's batches.
+  std::unordered_map<std::string, db::ScanRow> known_;
+  std::unordered_set<std::string> root_names_;
+  // The files of each folder; the hashing threads end before they go.
+  std::vector<MapFile> root_, standby_, archive_;
+  Hashing hashing_;
 };
 
-Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row,
+// A file the up-front read found no row for is most likely a new map: its
+// row and first version are written at once, as the general writes would
+// leave them, unless a row of its name or content is there. The root
+// pass also records where the file came from; `_Standby` has no say in that.
+// False when nothing was written: the general way takes over, and meets the
+// hash or its failure where it always did.
+Result<bool> Scan::insert_new(const MapFile& f, bool standby) {
+  if (!f.queued || g_general_writes_only.load() > 0) return false;
+  VT_TRY(await_hash(f));
+  if (!*f.hash) return false;
+  naming::FileNameParts parts = naming::parse_file_name(f.name, *mode_words_);
+  db::NewMapFile m;
+  m.filename = f.name;
+  m.display_name = std::move(parts.name);
+  m.creator = std::move(parts.creator);
+  m.version = std::move(parts.version);
+  m.category_hint = naming::category_hint_for(f.name, *category_words_);
+  m.file_size = size_of(f.meta);
+  m.file_mtime = mtime_of(f.meta);
+  m.file_hash = **f.hash;
+  // A new row has no version whose label the file's could clash with.
+  auto label = versions::label_from_file_name(f.name, m.file_mtime, versions::today_label());
+  m.version_label = std::move(label.first);
+  m.label_source = label.second;
+  m.standby = standby;
+  if (!standby) m.origin = download_source_of(f);
+  VT_TRY_ASSIGN(bool known, batch_.content_known(m.file_hash));
+  if (known) return false;  // perhaps a renamed map
+  VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
+  VT_TRY_ASSIGN(std::optional<int64_t> id, db::insert_scanned_map(*c, m));
+  return id.has_value();
+}
+
+Status Scan::refresh_file_facts(int64_t map_id, MapFile& f, const std::optional<db::ScanRow>& row,
                                 std::optional<std::string> hash) {
   std::optional<int64_t> size = size_of(f.meta);
   std::optional<int64_t> mtime = mtime_of(f.meta);
@@ -273,7 +394,7 @@ Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::opt
     if (row && same_facts(*row, f.meta)) {
       hash = row->file_hash;
     } else {
-      VT_TRY(unlock_unless_hashed(f));
+      VT_TRY(await_hash(f));
       auto h = hash_of(f);
       if (h)
         hash = std::move(h).value();
@@ -306,7 +427,16 @@ Status Scan::refresh_file_facts(int64_t map_id, const MapFile& f, const std::opt
   return {};
 }
 
-Status Scan::root_file(const MapFile& f, uint64_t& count) {
+Status Scan::root_file(MapFile& f, uint64_t& count) {
+  const db::ScanRow* known = known_row(f);
+  bool done = known && root_settled(*known, f);
+  if (!known) {
+    VT_TRY_ASSIGN(done, insert_new(f, false));
+  }
+  if (done) {
+    ++count;
+    return {};
+  }
   VT_TRY_ASSIGN(std::optional<db::ScanRow> row, row_of(f.name));
   naming::FileNameParts parts;
   std::optional<std::string> hash;
@@ -314,7 +444,7 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   bool renamed_row = false;  // a row found by the file's content
   if (!row) {
     parts = naming::parse_file_name(f.name, *mode_words_);
-    VT_TRY(unlock_unless_hashed(f));
+    VT_TRY(await_hash(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen, Prüfsumme fehlgeschlagen: {}", f.path.string(), h.error().display());
@@ -338,22 +468,15 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
       if (prefix) parts = naming::parse_file_name(std::string_view(f.name).substr(prefix->size()), *mode_words_);
       if (renamed->status != db::MapStatus::Installed) VT_TRY(db::set_map_status(c, renamed->id, "installed"));
     }
-  } else if (!row->display_name || !row->creator || !row->version) {
-    // Only a part the row lacks can be taken from the name.
-    std::string_view rest = f.name;
-    if (row->pubg_prefix && !row->pubg_prefix->empty() && rest.substr(0, row->pubg_prefix->size()) == *row->pubg_prefix)
-      rest.remove_prefix(row->pubg_prefix->size());
-    parts = naming::parse_file_name(rest, *mode_words_);
+  } else if (auto p = parts_for(*row, f.name)) {
+    parts = std::move(*p);
   }
 
   std::optional<int64_t> size = size_of(f.meta);
   {
     VT_TRY_ASSIGN(db::Conn * cp, batch_.conn());
     db::Conn& c = *cp;
-    // An existing row is written only when the upsert would change it.
-    bool needs_upsert = !row || (!row->display_name && parts.name) || (!row->creator && parts.creator) ||
-                        (!row->version && parts.version) || (size && size != row->file_size);
-    if (needs_upsert) {
+    if (!row || upsert_changes(*row, parts, size)) {
       VT_TRY_ASSIGN(map_id, db::upsert_map_by_filename(c, f.name, parts.name, std::nullopt, parts.creator,
                                                        parts.version, size, &*category_words_));
     } else {
@@ -387,20 +510,39 @@ Status Scan::root_file(const MapFile& f, uint64_t& count) {
   }
   if (!host) {
     VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
-    VT_TRY(store_download_source(*c, map_id, f.path));
+    VT_TRY(store_download_source(*c, map_id, f));
   }
   ++count;
   return {};
 }
 
-Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string>& root_names,
-                          const std::unordered_set<std::string>& archive_names) {
-  if (root_names.count(f.name)) return {};
+Status Scan::archive_file(MapFile& f) {
+  if (root_names_.count(f.name)) return {};
+  if (const db::ScanRow* known = known_row(f);
+      known && known->status == db::MapStatus::Archived && facts_settled(*known, f.meta))
+    return {};
+  VT_TRY_ASSIGN(auto row, row_of(f.name));
+  if (row && row->status == db::MapStatus::Archived) VT_TRY(refresh_file_facts(row->id, f, row, std::nullopt));
+  return {};
+}
+
+Status Scan::standby_file(MapFile& f, const std::unordered_set<std::string>& archive_names) {
+  if (root_names_.count(f.name)) return {};
+  // Parked already, as the pass would leave it.
+  auto placed = [](const db::ScanRow& r) {
+    return r.standby && !r.pubg_prefix && r.status == db::MapStatus::Installed;
+  };
+  const db::ScanRow* known = known_row(f);
+  if (known && placed(*known) && facts_settled(*known, f.meta)) return {};
+  if (!known) {
+    VT_TRY_ASSIGN(bool inserted, insert_new(f, true));
+    if (inserted) return {};
+  }
   VT_TRY_ASSIGN(std::optional<db::ScanRow> row, row_of(f.name));
   std::optional<std::string> hash;
   int64_t map_id = 0;
   if (!row) {
-    VT_TRY(unlock_unless_hashed(f));
+    VT_TRY(await_hash(f));
     auto h = hash_of(f);
     if (!h) {
       log::warn(kTarget, "{} übersprungen: {}", f.path.string(), h.error().display());
@@ -422,8 +564,7 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
   }
   {
     VT_TRY_ASSIGN(db::Conn * c, batch_.conn());
-    bool placed = row && row->standby && !row->pubg_prefix && row->status == db::MapStatus::Installed;
-    if (!placed) {
+    if (!(row && placed(*row))) {
       VT_TRY(db::set_placement(*c, map_id, f.name, true, std::nullopt, &*category_words_));
       VT_TRY(db::set_map_status(*c, map_id, "installed"));
     }
@@ -431,6 +572,38 @@ Status Scan::standby_file(const MapFile& f, const std::unordered_set<std::string
   std::optional<db::ScanRow> facts_row;
   if (row && row->id == map_id) facts_row = row;
   return refresh_file_facts(map_id, f, facts_row, hash);
+}
+
+// One read of every row; then the files whose hash the passes will need
+// (files without a row and files whose size or time changed) go to the
+// hashing threads, and with them the root files whose row will want their
+// origin.
+Status Scan::read_ahead() {
+  {
+    VT_TRY_ASSIGN(auto g, db_.lock());
+    VT_TRY_ASSIGN(known_, db::scan_rows_by_filename(g.conn()));
+  }
+  std::vector<MapFile*> need;
+  std::unordered_set<const MapFile*> want_origin;
+  auto needs_hash = [&](const MapFile& f) {
+    const db::ScanRow* row = known_row(f);
+    return !row || !same_facts(*row, f.meta);
+  };
+  for (auto& f : root_) {
+    if (!needs_hash(f)) continue;
+    need.push_back(&f);
+    const db::ScanRow* row = known_row(f);
+    if (!row || !row->download_host) want_origin.insert(&f);
+  }
+  for (auto& f : archive_) {
+    const db::ScanRow* row = known_row(f);
+    if (!root_names_.count(f.name) && row && row->status == db::MapStatus::Archived && !same_facts(*row, f.meta))
+      need.push_back(&f);
+  }
+  for (auto& f : standby_)
+    if (!root_names_.count(f.name) && needs_hash(f)) need.push_back(&f);
+  hashing_.start(std::move(need), std::move(want_origin));
+  return {};
 }
 
 Status Scan::run_passes(uint64_t& count) {
@@ -444,63 +617,27 @@ Status Scan::run_passes(uint64_t& count) {
   auto root_listing = io::list_names(ugc_);
   auto standby_listing = io::list_names(ugc_ / placement::kStandby);
   auto archive_listing = io::list_names(ugc_ / placement::kArchive);
-  std::vector<MapFile> root = root_listing ? map_files_of(ugc_, *root_listing, true) : std::vector<MapFile>{};
-  std::vector<MapFile> standby =
-      standby_listing ? map_files_of(ugc_ / placement::kStandby, *standby_listing, false) : std::vector<MapFile>{};
-  std::vector<MapFile> archive =
-      archive_listing ? map_files_of(ugc_ / placement::kArchive, *archive_listing, false) : std::vector<MapFile>{};
-  std::unordered_set<std::string> root_names;
-  for (const auto& f : root) root_names.insert(f.name);
+  if (root_listing) root_ = map_files_of(ugc_, *root_listing, true);
+  if (standby_listing) standby_ = map_files_of(ugc_ / placement::kStandby, *standby_listing, false);
+  if (archive_listing) archive_ = map_files_of(ugc_ / placement::kArchive, *archive_listing, false);
+  for (const auto& f : root_) root_names_.insert(f.name);
   std::unordered_set<std::string> archive_names;
-  for (const auto& f : archive) archive_names.insert(f.name);
+  for (const auto& f : archive_) archive_names.insert(f.name);
 
-  // The files whose hash the passes will need, from one read of the rows:
-  // files without a row and files whose size or time changed. They are
-  // hashed up front, in parallel, without the lock.
-  {
-    std::unordered_map<std::string, db::ScanRow> known;
-    {
-      VT_TRY_ASSIGN(auto g, db_.lock());
-      VT_TRY_ASSIGN(known, db::scan_rows_by_filename(g.conn()));
-    }
-    std::vector<const MapFile*> need;
-    auto needs_hash = [&](const MapFile& f) {
-      auto it = known.find(f.name);
-      return it == known.end() || !same_facts(it->second, f.meta);
-    };
-    for (const auto& f : root)
-      if (needs_hash(f)) need.push_back(&f);
-    for (const auto& f : standby)
-      if (!root_names.count(f.name) && needs_hash(f)) need.push_back(&f);
-    for (const auto& f : archive) {
-      auto it = known.find(f.name);
-      if (!root_names.count(f.name) && it != known.end() && it->second.status == db::MapStatus::Archived &&
-          !same_facts(it->second, f.meta))
-        need.push_back(&f);
-    }
-    hashes_ = hash_in_parallel(std::move(need));
-  }
+  VT_TRY(read_ahead());
 
-  // Root pass.
-  for (const auto& f : root) {
+  for (auto& f : root_) {
     VT_TRY(root_file(f, count));
     VT_TRY(batch_.file_done());
   }
-
-  // Archive pass.
-  for (const auto& f : archive) {
-    if (root_names.count(f.name)) continue;
-    VT_TRY_ASSIGN(auto row, row_of(f.name));
-    if (row && row->status == db::MapStatus::Archived) VT_TRY(refresh_file_facts(row->id, f, row, std::nullopt));
+  for (auto& f : archive_) {
+    VT_TRY(archive_file(f));
     VT_TRY(batch_.file_done());
   }
-
-  // Standby pass.
-  for (const auto& f : standby) {
-    VT_TRY(standby_file(f, root_names, archive_names));
+  for (auto& f : standby_) {
+    VT_TRY(standby_file(f, archive_names));
     VT_TRY(batch_.file_done());
   }
-  hashes_.clear();
 
   // Kept version files: a stored name without a regular file of that name in
   // `_Archive` counts as gone, and so does every stored name when there is no
@@ -526,6 +663,9 @@ void link_collections(db::Db& db) {
 }
 
 }  // namespace
+
+testing::GeneralWritesOnly::GeneralWritesOnly() { ++g_general_writes_only; }
+testing::GeneralWritesOnly::~GeneralWritesOnly() { --g_general_writes_only; }
 
 bool has_map_extension(std::string_view name) {
   auto dot = name.rfind('.');

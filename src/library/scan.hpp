@@ -43,4 +43,17 @@ Result<std::optional<Renamed>> find_renamed_map(db::Db& db, const std::filesyste
 std::optional<std::string> derive_prefix(std::string_view found, std::string_view old_filename,
                                          const std::optional<std::string>& old_prefix);
 
+namespace testing {
+// While one lives, the scan writes a file without a row the general way (the
+// look-up, the upsert, the file facts, the version sync, the origin), as it
+// does for a file whose name or content a row has: a test compares the two.
+class GeneralWritesOnly {
+ public:
+  GeneralWritesOnly();
+  ~GeneralWritesOnly();
+  GeneralWritesOnly(const GeneralWritesOnly&) = delete;
+  GeneralWritesOnly& operator=(const GeneralWritesOnly&) = delete;
+};
+}  // namespace testing
+
 }  // namespace vantrel::scanner

@@ -10,6 +10,7 @@
 #include "db/settings.hpp"
 #include "db/versions.hpp"
 #include "library/placement.hpp"
+#include "library/scan.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 
@@ -53,16 +54,32 @@ Error conflict_error(std::string_view filename) {
                   filename));
 }
 
+namespace {
+// A file taken in from elsewhere (the inbox) is noted by its full path, marked
+// "*"; it is put back there only under a map file's name, so a note brought
+// back by a restored backup can move a map file to no other kind of file.
+constexpr const char* kOutside = "*";
+}  // namespace
+
 std::optional<nlohmann::json> place_json(const fs::path& ugc, const fs::path& p) {
   fs::path folder = p.parent_path();
   for (const char* sub : {"", placement::kArchive, placement::kStandby, placement::kTrash})
     if (folder == (*sub ? ugc / sub : ugc)) return nlohmann::json::array({sub, p.filename().string()});
+  if (p.is_absolute()) return nlohmann::json::array({kOutside, p.string()});
   return std::nullopt;
 }
 
 std::optional<fs::path> place_path(const fs::path& ugc, const nlohmann::json& j) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_string() || !j[1].is_string()) return std::nullopt;
   std::string sub = j[0].get<std::string>();
+  if (sub == kOutside) {
+    fs::path p = j[1].get<std::string>();
+    std::string name = p.filename().string();
+    if (!p.is_absolute() || !platform::is_plain_name(name) || !scanner::has_map_extension(name) ||
+        !platform::is_dir_nofollow(p.parent_path()))
+      return std::nullopt;
+    return p;
+  }
   if (!sub.empty() && sub != placement::kArchive && sub != placement::kStandby && sub != placement::kTrash)
     return std::nullopt;
   return platform::join_child(sub.empty() ? ugc : ugc / sub, j[1].get<std::string>());

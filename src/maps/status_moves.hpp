@@ -43,8 +43,10 @@ Status move_with_status(db::Db& db, const std::filesystem::path& ugc, int64_t ma
                         const char* log_target);
 
 // A place in the UGC folder or one of its status folders as [sub-folder,
-// name] for a note in the settings, and back. Notes come back with a
-// restored backup: only the status folders and a plain name are read.
+// name] for a note in the settings, and back; a file from elsewhere (the
+// inbox) by its full path. Notes come back with a restored backup: only the
+// status folders with a plain name, or a map file's name in an existing
+// folder, are read.
 std::optional<nlohmann::json> place_json(const std::filesystem::path& ugc, const std::filesystem::path& p);
 std::optional<std::filesystem::path> place_path(const std::filesystem::path& ugc, const nlohmann::json& j);
 

@@ -13,6 +13,8 @@
 #include "db/settings.hpp"
 #include "library/hash.hpp"
 #include "library/placement.hpp"
+#include "library/scan.hpp"
+#include "maps/pending_deletions.hpp"
 #include "maps/rename.hpp"
 #include "maps/status_moves.hpp"
 #include "maps/versions.hpp"
@@ -29,30 +31,10 @@ namespace {
 constexpr const char* kTarget = "quorvik_lib::versions";
 constexpr std::size_t kMaxVersionNameChars = 180;
 
-struct FileFacts {
-  std::optional<int64_t> size;
-  std::optional<int64_t> mtime_ms;
-};
-
-FileFacts facts_of(const fs::path& p) {
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) return {};
-  FileFacts f;
-  f.size = static_cast<int64_t>(st.st_size);
-  if (st.st_mtim.tv_sec >= 0)
-    f.mtime_ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-  return f;
-}
-
 std::string shown_name(const db::MapRecord& m) { return m.display_name.value_or(m.filename); }
 
 Error version_missing(int64_t id) {
   return Error::user(fmt::format("Version {} nicht gefunden.", id), fmt::format("Version {} not found.", id));
-}
-
-Error target_taken(std::string_view name) {
-  return Error::user(fmt::format("Im UGC-Ordner gibt es schon „{}“.", name),
-                     fmt::format("The UGC folder already contains “{}”.", name));
 }
 
 // Whether an entry of the folder carries `name` in any letter case.
@@ -75,8 +57,8 @@ struct PendingMoves {
   std::optional<fs::path> kept, original;
 };
 
-// Notes the moves. A place outside the status folders (a file taken in from
-// elsewhere) notes nothing; such a crash is left to the scan.
+// Notes the moves. A relative place outside the status folders notes
+// nothing; such a crash is left to the scan.
 Status note_pending(db::Db& db, const fs::path& ugc, const PendingMoves& m) {
   nlohmann::json j = nlohmann::json::object();
   auto incoming = archive::place_json(ugc, m.incoming), target = archive::place_json(ugc, m.target);
@@ -97,6 +79,16 @@ void clear_pending(db::Db& db) {
 
 }  // namespace
 
+FileFacts file_facts(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  FileFacts f;
+  f.size = static_cast<int64_t>(st.st_size);
+  if (st.st_mtim.tv_sec >= 0)
+    f.mtime_ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return f;
+}
+
 Status record_file(db::Db& db, int64_t map_id, std::string_view filename, const std::string& hash,
                    std::optional<int64_t> size, std::optional<int64_t> mtime_ms) {
   return db.with([&](db::Conn& c) -> Status {
@@ -113,7 +105,7 @@ Status record_file(db::Db& db, int64_t map_id, std::string_view filename, const 
 }
 
 Result<std::string> record_present_file(db::Db& db, int64_t map_id, std::string_view filename, const fs::path& path) {
-  FileFacts facts = facts_of(path);
+  FileFacts facts = file_facts(path);
   VT_TRY_ASSIGN(std::string hash, hash::hash_file(path));
   VT_TRY(record_file(db, map_id, filename, hash, facts.size, facts.mtime_ms));
   return hash;
@@ -193,8 +185,26 @@ std::optional<std::string> move_previous_back(const std::optional<fs::path>& kep
     reason = s.error().display();
   }
   log::error(kTarget, "Zurückbewegen von {} nach {} nicht möglich: {}", kept->string(), original.string(), reason);
-  return current_lang() == Lang::De ? fmt::format(" Die bisherige Version liegt unter {}.", kept->string())
-                                    : fmt::format(" The previous version is at {}.", kept->string());
+  return previous_version_note(*kept);
+}
+
+std::string previous_version_note(const fs::path& path) {
+  return current_lang() == Lang::De ? fmt::format(" Die bisherige Version liegt unter {}.", path.string())
+                                    : fmt::format(" The previous version is at {}.", path.string());
+}
+
+Error target_taken_error(std::string_view name) {
+  return Error::user(fmt::format("Im UGC-Ordner gibt es schon „{}“.", name),
+                     fmt::format("The UGC folder already contains “{}”.", name));
+}
+
+Error new_file_left_error(const Error& cause, const fs::path& new_file, const std::optional<fs::path>& previous) {
+  std::string msg = error::user_message(cause);
+  std::string note = previous ? previous_version_note(*previous) : "";
+  return Error::user(
+      fmt::format("{} Die neue Datei liegt unter {}.{} Bitte in der Library auf „Aktualisieren“ klicken.", msg,
+                  new_file.string(), note),
+      fmt::format("{} The new file is at {}.{} Please click “Refresh” in the library.", msg, new_file.string(), note));
 }
 
 Error error_with_note(Error e, const std::optional<std::string>& note) {
@@ -221,7 +231,7 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
       p && platform::is_regular_file_nofollow(*p))
     present = *p;
   if (present) {
-    FileFacts facts = facts_of(*present);
+    FileFacts facts = file_facts(*present);
     VT_TRY_ASSIGN(std::string hash, hash::hash_file(*present));
     // Recording the present file would make the kept row current and leave
     // its file in _Archive without a row: refuse before anything changes.
@@ -261,7 +271,9 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
 
   std::optional<std::string> stored;
   std::optional<fs::path> kept_path;
-  if (present) {
+  if (present && in.delete_previous) {
+    kept_path = present->parent_path() / deletion_name(present->filename().string());
+  } else if (present) {
     VT_TRY_ASSIGN(fs::path archive, archive::status_folder_ready(ugc, placement::kArchive));
     std::string label = current ? current->version_label : "alt";
     VT_TRY_ASSIGN(stored,
@@ -286,10 +298,15 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
     return note;
   };
 
-  if (folder_has(target_folder, new_name)) return error_with_note(target_taken(new_name), undo());
-  if (Status moved = io::move_noreplace(in.path, target); !moved) return error_with_note(moved.error(), undo());
+  if (folder_has(target_folder, new_name)) return error_with_note(target_taken_error(new_name), undo());
+  if (Status moved = io::move_noreplace(in.path, target); !moved) {
+    // A file that appeared at the target since the check is the same clash.
+    if (moved.error().io_kind() == IoKind::AlreadyExists)
+      return error_with_note(target_taken_error(new_name), undo());
+    return error_with_note(moved.error(), undo());
+  }
 
-  FileFacts facts = facts_of(target);
+  FileFacts facts = file_facts(target);
   db::VersionSwitch sw;
   sw.file_size = facts.size;
   sw.file_mtime = facts.mtime_ms;
@@ -304,24 +321,27 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
   sw.previous_stored_filename = kept ? stored : std::nullopt;
   sw.original_filename = in.original_filename;
   sw.stays_archived = stays_archived;
-  auto switched = db.with([&](db::Conn& c) { return db::switch_current_version(c, sw); });
+  auto switched = db.with([&](db::Conn& c) -> Result<int64_t> {
+    VT_TRY_ASSIGN(db::Tx tx, c.begin());
+    VT_TRY_ASSIGN(int64_t id, db::switch_current_version(c, sw));
+    if (in.with_switch) VT_TRY(in.with_switch(c));
+    VT_TRY(tx.commit());
+    return id;
+  });
   if (!switched) {
     if (Status back = io::move_noreplace(target, in.path); back) return error_with_note(switched.error(), undo());
     else
       log::error(kTarget, "Zurückbewegen der neuen Datei {} fehlgeschlagen: {}", target.string(),
                  back.error().display());
     clear_pending(db);
-    std::string msg = error::user_message(switched.error());
-    std::string note_de = kept ? fmt::format(" Die bisherige Version liegt unter {}.", kept->string()) : "";
-    std::string note_en = kept ? fmt::format(" The previous version is at {}.", kept->string()) : "";
-    return Error::user(fmt::format("{} Die neue Datei liegt unter {}.{} Bitte in der Library auf „Aktualisieren“ "
-                                   "klicken.",
-                                   msg, target.string(), note_de),
-                       fmt::format("{} The new file is at {}.{} Please click “Refresh” in the library.", msg,
-                                   target.string(), note_en));
+    return new_file_left_error(switched.error(), target, kept);
   }
 
   clear_pending(db);
+  if (kept && in.delete_previous) {
+    if (Status gone = io::remove_file(*kept); !gone)
+      log::warn(kTarget, "Alte Version {} nicht gelöscht: {}", kept->string(), gone.error().display());
+  }
   if (stays_archived) return {};
   VT_TRY_ASSIGN(auto after, db::get_map(db, map_id));
   if (!after || after->filename == after->proposed_filename) return {};

@@ -10,6 +10,7 @@
 // Callers hold the library lock; each catalog step locks for itself.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,22 @@ struct IncomingVersion {
   std::optional<std::string> original_filename;
   bool stays_archived = false;  // an archived map keeps its status, the file goes to _Archive
   db::LabelSource label_source = db::LabelSource::Added;
+  // The previous file is not kept: it waits under its deletion name beside
+  // its place until the switch is committed, and is removed then.
+  bool delete_previous = false;
+  // Further writes that belong to the switch (the take-over's fields, tags,
+  // playlist): run inside its transaction, so that a failure undoes the
+  // switch with them and puts both files back.
+  std::function<Status(db::Conn&)> with_switch;
 };
+
+// Size and modification time (milliseconds; none before 1970) of the entry
+// itself, links not followed; both none when it cannot be read.
+struct FileFacts {
+  std::optional<int64_t> size;
+  std::optional<int64_t> mtime_ms;
+};
+FileFacts file_facts(const std::filesystem::path& p);
 
 // "{stem} [{label}].pugc", else with " (2)", " (3)", … before the ending: the
 // first name that neither an entry of `_Archive` (any letter case) nor a
@@ -49,6 +65,16 @@ Status check_new_file_name(std::string_view name);
 // present name.
 Result<std::string> file_name_for_version(db::Conn& c, const std::filesystem::path& ugc, const db::MapRecord& map,
                                           std::string_view label, db::LabelSource source);
+
+// " The previous version is at {path}." (with its leading space).
+std::string previous_version_note(const std::filesystem::path& path);
+// "The UGC folder already contains “{name}”."
+Error target_taken_error(std::string_view name);
+// The error when a new file could not be moved back after the catalog refused
+// it: the cause's message, where the new file lies, where the previous one
+// lies (when there is one) and the request to refresh the library.
+Error new_file_left_error(const Error& cause, const std::filesystem::path& new_file,
+                          const std::optional<std::filesystem::path>& previous);
 
 // Puts a kept previous file back at its place when that is free; the note for
 // the message when it could not (it begins with a space).

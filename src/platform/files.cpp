@@ -140,7 +140,7 @@ OsStatus cross_device_move(const fs::path& from, const fs::path& to) {
   if (!written || *written != copy->source_hash) {
     ::unlink(copy->tmp.c_str());
     if (!written) return std::move(written).error();
-    return os_error(EIO, "copy differs from its source: " + two_paths("move", from, to));
+    return os_error(EIO, std::string(kCopyDiffers) + ": " + two_paths("move", from, to));
   }
   if (auto r = place_temp(copy->tmp, to); !r) return r;
   if (sys::unlink(from.c_str()) != 0) {

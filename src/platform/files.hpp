@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 // another folder (or across file systems) it is written anew at `to` with
 // its target made absolute, and the old link removed.
 OsStatus move_noreplace(const fs::path& from, const fs::path& to);
+// The start of the context of the EIO a cross-device move gives when its
+// copy read back other bytes than the source's: callers tell it apart from
+// a failed read or write.
+inline constexpr std::string_view kCopyDiffers = "copy differs from its source";
 
 // rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link+unlink
 // on file systems without it. EXDEV is passed on.

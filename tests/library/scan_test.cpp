@@ -169,6 +169,33 @@ TEST_F(Scan, UnchangedFilesAreNotReadAgainNorRowsRewritten) {
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE map_id = " + std::to_string(id)), 2);
 }
 
+// A file whose size and time are unchanged is passed over on the up-front
+// read alone only while its row needs nothing: each of these rows still gets
+// its write.
+TEST_F(Scan, UnchangedFilesStillMendTheirRows) {
+  f.put("TDM - Kept v1 - Bob.pugc", "kept");
+  scan();
+  const std::string row = "FROM maps WHERE filename = 'TDM - Kept v1 - Bob.pugc'";
+  const std::string id = std::to_string(id_of("TDM - Kept v1 - Bob.pugc"));
+  struct Case {
+    std::string change, check;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"UPDATE maps SET creator = NULL", "SELECT creator = 'Bob' " + row},
+           {"UPDATE maps SET status = 'trashed', trashed_at = 'x', trashed_from = 'installed'",
+            "SELECT status = 'installed' AND trashed_at IS NULL " + row},
+           {"UPDATE maps SET standby = 1", "SELECT standby = 0 " + row},
+           {"UPDATE maps SET original_filename = NULL", "SELECT original_filename IS NOT NULL " + row},
+           {"DELETE FROM map_versions", "SELECT COUNT(*) FROM map_versions WHERE is_current = 1 AND map_id = " + id},
+           {"UPDATE map_versions SET file_mtime = 1", "SELECT v.file_mtime = m.file_mtime FROM map_versions v "
+                                                      "JOIN maps m ON m.id = v.map_id WHERE v.is_current = 1"},
+       }) {
+    f.exec(c.change);
+    EXPECT_EQ(scan(), 1u);
+    EXPECT_EQ(f.int_of(c.check), 1) << c.change;
+  }
+}
+
 // The origin of a file is read with the facts it was recorded with: a rescan
 // of unchanged files opens none of them, and a file whose time changed is
 // asked again.
@@ -292,6 +319,100 @@ TEST_F(Scan, ManyFilesKeepEveryWriteBeforeAFailure) {
   EXPECT_NE(r.error().display().find("refused"), std::string::npos) << r.error().display();
   EXPECT_EQ(g.int_of("SELECT COUNT(*) FROM maps"), static_cast<int64_t>(refused));
   EXPECT_EQ(g.int_of("SELECT COUNT(*) FROM map_versions"), static_cast<int64_t>(refused));
+}
+
+// The catalog as text: every row of the maps, their versions and their name
+// history, keyed by file name instead of id (the two scans may meet the
+// files in another order), without the times the rows were written.
+std::string catalog_text(LibraryFixture& lib) {
+  std::string out;
+  auto g = lib.db().lock();
+  EXPECT_TRUE(g.ok());
+  auto dump = [&](const std::string& sql) {
+    auto st = g->conn().prepare(sql);
+    ASSERT_TRUE(st.ok()) << st.error().display();
+    ASSERT_TRUE(st->each([&](db::Stmt& r) {
+                    for (int i = 0; i < r.column_count(); ++i) {
+                      std::string name = r.column_name(i);
+                      if (name == "id" || name == "added_at" || name == "updated_at" || name == "map_id") continue;
+                      out += name + "=" + (r.is_null(i) ? "NULL" : r.col_text(i)) + " ";
+                    }
+                    out += "\n";
+                  }).ok());
+  };
+  dump("SELECT * FROM maps ORDER BY filename");
+  dump("SELECT m.filename AS of_map, v.* FROM map_versions v JOIN maps m ON m.id = v.map_id ORDER BY m.filename, v.file_hash");
+  dump("SELECT m.filename AS of_map, h.old_filename, h.new_filename, h.source FROM map_filename_history h "
+       "JOIN maps m ON m.id = h.map_id ORDER BY m.filename, h.id");
+  return out;
+}
+
+// Files without a row are written by a direct insert of the row and its first
+// version; the catalog must read as if each had gone the general way, over
+// every kind of name, origin and place, next to rows found by name or content.
+TEST(ScanNewMaps, DirectInsertLeavesTheCatalogOfTheGeneralWrites) {
+  const platform::DownloadOrigin from_site{"https://maps.example.org/get/7", std::nullopt};
+  const platform::DownloadOrigin from_page{std::nullopt, "https://www.example.net/pubg/map/9?ref=x"};
+  // Every file gets a time of its own: the two folders are made apart.
+  auto put = [](LibraryFixture& lib, const std::string& name, const std::string& bytes, std::time_t secs) {
+    fs::path p = lib.put(name, bytes);
+    struct timeval tv[2] = {{secs, 0}, {secs, 0}};
+    EXPECT_EQ(::utimes(p.c_str(), tv), 0);
+    return p;
+  };
+  auto build = [&](LibraryFixture& lib) {
+    const char* names[] = {"TDM - Sky Arena v1.3 - Bob", "Plain name", "Arena (upd 12.03.2024)", "RACE - Track",
+                           "Desert v2 - Lena", "zombie - Castle [beta]", "Neon 07"};
+    for (int i = 0; i < 40; ++i) {
+      std::string name = std::string(names[i % 7]) + " " + std::to_string(i) + ".pugc";
+      if (i % 10 == 6) name = "_Standby/" + name;  // some with an origin, which _Standby leaves alone
+      fs::path p = put(lib, name, "content " + std::to_string(i), 1715000000 + i * 86400);
+      if (i % 5 == 1) (void)platform::write_download_origin(p, from_site);
+      if (i % 5 == 2) (void)platform::write_download_origin(p, from_page);
+    }
+    // Two new files of one content, and one with the content of a wish.
+    put(lib, "Twin A.pugc", "twins", 1700000000);
+    put(lib, "Twin B.pugc", "twins", 1700000000);
+    lib.add_map("Wished.pugc", "wishlist");
+    lib.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("wished") + "' WHERE filename = 'Wished.pugc'");
+    put(lib, "Got it.pugc", "wished", 1700000000);
+    // A map renamed outside, a trashed one put back, a known one lacking its
+    // name parts, and a map gone from the game whose file is parked.
+    lib.add_map("Old name.pugc");
+    lib.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("renamed") + "' WHERE filename = 'Old name.pugc'");
+    put(lib, "New name v3.pugc", "renamed", 1700000000);
+    lib.add_map("Back.pugc", "trashed");
+    put(lib, "Back.pugc", "back", 1700000000);
+    lib.add_map("FFA - Known v2 - Kuro.pugc");
+    put(lib, "FFA - Known v2 - Kuro.pugc", "known", 1700000000);
+    lib.add_map("Away.pugc");
+    lib.exec("UPDATE maps SET file_hash = '" + hash::sha256_hex("away") + "' WHERE filename = 'Away.pugc'");
+    put(lib, "_Standby/Away again.pugc", "away", 1700000000);
+  };
+  LibraryFixture direct, general;
+  build(direct);
+  build(general);
+  auto direct_scan = scanner::scan_ugc_folder(direct.db(), direct.ugc());
+  std::optional<Result<uint64_t>> general_scan;
+  {
+    scanner::testing::GeneralWritesOnly one_by_one;
+    general_scan = scanner::scan_ugc_folder(general.db(), general.ugc());
+  }
+  ASSERT_TRUE(direct_scan.ok() && general_scan->ok());
+  EXPECT_EQ(*direct_scan, **general_scan);
+  const std::string text = catalog_text(direct);
+  EXPECT_EQ(text, catalog_text(general));
+  // The set covers what it means to: origins found, a row found by content,
+  // both twins and the wished content as rows of their own, labels of each kind.
+  EXPECT_NE(text.find("download_host=maps.example.org"), std::string::npos);
+  EXPECT_NE(text.find("download_host=www.example.net"), std::string::npos);
+  EXPECT_NE(text.find("old_filename=Old name.pugc new_filename=New name v3.pugc source=external"), std::string::npos);
+  EXPECT_EQ(direct.int_of("SELECT COUNT(*) FROM maps WHERE filename IN ('Twin A.pugc', 'Twin B.pugc', 'Got it.pugc')"), 3);
+  EXPECT_EQ(direct.int_of("SELECT COUNT(DISTINCT label_source) FROM map_versions"), 2);
+  EXPECT_EQ(direct.int_of("SELECT COUNT(*) FROM maps WHERE standby = 1"), 5);
+  EXPECT_EQ(direct.int_of("SELECT COUNT(*) FROM maps WHERE category_hint IS NOT NULL"),
+            general.int_of("SELECT COUNT(*) FROM maps WHERE category_hint IS NOT NULL"));
+  EXPECT_GT(direct.int_of("SELECT COUNT(*) FROM maps WHERE category_hint IS NOT NULL"), 0);
 }
 
 // Sets a file's modification time to `secs` after 1970 and gives the local

@@ -20,8 +20,11 @@ namespace vantrel::test {
 class MapFilesTest : public ::testing::Test {
  protected:
   // Scans the UGC folder; the id of the map with that file name.
-  int64_t scanned(const std::string& filename, std::optional<std::string> bytes = std::nullopt) {
-    lib.put(filename, bytes);
+  int64_t scanned(const std::string& filename) { return scanned_after(lib.put(filename), filename); }
+  int64_t scanned(const std::string& filename, const std::string& bytes) {
+    return scanned_after(lib.put(filename, bytes), filename);
+  }
+  int64_t scanned_after(const std::filesystem::path&, const std::string& filename) {
     scan();
     return id_of(filename);
   }

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callInPage, DIST_DIR, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callInPage, DIST_DIR, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -39,7 +39,7 @@ describe('the frame in serve mode', () => {
       expect(stored).not.toContain(core.token);
       await page.evaluate(() => document.fonts.ready);
       await page.screenshot({ path: join(OUTPUT_DIR, `frame-${lang}.png`) });
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -142,7 +142,9 @@ describe('a catalog from a newer version', () => {
       await page.screenshot({ path: join(OUTPUT_DIR, `too-new-${locale.slice(0, 2)}.png`) });
       // Without a catalog the commands that need it answer with an error, which the
       // browser notes as a failed load; the page itself reports nothing.
-      const needCatalog = /\/ipc\/(take_restored_ui|get_ugc_status|list_playlists|get_pubg_selection)$/;
+      // The inbox tab, mounted until the problem is known, lists too.
+      const needCatalog =
+        /\/ipc\/(take_restored_ui|get_ugc_status|list_playlists|get_pubg_selection|list_inbox_files|get_inbox_folders|list_local_maps|list_inbox_infos|list_inbox_collections)$/;
       expect(consoleErrors.filter((e) => !(e.includes('status of 400') && needCatalog.test(e.split(' @ ')[1])))).toEqual([]);
     } finally {
       await context.close();

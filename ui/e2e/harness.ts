@@ -7,7 +7,7 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type Page, type Request } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const UI_DIR = resolve(here, '..');
@@ -192,4 +192,28 @@ export async function callInPage(page: Page, core: Core, name: string, args: unk
     },
     { name, args, token: core.token },
   );
+}
+
+/** Commands the interface calls before the core has them; their failed loads are expected until they land. */
+export const WAITING_COMMANDS = ['list_inbox_collections'];
+
+/** The console errors beside the failed loads (400) of the waiting commands and of those named. */
+export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {
+  const expected = [...WAITING_COMMANDS, ...refused];
+  return errors.filter((e) => !(e.includes('status of 400') && expected.some((c) => e.endsWith(`/ipc/${c}`))));
+}
+
+const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
+
+/** Answers the shell's folder dialog with the next of `answers`, and keeps the options it was called with. */
+export async function scriptFolderDialog(page: Page, answers: (string | null)[]) {
+  const asked: unknown[] = [];
+  await page.route(
+    (url) => url.pathname === DIALOG_OPEN,
+    async (route, request: Request) => {
+      asked.push(request.postDataJSON());
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
+    },
+  );
+  return asked;
 }

@@ -5,7 +5,7 @@ import { mkdirSync, readdirSync, readFileSync, renameSync, writeFileSync } from 
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callInPage, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callInPage, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
 const MAPS = ['Alpha.pugc', 'Bravo.pugc', 'Charlie.pugc', 'Delta.pugc'];
 const bytes = (name: string) => Buffer.from(`fake map ${name}\n`.repeat(64));
@@ -115,7 +115,7 @@ describe('in-game selection in the header', () => {
       expect([...filesByHash(ugc).values()].sort()).toEqual(MAPS);
       expect(filesByHash(join(ugc, '_Standby')).size).toBe(0);
 
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }

@@ -4,12 +4,11 @@
 // stored by the core, and every way out marks setup as done.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page, Request } from 'playwright-core';
+import type { Browser } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, scriptFolderDialog, startCore, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
-const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
 
 let browser: Browser;
 beforeAll(async () => {
@@ -25,19 +24,6 @@ afterEach(async () => {
   await core?.stop();
   core = undefined;
 });
-
-/** Answers the shell's folder dialog with the next of `answers`, and keeps the options it was called with. */
-async function scriptFolderDialog(page: Page, answers: (string | null)[]) {
-  const asked: unknown[] = [];
-  await page.route(
-    (url) => url.pathname === DIALOG_OPEN,
-    async (route, request: Request) => {
-      asked.push(request.postDataJSON());
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
-    },
-  );
-  return asked;
-}
 
 const TEXTS = {
   de: {

@@ -309,3 +309,88 @@ export interface InboxNameProposal {
 export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
 export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
   invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
+
+// Map records as the library lists them
+export type MapStatus = 'installed' | 'archived' | 'trashed' | string;
+
+export interface LocalMap {
+  id: number;
+  status: MapStatus;
+  filename: string;
+  displayName: string | null;
+  creator: string | null;
+  version: string | null;
+  tags: string[];
+  gameMode: string | null;
+  rating: number | null;
+  favorite: boolean;
+  addedAt: string;
+  standby: boolean;
+  pubgPrefix: string | null;
+  proposedFilename: string;
+  variantLabel: string | null;
+  variantFix: boolean;
+  variantOf: number | null;
+  variantCount: number;
+  variantOutdated: boolean;
+  variantSuggestion: { of: number | null; label: string; fix: boolean } | null;
+  thumbnailPath: string | null;
+  thumbnailFit: string | null;
+  trashedAt: string | null;
+  sourceUrl: string | null;
+  summary: string | null;
+  description: string | null;
+  playlistIds: number[];
+}
+
+export interface Category {
+  id: number;
+  name: string;
+  keywords: string[];
+  sortOrder: number;
+  builtin: boolean;
+  builtinKey: string | null;
+  color: string;
+  icon: string;
+}
+
+export type CategoryChoice = { mode: 'set'; name: string } | { mode: 'none' } | { mode: 'auto' };
+
+export interface DeleteOutcome {
+  deleted: number;
+  problems: string[];
+}
+
+export const listLocalMaps = () => invokeCommand<LocalMap[]>('list_local_maps');
+export const listCategories = () => invokeCommand<Category[]>('list_categories');
+export const reorderCategories = (ids: number[]) => invokeCommand<null>('reorder_categories', { ids });
+export const setMapCategory = (ids: number[], choice: CategoryChoice) =>
+  invokeCommand<null>('set_map_category', { ids, choice });
+export const setMapRating = (ids: number[], rating: number | null) =>
+  invokeCommand<null>('set_map_rating', { ids, rating });
+export const addMapTag = (ids: number[], tag: string) => invokeCommand<null>('add_map_tag', { ids, tag });
+export const removeMapTag = (ids: number[], tag: string) => invokeCommand<null>('remove_map_tag', { ids, tag });
+
+// Trash and archive
+export const trashMap = (id: number) => invokeCommand<null>('trash_map', { id });
+export const restoreMap = (id: number) => invokeCommand<null>('restore_map', { id });
+export const archiveMap = (id: number) => invokeCommand<null>('archive_map', { id });
+export const unarchiveMap = (id: number) => invokeCommand<null>('unarchive_map', { id });
+export const deleteMapForGood = (id: number) => invokeCommand<DeleteOutcome | null>('delete_map_for_good', { id });
+export const emptyTrash = () => invokeCommand<DeleteOutcome>('empty_trash');
+
+// What the inbox names of a map: its id and names.
+export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'>;
+
+// Inbox: the collection files lying in it
+export interface InboxCollection {
+  path: string;
+  filename: string;
+  sender: string | null;
+  title: string | null;
+  maps: number;
+  known: boolean;
+  error: string | null;
+}
+
+export const listInboxCollections = () => invokeCommand<InboxCollection[]>('list_inbox_collections');

@@ -36,10 +36,16 @@ function trimSlash(s: string): string {
   return s.replace(/\/+$/, '');
 }
 
+/** Where the launch token is kept for the tab's life, so that a reload keeps working. */
+export const TOKEN_STORE_KEY = 'vantrel.launchToken';
+const STORED_TOKEN = /^[0-9a-f]{64}$/;
+
 /**
  * Reads the launch token from the fragment and removes the fragment from the
  * address bar at once, so that it is not kept in the history, a bookmark or a
- * screenshot. The token lives only in this module's memory.
+ * screenshot. The token is kept in the tab's session storage (never in local
+ * storage or a cookie: it must end with the tab), so that a reload of the
+ * page, which no longer has the fragment, still finds it.
  */
 function takeToken(): string | null {
   const hash = window.location.hash;
@@ -51,7 +57,26 @@ function takeToken(): string | null {
       // An address bar we cannot rewrite changes nothing about the calls.
     }
   }
-  return m ? m[1] : null;
+  let store: Storage | null = null;
+  try {
+    store = window.sessionStorage;
+  } catch {
+    // no session storage: the token lives in memory only
+  }
+  if (m) {
+    try {
+      store?.setItem(TOKEN_STORE_KEY, m[1]);
+    } catch {
+      // a refused write only costs the reload
+    }
+    return m[1];
+  }
+  try {
+    const kept = store?.getItem(TOKEN_STORE_KEY) ?? null;
+    return kept && STORED_TOKEN.test(kept) ? kept : null;
+  } catch {
+    return null;
+  }
 }
 
 function detect(): CarrierConfig {

@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
-import { carrierConfig, resetCarrierConfig } from './config';
-import { assetUrl, invokeCommand } from './invoke';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { carrierConfig, resetCarrierConfig, TOKEN_STORE_KEY } from './config';
+import { assetUrl, invokeCommand, SESSION_LOST_EVENT } from './invoke';
 import { Failure, fakeCore } from '../test/fakeCore';
 
 afterEach(() => {
@@ -75,6 +75,8 @@ describe('invokeCommand', () => {
 });
 
 describe('carrier detection', () => {
+  beforeEach(() => window.sessionStorage.clear());
+
   it('takes the launch token from the fragment once and removes it from the address', () => {
     resetCarrierConfig();
     const token = '0123456789abcdef'.repeat(4);
@@ -91,6 +93,34 @@ describe('carrier detection', () => {
     window.history.replaceState(null, '', '/#token=xyz');
     expect(carrierConfig().token).toBeNull();
     expect(window.location.hash).toBe('');
+  });
+
+  it('keeps the token for the tab in session storage, so that a reload without the fragment still has it', () => {
+    resetCarrierConfig();
+    const token = 'ab'.repeat(32);
+    window.history.replaceState(null, '', `/#token=${token}`);
+    expect(carrierConfig().token).toBe(token);
+    resetCarrierConfig();
+    window.history.replaceState(null, '', '/');
+    expect(carrierConfig().token).toBe(token);
+    expect(JSON.stringify(window.localStorage)).not.toContain(token);
+    // A stored value of the wrong shape is not sent.
+    window.sessionStorage.setItem(TOKEN_STORE_KEY, 'x'.repeat(64));
+    resetCarrierConfig();
+    expect(carrierConfig().token).toBeNull();
+  });
+
+  it('tells the frame once the core refuses the token in serve mode', async () => {
+    resetCarrierConfig({ mode: 'serve', ipcBase: 'http://core/ipc', assetBase: '', token: 'a'.repeat(64) });
+    vi.stubGlobal('fetch', async () => new Response(JSON.stringify('forbidden'), { status: 403, headers: { 'content-type': 'application/json' } }));
+    const lost = vi.fn();
+    window.addEventListener(SESSION_LOST_EVENT, lost);
+    try {
+      await expect(invokeCommand('x')).rejects.toBe('forbidden');
+      expect(lost).toHaveBeenCalledTimes(1);
+    } finally {
+      window.removeEventListener(SESSION_LOST_EVENT, lost);
+    }
   });
 
   it('uses the bases that the window injects', () => {

@@ -1,6 +1,9 @@
 // The one call function: every command of the core goes through here.
 import { carrierConfig, TOKEN_HEADER } from './config';
 
+/** Sent on the window when the core refused the launch token. */
+export const SESSION_LOST_EVENT = 'vantrel:sessionLost';
+
 export type CommandArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
 export interface InvokeOptions {
@@ -41,6 +44,9 @@ export async function invokeCommand<T = unknown>(
   }
 
   const type = res.headers.get('content-type') ?? '';
+  // A refused token in serve mode (an old tab after a restart of the core):
+  // every further call fails too, so the frame says once what to do.
+  if (res.status === 403 && cfg.mode === 'serve') window.dispatchEvent(new Event(SESSION_LOST_EVENT));
   if (res.ok) {
     if (type.includes('application/json')) {
       const text = await res.text();

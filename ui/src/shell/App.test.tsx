@@ -19,6 +19,8 @@ vi.mock('./SetupWizard', () => ({
 vi.mock('./slots', async (importOriginal) => ({
   ...(await importOriginal<typeof import('./slots')>()),
   CleanupWizard: () => <div>cleanup-wizard</div>,
+  // The library tab has its own tests; the frame's tests look at the frame.
+  LibraryScreen: ({ active }: { active: boolean }) => <section className="screen screen-library" hidden={!active} />,
 }));
 
 const healthy = {
@@ -33,6 +35,12 @@ const healthy = {
     { id: 1, name: 'Favoriten', active: true, isFavorites: true, isQuick: false },
   ],
   get_pubg_selection: { kind: 'playlist', id: 1, name: 'Favoriten' },
+  // The inbox tab lists from mounting; its listing stays unanswered, so its count shows "—".
+  list_inbox_files: () => new Promise(() => {}),
+  get_inbox_folders: [],
+  list_local_maps: [],
+  list_inbox_infos: [],
+  list_inbox_collections: [],
 };
 
 beforeEach(async () => {
@@ -136,6 +144,8 @@ describe('frame', () => {
     expect(document.querySelector('.app')?.getAttribute('data-mode')).toBe('killfeed');
     expect(screen.queryByRole('tablist')).toBeNull();
     expect(document.querySelector('.subbar')).not.toBeNull();
+    // The library mounts once the start check found a catalog.
+    await waitFor(() => expect(document.querySelector('.screen-library')).not.toBeNull());
     expect((document.querySelector('.screen-library') as HTMLElement).hidden).toBe(true);
     fireEvent.click(screen.getByRole('button', { name: /^UGC/ }));
     expect((document.querySelector('.screen-library') as HTMLElement).hidden).toBe(false);

@@ -59,6 +59,7 @@ import {
   WhatsNewDialog,
   whatsNewEntry,
 } from './slots';
+import { SessionLost } from './SessionLost';
 import { SetupWizard } from './SetupWizard';
 import { StartupProblemScreen } from './StartupProblemScreen';
 import { WindowControls } from './WindowControls';
@@ -80,6 +81,8 @@ export function App() {
   const [headerRefresh, setHeaderRefresh] = useState(0);
   const [problem, setProblem] = useState<StartupProblem | null>(null);
   const [setupDone, setSetupDone] = useState<boolean | null>(null);
+  // The screens load their lists only once the start check found a catalog.
+  const [startChecked, setStartChecked] = useState(false);
   const firstRun = useRef(false);
   const [version, setVersion] = useState<string | null>(null);
   const [palette, setPalette] = useState<Palette>(() => {
@@ -123,6 +126,7 @@ export function App() {
           setProblem(p);
           return;
         }
+        setStartChecked(true);
         const done = await getSetupDone();
         if (!alive) return;
         setSetupDone(done);
@@ -132,6 +136,7 @@ export function App() {
         }
       } catch (e) {
         console.warn('Startstatus:', e);
+        if (alive) setStartChecked(true);
       }
     })();
     return () => {
@@ -271,7 +276,9 @@ export function App() {
                   }}
                 >
                   <span className="dot dot-ok" aria-hidden="true" />
-                  {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
+                  <span className="ingame-status-text">
+                    {t('app.inPubg.label', { name: inPubgName(t, playlist, categories), count: ugcStatus.mapCount })}
+                  </span>
                 </button>
                 <InGameChooser
                   refreshKey={`${libraryCount}/${reloadKey}/${headerRefresh}`}
@@ -365,6 +372,7 @@ export function App() {
           <StartupProblemScreen problem={problem} downloadUrl={DOWNLOAD_URL} onReveal={revealDatabase} />
         ) : (
           <>
+            {startChecked && (
             <LibraryScreen
               onCountChange={setLibraryCount}
               reloadKey={reloadKey}
@@ -374,6 +382,7 @@ export function App() {
               onFillInfos={() => show('fillInfos')}
               showRequest={showRequest}
             />
+            )}
             <InboxScreen
               onCountChange={setInboxCount}
               onLibraryChanged={raiseReload}
@@ -392,6 +401,7 @@ export function App() {
         )}
       </main>
 
+      <SessionLost />
       {open.shortcuts && <ShortcutsDialog onClose={() => show('shortcuts', false)} />}
       {open.settings && (
         <SettingsDialog

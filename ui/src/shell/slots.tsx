@@ -13,18 +13,10 @@ export interface LibraryScreenProps {
   onFillInfos: () => void;
   showRequest: ShowRequest | null;
 }
-export function LibraryScreen({ active }: LibraryScreenProps) {
-  return <section className="screen screen-library" hidden={!active} aria-hidden={!active} />;
-}
+export { LibraryScreen } from '../library/tab/LibraryScreen';
 
-export interface InboxScreenProps {
-  onCountChange: (n: number) => void;
-  onLibraryChanged: () => void;
-  active: boolean;
-}
-export function InboxScreen({ active }: InboxScreenProps) {
-  return <section className="screen screen-inbox" hidden={!active} aria-hidden={!active} />;
-}
+export type { InboxTabProps as InboxScreenProps } from '../inbox/InboxTab';
+export { InboxTab as InboxScreen } from '../inbox/InboxTab';
 
 export interface SettingsDialogProps {
   onClose: () => void;

@@ -1,0 +1,49 @@
+// Running a command over several maps, one after another.
+import type { LocalMap } from '../../api/commands';
+import { cardTitle } from './mapView';
+
+export function errorText(e: unknown): string {
+  return typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+}
+
+export interface Failure {
+  map: LocalMap;
+  error: string;
+}
+
+/** Runs `fn` for every map; a failure does not stop the others. */
+export async function runEach(maps: LocalMap[], fn: (m: LocalMap) => Promise<unknown>): Promise<Failure[]> {
+  const failures: Failure[] = [];
+  for (const m of maps) {
+    try {
+      await fn(m);
+    } catch (e) {
+      failures.push({ map: m, error: errorText(e) });
+    }
+  }
+  return failures;
+}
+
+/** Runs `fn` for every map and stops at the first failure, which it throws. */
+export async function runUntilFailure(maps: LocalMap[], fn: (m: LocalMap) => Promise<unknown>): Promise<void> {
+  for (const m of maps) await fn(m);
+}
+
+/** The list part of "Didn't work for all: …"; null when all worked. A single target shows the bare text. */
+export function failureList(failures: Failure[], targets: number): { single: string } | { list: string } | null {
+  if (failures.length === 0) return null;
+  if (targets <= 1) return { single: failures[0].error };
+  return { list: failures.map((f) => `${cardTitle(f.map)}: ${f.error}`).join(' · ') };
+}
+
+/** Favourites: all on, or all off when every target already is one; only the maps whose state differs. */
+export function favoriteChange(targets: LocalMap[]): { on: boolean; maps: LocalMap[] } {
+  const on = !targets.every((m) => m.favorite);
+  return { on, maps: targets.filter((m) => m.favorite !== on) };
+}
+
+/** Quick collection: all in, or all out when every target is in it. */
+export function quickChange(targets: LocalMap[], members: Set<number>): { on: boolean; ids: number[] } {
+  const on = !targets.every((m) => members.has(m.id));
+  return { on, ids: targets.filter((m) => members.has(m.id) !== on).map((m) => m.id) };
+}

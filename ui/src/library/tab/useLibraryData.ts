@@ -1,0 +1,68 @@
+// The tab's loaded lists: maps and categories, loaded again on demand; the
+// first showing of the tab also scans the UGC folder, then loads again.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { listCategories, listLocalMaps, rescanLibrary, type Category, type LocalMap } from '../../api/commands';
+import { errorText } from './actions';
+
+export interface LibraryData {
+  maps: LocalMap[] | null;
+  categories: Category[];
+  loading: boolean;
+  loadError: string;
+  load: () => Promise<void>;
+  rescan: () => Promise<void>;
+}
+
+export function useLibraryData(active: boolean, reloadKey: number, onLoaded: (maps: LocalMap[]) => void): LibraryData {
+  const [maps, setMaps] = useState<LocalMap[] | null>(null);
+  const [categories, setCategories] = useState<Category[]>([]);
+  const [busy, setBusy] = useState(0);
+  const [loadError, setLoadError] = useState('');
+  const round = useRef(0);
+  const scanned = useRef(false);
+  const loadedRef = useRef(onLoaded);
+  loadedRef.current = onLoaded;
+
+  const load = useCallback(async () => {
+    const r = ++round.current;
+    setBusy((b) => b + 1);
+    try {
+      const [list, cats] = await Promise.all([listLocalMaps(), listCategories().catch(() => null)]);
+      if (r !== round.current) return;
+      const safe = Array.isArray(list) ? list : [];
+      setMaps(safe);
+      if (Array.isArray(cats)) setCategories(cats);
+      setLoadError('');
+      loadedRef.current(safe);
+    } catch (e) {
+      // The previous list stays.
+      if (r === round.current) setLoadError(errorText(e));
+    } finally {
+      setBusy((b) => b - 1);
+    }
+  }, []);
+
+  const rescan = useCallback(async () => {
+    setBusy((b) => b + 1);
+    try {
+      await rescanLibrary();
+    } catch (e) {
+      setLoadError(errorText(e));
+    } finally {
+      setBusy((b) => b - 1);
+    }
+    await load();
+  }, [load]);
+
+  useEffect(() => {
+    void load();
+  }, [reloadKey, load]);
+
+  useEffect(() => {
+    if (!active || scanned.current) return;
+    scanned.current = true;
+    void rescan();
+  }, [active, rescan]);
+
+  return { maps, categories, loading: busy > 0, loadError, load, rescan };
+}
