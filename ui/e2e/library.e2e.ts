@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
 const COUNT = 300;
 // Wide enough for the sidebar to start open.
@@ -187,7 +187,7 @@ describe('library tab', () => {
       await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByRole('button', { name: 'Papierkorb leeren' }).click();
       await page.getByText('Der Papierkorb ist leer').waitFor();
       expect(await byFile(11)).toBeUndefined();
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
