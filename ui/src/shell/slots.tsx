@@ -25,9 +25,7 @@ export interface SettingsDialogProps {
   onSetup: () => void;
   onCleanup: () => void;
 }
-export function SettingsDialog(_props: SettingsDialogProps) {
-  return null;
-}
+export { SettingsDialog } from '../settings/SettingsDialog';
 
 export function CleanupWizard(_props: { onClose: () => void; onChanged: () => void }) {
   return null;

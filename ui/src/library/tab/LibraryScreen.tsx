@@ -39,6 +39,8 @@ import { useInGameSelection } from '../ingame/useInGameSelection';
 import { displayName, groupPlaylists, reorderMembers, moveItem } from '../playlists/playlistLogic';
 import { PlaylistSidebar } from '../playlists/PlaylistSidebar';
 import { errorText, failureList, favoriteChange, quickChange, runEach, type Failure } from './actions';
+import type { MergeNote } from '../dialogs/MergeDialog';
+import { MergeUndoNote } from '../dialogs/MergeUndoNote';
 import { Banner } from './Banner';
 import { CategorySection } from './CategorySection';
 import { ContextMenu } from './ContextMenu';
@@ -63,7 +65,7 @@ import {
 import { clickSelect, EMPTY_SELECTION, pruneSelection, selectAll, type Selection } from './selectionModel';
 import { HiddenSidebarTools, SideViews, viewKindOf, type ViewKind } from './SideViews';
 import { useLibraryData } from './useLibraryData';
-import { BulkRenameDialog, CategoriesManager, MapDialog, VariantLinkDialog, type MapDialogMode } from './stands';
+import { BulkRenameDialog, CategoriesManager, MapDialog, VariantLinkDialog, VersionLinkDialog, type MapDialogMode } from './stands';
 import { Toolbar } from './Toolbar';
 import {
   CARD_TITLE_EVENT,
@@ -87,6 +89,7 @@ type Dialog =
   | { kind: 'addTag'; targets: LocalMap[] }
   | { kind: 'map'; map: LocalMap; mode: MapDialogMode }
   | { kind: 'bulk'; ids: number[] }
+  | { kind: 'version'; map: LocalMap }
   | { kind: 'variant'; map: LocalMap }
   | { kind: 'categories' };
 
@@ -121,6 +124,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const [dialogError, setDialogError] = useState('');
   const [error, setError] = useState('');
   const [quickNote, setQuickNote] = useState<QuickNote | null>(null);
+  const [mergeNote, setMergeNote] = useState<MergeNote | null>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const [orderOverride, setOrderOverride] = useState<{ playlist: number; ids: number[] } | null>(null);
   const [layout, setLayout] = useState<GridLayout | null>(null);
@@ -209,7 +213,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   useEffect(() => {
     if (!showRequest || showRequest.key === lastRequest.current) return;
     lastRequest.current = showRequest.key;
-    setDialog((d) => (d && (d.kind === 'map' || d.kind === 'variant') ? null : d));
+    setDialog((d) => (d && (d.kind === 'map' || d.kind === 'version' || d.kind === 'variant') ? null : d));
     setShownId(showRequest.pick.kind === 'playlist' ? showRequest.pick.id : null);
     patch({ status: 'installed', unnamedOnly: false, categories: showRequest.categories ?? [] });
   }, [showRequest, patch]);
@@ -490,6 +494,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           trash: (list) => void eachThenReload(list, (m) => trashMap(m.id)),
           openSource: (url) => void openUrl(url).catch((e) => setError(errorText(e))),
           reveal: (m) => void revealMapFile(m.id).catch((e) => setError(errorText(e))),
+          versionLink: (m) => setDialog({ kind: 'version', map: m }),
           variantLink: (m) => setDialog({ kind: 'variant', map: m }),
           bulkRename: (list) => setDialog({ kind: 'bulk', ids: list.map((m) => m.id) }),
         },
@@ -806,6 +811,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
               )}
             </div>
           </div>
+          {mergeNote && <MergeUndoNote note={mergeNote} onHide={() => setMergeNote(null)} onError={setError} onReload={reload} />}
           {kind === 'trash' && <p className="lib-trash-bar">{t('library.trash.bar')}</p>}
           {(error || data.loadError) && <ErrorNotice message={error || data.loadError} className="lib-error" />}
           {emptyState ? (
@@ -904,10 +910,11 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           onClose={closeDialog}
         />
       )}
-      {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
-      {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} />}
-      {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} />}
+      {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} onMerged={setMergeNote} />}
+      {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} />}
+      {dialog?.kind === 'categories' && <CategoriesManager onClose={closeDialog} onChanged={reload} maps={maps} />}
       {ingame.asked && (
         <SelectionDialog asked={ingame.asked} busy={ingame.busy} error={ingame.error} onCancel={ingame.close} onConfirm={() => void ingame.confirm()} />
       )}

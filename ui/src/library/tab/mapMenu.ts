@@ -24,6 +24,7 @@ export interface MenuActions {
   trash: (maps: LocalMap[]) => void;
   openSource: (url: string) => void;
   reveal: (m: LocalMap) => void;
+  versionLink: (m: LocalMap) => void;
   variantLink: (m: LocalMap) => void;
   bulkRename: (maps: LocalMap[]) => void;
 }
@@ -127,6 +128,9 @@ export function mapMenuEntries(t: TFunction, c: MenuContext, a: MenuActions): Me
       ...playlistEntries(t, c, a),
       ...markEntries(t, c, a),
       { kind: 'sep' },
+      ...(m.status === 'installed'
+        ? [{ kind: 'item', label: t('library.menu.versionOf'), onSelect: () => a.versionLink(m) } as MenuEntry]
+        : []),
       { kind: 'item', label: t('library.menu.variantOf'), onSelect: () => a.variantLink(m) },
       { kind: 'sep' },
     ];

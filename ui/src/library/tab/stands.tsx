@@ -1,8 +1,10 @@
-// Places for the map dialogs that the library tab opens (the fact sheet, the
-// edit dialog, the bulk rename, the variant link and the
-// categories manager). Until they exist these stand-ins draw nothing and
-// never call back; each is replaced by the real dialog with the same props.
-import type { LocalMap } from '../../api/commands';
+// The map dialogs that the library tab opens, bound to the tab's props: the
+// edit dialog, the bulk rename, the version and variant links and the
+// categories manager. The fact sheet (mode "view") still draws nothing.
+import type { LocalMap, Playlist } from '../../api/commands';
+import { EditDialog } from '../dialogs/EditDialog';
+import { MergeDialog, type MergeNote } from '../dialogs/MergeDialog';
+import { VariantLinkDialog as VariantLink } from '../dialogs/VariantLinkDialog';
 
 export type MapDialogMode = 'view' | 'edit';
 
@@ -11,24 +13,41 @@ export interface MapDialogProps {
   mode: MapDialogMode;
   onClose: () => void;
   onChanged: () => void;
+  maps?: LocalMap[];
+  playlists?: Playlist[];
 }
-export function MapDialog(_props: MapDialogProps) {
-  return null;
+/** The edit dialog; the fact sheet (mode "view") is still to come. */
+export function MapDialog({ map, mode, onClose, onChanged, maps = [], playlists = [] }: MapDialogProps) {
+  if (mode !== 'edit') return null;
+  return <EditDialog map={map} maps={maps} playlists={playlists} onClose={onClose} onChanged={onChanged} />;
 }
 
-export function BulkRenameDialog(_props: { ids: number[]; onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export { BulkRenameDialog } from '../dialogs/BulkRenameDialog';
 
 export interface LinkDialogProps {
   map: LocalMap;
   onClose: () => void;
   onChanged: () => void;
+  maps?: LocalMap[];
+  /** After a version link merged two maps: the note that offers the undo. */
+  onMerged?: (note: MergeNote) => void;
 }
-export function VariantLinkDialog(_props: LinkDialogProps) {
-  return null;
+export function VersionLinkDialog({ map, maps = [], onClose, onChanged, onMerged }: LinkDialogProps) {
+  return (
+    <MergeDialog
+      map={map}
+      maps={maps}
+      onClose={onClose}
+      onMerged={(note) => {
+        onMerged?.(note);
+        onClose();
+        onChanged();
+      }}
+    />
+  );
+}
+export function VariantLinkDialog({ map, maps = [], onClose, onChanged }: LinkDialogProps) {
+  return <VariantLink map={map} maps={maps} onClose={onClose} onChanged={onChanged} />;
 }
 
-export function CategoriesManager(_props: { onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export { CategoriesManager } from '../dialogs/CategoriesManager';

@@ -1,0 +1,46 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import i18next from 'i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../../i18n';
+import type { LocalMap } from '../../api/commands';
+import { Failure, fakeCore } from '../../test/fakeCore';
+import { EditDialog } from './EditDialog';
+
+const map = {
+  id: 7, status: 'installed', filename: 'Arena.pugc', displayName: 'Arena', creator: null, version: null, tags: [], gameMode: null,
+  rating: null, favorite: false, addedAt: '2026-01-01 10:00:00', standby: false, pubgPrefix: null, proposedFilename: 'Arena.pugc',
+  variantLabel: null, variantFix: false, variantOf: null, variantCount: 0, variantOutdated: false, variantSuggestion: null,
+  thumbnailPath: null, thumbnailFit: null, trashedAt: null, sourceUrl: null, summary: null, description: null, playlistIds: [],
+  categorySource: 'hint', detectedCategory: null, notes: null, fileHash: null, fileSize: null, originalFilename: null, updatedAt: '2026-01-01 10:00:00',
+} as unknown as LocalMap;
+
+beforeEach(() => void i18next.changeLanguage('en'));
+afterEach(cleanup);
+
+describe('saving in the edit dialog', () => {
+  it('reports a save whose rename failed, and says so', async () => {
+    let saved = false;
+    const core = fakeCore({
+      list_categories: [],
+      list_map_versions: [],
+      list_filename_history: [],
+      preview_map_name: 'Arena - Bob.pugc',
+      preview_rename_map: () => ({ currentFilename: 'Arena.pugc', proposedFilename: saved ? 'Arena - Bob.pugc' : 'Arena.pugc', changes: saved, conflict: null }),
+      update_map_metadata: () => {
+        saved = true;
+        return null;
+      },
+      apply_rename_map: () => new Failure('The file is in use.\nTechnical details: EBUSY'),
+    });
+    const onChanged = vi.fn();
+    const onClose = vi.fn();
+    render(<EditDialog map={map} maps={[map]} playlists={[]} onClose={onClose} onChanged={onChanged} />);
+    fireEvent.change(screen.getByLabelText('Creator', { selector: 'input' }), { target: { value: 'Bob' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Save' }));
+    await screen.findByText("Saved, but the file couldn't be renamed: The file is in use.");
+    expect(screen.getByText('Technical details: EBUSY').tagName).toBe('SMALL');
+    expect(onChanged).toHaveBeenCalledTimes(1);
+    expect(onClose).not.toHaveBeenCalled();
+    await waitFor(() => expect(core.calls.map((c) => c.name)).toContain('apply_rename_map'));
+  });
+});

@@ -1,0 +1,181 @@
+// The settings sheet behind the header's gear: each section applies its
+// change at once, so closing saves nothing. While a naming switch runs the
+// sheet cannot be closed, since the library is being re-read for its notice.
+import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { listLocalMaps } from '../api/commands';
+import {
+  getNamingOptions,
+  getTrashAutoPurge,
+  setNamingOptions,
+  setTrashAutoPurge,
+  type NamingOptions,
+} from '../api/dialogCommands';
+import { ErrorNotice } from '../common/ErrorNotice';
+import { Modal } from '../common/Modal';
+import { errorText } from '../library/tab/actions';
+import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
+import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
+import type { SettingsDialogProps } from '../shell/slots';
+import { exampleName, mapsToBeNamed, NAMING_SWITCHES, type NamingSwitch } from './settingsLogic';
+import './settings.css';
+
+const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
+const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
+
+export function SettingsDialog({ onClose, onChanged }: SettingsDialogProps) {
+  const { t } = useTranslation();
+  const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
+  const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
+  const [naming, setNaming] = useState<NamingOptions | null>(null);
+  const [purge, setPurge] = useState<boolean | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const [notice, setNotice] = useState('');
+  const busyRef = useRef(false);
+
+  useEffect(() => {
+    let live = true;
+    getNamingOptions().then(
+      (o) => live && setNaming(o),
+      (e) => live && setError(errorText(e)),
+    );
+    getTrashAutoPurge().then(
+      (on) => live && setPurge(on),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const close = () => {
+    if (!busyRef.current) onClose();
+  };
+
+  const flip = async (key: NamingSwitch) => {
+    if (!naming || busyRef.current) return;
+    const next = { ...naming, [key]: !naming[key] };
+    busyRef.current = true;
+    setBusy(true);
+    setError('');
+    setNotice('');
+    try {
+      await setNamingOptions(next);
+      setNaming(next);
+      const count = mapsToBeNamed(await listLocalMaps());
+      setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
+      onChanged();
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  const flipPurge = async () => {
+    if (purge === null) return;
+    setError('');
+    try {
+      await setTrashAutoPurge(!purge);
+      setPurge(!purge);
+    } catch (e) {
+      setError(errorText(e));
+    }
+  };
+
+  return (
+    <Modal label={t('settings.title')} onClose={close} className="settings-sheet">
+      <header className="settings-head">
+        <h2>{t('settings.title')}</h2>
+        <button type="button" className="btn btn-small" onClick={close} disabled={busy}>
+          {t('common.close')}
+        </button>
+      </header>
+      <div className="settings-body">
+        <section className="settings-section">
+          <label className="settings-label" htmlFor="settings-language">
+            {t('settings.language.label')}
+          </label>
+          <select
+            id="settings-language"
+            value={language}
+            onChange={(e) => {
+              const c = e.target.value as LanguageChoice;
+              setLanguage(c);
+              void setLanguageChoice(c);
+            }}
+          >
+            {LANGUAGES.map((l) => (
+              <option key={l} value={l}>
+                {t(`settings.language.${l}`)}
+              </option>
+            ))}
+          </select>
+        </section>
+
+        <section className="settings-section" role="radiogroup" aria-labelledby="settings-cards">
+          <h3 className="settings-label" id="settings-cards">
+            {t('settings.cards.label')}
+          </h3>
+          <p className="settings-hint">{t('settings.cards.hint')}</p>
+          {CARD_TITLES.map((c) => (
+            <label key={c} className="settings-choice">
+              <input
+                type="radio"
+                name="settings-card-title"
+                checked={cardTitle === c}
+                onChange={() => {
+                  setCardTitle(c);
+                  saveCardTitle(c);
+                }}
+              />
+              {t(`settings.cards.${c}`)}
+            </label>
+          ))}
+        </section>
+
+        <section className="settings-section">
+          <h3 className="settings-label">{t('settings.naming.label')}</h3>
+          <p className="settings-hint">{t('settings.naming.hint')}</p>
+          {error && <ErrorNotice message={error} />}
+          {naming && (
+            <>
+              {NAMING_SWITCHES.map((k) => (
+                <label key={k} className="settings-choice">
+                  <input type="checkbox" checked={naming[k]} disabled={busy} onChange={() => void flip(k)} />
+                  {t(`settings.naming.switch.${k}`)}
+                </label>
+              ))}
+              <p className="settings-example">
+                {t('settings.naming.example')} <code>{exampleName(naming)}</code>
+              </p>
+            </>
+          )}
+          {notice && (
+            <p className="settings-notice" role="status">
+              {notice}
+            </p>
+          )}
+        </section>
+
+        {purge !== null && (
+          <section className="settings-section">
+            <h3 className="settings-label">{t('settings.trash.label')}</h3>
+            <label className="settings-choice">
+              <input type="checkbox" checked={purge} disabled={busy} onChange={() => void flipPurge()} />
+              {t('settings.trash.autoPurge')}
+            </label>
+            <p className="settings-hint">{t('settings.trash.autoPurgeHint')}</p>
+          </section>
+        )}
+
+        {/* Place of the backup section: it comes with backup and restore, and
+            its busy state will join `busy` in keeping the sheet open. */}
+        {/* Place of the link row (tidy up, undo the last tidy-up, setup again,
+            about): each link comes with the dialog it opens. */}
+      </div>
+    </Modal>
+  );
+}
