@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
 const WIDE = { width: 1440, height: 900 };
 const SMALL = { width: 800, height: 600 };
@@ -118,7 +118,7 @@ describe('settings dialog', () => {
       await backdropClick(page);
       await de.waitFor({ state: 'detached' });
       await callCore(core, 'set_trash_auto_purge', { on: false });
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -167,7 +167,7 @@ describe('edit dialog', () => {
       await backdropClick(page);
       await dlg.waitFor({ state: 'detached' });
       // The refused save is the one failed request.
-      expect(consoleErrors.filter((e) => !e.includes('/ipc/update_map_metadata'))).toEqual([]);
+      expect(unexpectedErrors(consoleErrors, ['update_map_metadata'])).toEqual([]);
     } finally {
       await context.close();
     }
@@ -235,7 +235,7 @@ describe('merge dialog and versions', () => {
       await edit.getByRole('button', { name: 'Endgültig löschen?' }).click();
       await edit.getByText('gelöscht', { exact: true }).waitFor();
       await page.keyboard.press('Escape');
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -297,7 +297,7 @@ describe('categories manager', () => {
       await shotSmall(page, 'categories-de');
       await page.keyboard.press('Escape');
       await dlg.waitFor({ state: 'detached' });
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -335,7 +335,7 @@ describe('bulk rename dialog', () => {
       expect((await maps()).some((m) => m.filename === 'Knife Party.pugc')).toBe(false);
       await dlg.getByRole('button', { name: 'Schließen' }).click();
       await dlg.waitFor({ state: 'detached' });
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
@@ -367,7 +367,7 @@ describe('variant link dialog', () => {
       await edit.getByRole('button', { name: 'No longer a variant' }).click();
       await edit.waitFor({ state: 'detached' });
       await waitFor(async () => (await maps()).every((m) => !(m as unknown as { variantLabel: string | null }).variantLabel), 'link removed');
-      expect(consoleErrors).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();
     }
