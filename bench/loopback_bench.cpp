@@ -22,8 +22,8 @@
 
 #include <httplib.h>
 
-#include "core/app/bridge.hpp"
-#include "core/app/startup.hpp"
+#include "app/bridge.hpp"
+#include "app/startup.hpp"
 #include "core/logging.hpp"
 #include "shell/assets.hpp"
 #include "shell/http_carrier.hpp"

@@ -73,10 +73,10 @@ std::vector<std::string> make_names(std::size_t n) {
   return out;
 }
 
-categories::KeywordTable builtin_table() {
-  categories::KeywordTable t;
-  for (const auto& c : categories::BUILTIN_CATEGORIES) {
-    categories::CategoryKeywords row{std::string(c.key), {}};
+naming::KeywordTable builtin_table() {
+  naming::KeywordTable t;
+  for (const auto& c : naming::BUILTIN_CATEGORIES) {
+    naming::CategoryKeywords row{std::string(c.key), {}};
     for (auto k : c.keywords) row.keywords.emplace_back(k);
     t.push_back(std::move(row));
   }
@@ -99,7 +99,7 @@ volatile std::size_t sink;
 
 // The stem rule the catalog hands to the in-game names: the canonical name of
 // the parts the level carries, cleaned.
-std::string stem_rule(const names::StemNameInput& in) {
+std::string stem_rule(const naming::StemNameInput& in) {
   return naming::build_clean_file_name({in.category, in.display_name, in.version, in.creator, in.variant_label});
 }
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     for (const auto& n : names) {
       const naming::FileNameParts p = naming::parse_file_name(n, modes);
       total += naming::clean_file_name_chars(naming::build_file_name(p)).size();
-      if (auto c = categories::detect_category(n, index)) total += c->size();
+      if (auto c = naming::detect_category(n, index)) total += c->size();
     }
     sink = total;
   });
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   const double t_marker = best_ms(kRounds, [&] {
     std::size_t total = 0;
     for (const auto& p : parsed)
-      if (auto m = names::variant_marker(p)) total += m->label.size();
+      if (auto m = naming::variant_marker(p)) total += m->label.size();
     sink = total;
   });
   const double t_signature = best_ms(kRounds, [&] {
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     std::size_t total = 0;
     for (const auto& p : parsed) {
       naming::SignatureWords words = naming::signature_words(p);
-      if (auto m = names::variant_marker(p, words)) total += m->label.size();
+      if (auto m = naming::variant_marker(p, words)) total += m->label.size();
       total += naming::name_signature(p, std::move(words)).base_words.size();
     }
     sink = total;
@@ -183,18 +183,18 @@ int main(int argc, char** argv) {
     sink = total;
   });
 
-  std::vector<names::NameRequest> requests(names.size());
+  std::vector<naming::NameRequest> requests(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto& r = requests[i];
     r.id = static_cast<std::int64_t>(i + 1);
     r.current_file_name = names[i];
     r.display_name = parsed[i].name;
-    r.category = categories::detect_category(names[i], index);
+    r.category = naming::detect_category(names[i], index);
     r.creator = parsed[i].creator;
     r.version = parsed[i].version;
     if (r.category) r.aliases = index.aliases(*r.category);
   }
-  const double t_in_game = best_ms(kRounds, [&] { sink = names::in_game_names(requests, {}, {}, stem_rule).size(); });
+  const double t_in_game = best_ms(kRounds, [&] { sink = naming::in_game_names(requests, {}, {}, stem_rule).size(); });
 
   const double per_sec_core = kMaps / (core / 1000.0);
   const double per_sec_ref = kMaps / (ref / 1000.0);

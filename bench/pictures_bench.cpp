@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/args.hpp"
+#include "core/args.hpp"
 #include "core/app_state.hpp"
 #include "db/db.hpp"
 #include "db/map_writes.hpp"
@@ -147,7 +147,7 @@ int main() {
   AppState state;
   state.db = db;
   state.data_dir = data;
-  const app::Args args("list_screenshots", nlohmann::json{{"mapId", listed}});
+  const command::Args args("list_screenshots", nlohmann::json{{"mapId", listed}});
   std::vector<double> command_runs, select_runs;
   std::size_t sink = 0;
   for (int run = 0; run < kListRuns; ++run) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "core/app/args.hpp"
+#include "core/args.hpp"
 #include "core/app_state.hpp"
 #include "db/db.hpp"
 #include "db/map_writes.hpp"
@@ -84,7 +84,7 @@ int main() {
   AppState state;
   state.db = db;
   state.data_dir = data;
-  const app::Args args("list_steam_screenshots", nlohmann::json{{"mapId", map}});
+  const command::Args args("list_steam_screenshots", nlohmann::json{{"mapId", map}});
   const std::string find =
       "find '" + (steam / "userdata").string() + "' -type f -printf '%s %T@ %p\\n' | sort -r > /dev/null";
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/startup.hpp"
-#include "core/app/version.hpp"
+#include "app/startup.hpp"
+#include "app/version.hpp"
 #include "shell/serve.hpp"
 #include "shell/window/restart.hpp"
 #include "shell/window/window.hpp"

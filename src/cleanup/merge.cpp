@@ -32,7 +32,7 @@ constexpr const char* kTarget = "quorvik_lib::cleanup";
 
 Error map_gone() { return Error::user("Die Map gibt es nicht mehr.", "The map no longer exists."); }
 
-bool ascii_iequal(std::string_view a, std::string_view b) { return categories::eq_ignore_ascii_case(a, b); }
+bool ascii_iequal(std::string_view a, std::string_view b) { return naming::eq_ignore_ascii_case(a, b); }
 
 bool has_tag_ascii(const std::vector<std::string>& tags, std::string_view t) {
   return std::any_of(tags.begin(), tags.end(), [&](const std::string& x) { return ascii_iequal(x, t); });
@@ -371,8 +371,8 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   VT_TRY_ASSIGN(auto back, db.with([&](db::Conn& c) { return c.exists("SELECT 1 FROM maps WHERE id = ?1", r.gone_id); }));
   if (back) return UndoOutcome::Done;
   // The names come from the settings, which a restored backup controls.
-  VT_TRY(rename::validate_file_name(r.archive_name));
-  VT_TRY(rename::validate_file_name(r.filename));
+  VT_TRY(naming::validate_file_name(r.archive_name));
+  VT_TRY(naming::validate_file_name(r.filename));
   VT_TRY_ASSIGN(auto keep, db::get_map(db, r.keep_id));
   if (!keep) return UndoOutcome::Changed;
 
@@ -407,7 +407,7 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
 
   std::vector<std::string> gone_tags;
   if (auto t = r.snapshot.map.find("tags"); t != r.snapshot.map.end() && t->is_string())
-    if (auto parsed = categories::parse_keywords(t->get<std::string>())) gone_tags = std::move(parsed).value();
+    if (auto parsed = naming::parse_keywords(t->get<std::string>())) gone_tags = std::move(parsed).value();
   std::vector<std::string> gained;
   for (const auto& t : keep->tags)
     if (!has_tag_ascii(r.keep_tags, t)) gained.push_back(t);

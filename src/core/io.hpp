@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 #include "platform/files.hpp"
@@ -54,6 +55,10 @@ inline Result<platform::BoundedRead> read_regular_file(const fs::path& path, std
 inline Result<std::optional<std::string>> find_case_insensitive(const fs::path& folder, std::string_view name) {
   return from_platform(platform::find_case_insensitive(folder, name));
 }
+inline Result<std::vector<std::string>> list_names(const fs::path& folder) {
+  return from_platform(platform::list_names(folder));
+}
+inline Status create_folders(const fs::path& folder) { return from_platform(platform::create_folders(folder)); }
 Result<std::string> sha256_file(const fs::path& path);
 Status move_to_trash(const fs::path& path);
 

@@ -21,7 +21,7 @@ void to_json(nlohmann::json& j, const Category& c) {
 }
 
 std::vector<std::string> keyword_list(std::string_view text) {
-  auto r = categories::parse_keywords(text);
+  auto r = naming::parse_keywords(text);
   if (!r) return {};
   return std::move(r).value();
 }
@@ -44,9 +44,9 @@ Result<std::optional<int64_t>> category_id_by_builtin_key(Conn& c, std::string_v
   return c.query_opt_int("SELECT id FROM categories WHERE builtin_key = ?1", key);
 }
 
-Result<categories::KeywordTable> category_keywords(Conn& c) {
+Result<naming::KeywordTable> category_keywords(Conn& c) {
   VT_TRY_ASSIGN(auto st, c.prepare("SELECT name, keywords FROM categories ORDER BY sort_order, id"));
-  categories::KeywordTable table;
+  naming::KeywordTable table;
   VT_TRY(st.each([&](Stmt& r) { table.push_back({r.col_text(0), keyword_list(r.col_text(1))}); }));
   return table;
 }
@@ -64,9 +64,9 @@ Result<std::vector<Category>> list_categories(Conn& c) {
     cat.builtin_key = r.col_opt_text(4);
     cat.builtin = cat.builtin_key.has_value();
     auto color = r.col_opt_text(5);
-    cat.color = color ? *color : std::string(categories::palette_color(cat.id));
+    cat.color = color ? *color : std::string(naming::palette_color(cat.id));
     auto icon = r.col_opt_text(6);
-    cat.icon = icon ? *icon : std::string(categories::kDefaultIcon);
+    cat.icon = icon ? *icon : std::string(naming::kDefaultIcon);
     out.push_back(std::move(cat));
   }));
   return out;
@@ -76,7 +76,7 @@ Result<std::vector<Category>> list_categories(Db& db) {
   return db.with([](Conn& c) { return list_categories(c); });
 }
 
-Result<categories::KeywordTable> Db::category_keywords() {
+Result<naming::KeywordTable> Db::category_keywords() {
   return with([](Conn& c) { return db::category_keywords(c); });
 }
 
@@ -87,7 +87,7 @@ Result<std::string> category_keyword_text(Conn& c, int64_t id) {
 namespace {
 
 Status write_keywords(Conn& c, int64_t id, const std::vector<std::string>& list) {
-  VT_TRY_ASSIGN(std::string text, categories::keywords_to_json(list));
+  VT_TRY_ASSIGN(std::string text, naming::keywords_to_json(list));
   return c.run("UPDATE categories SET keywords = ?1 WHERE id = ?2", text, id);
 }
 
@@ -96,11 +96,11 @@ Status write_keywords(Conn& c, int64_t id, const std::vector<std::string>& list)
 bool append_keywords(std::vector<std::string>& list, const std::vector<std::string>& add,
                      std::optional<size_t> limit) {
   std::vector<std::string> forms;
-  for (const auto& k : list) forms.push_back(categories::normalize(k));
+  for (const auto& k : list) forms.push_back(naming::normalize(k));
   bool changed = false;
   for (const auto& k : add) {
     if (limit && list.size() >= *limit) break;
-    std::string form = categories::normalize(k);
+    std::string form = naming::normalize(k);
     bool dup = false;
     for (const auto& f : forms) {
       if (f == form) {
@@ -118,7 +118,7 @@ bool append_keywords(std::vector<std::string>& list, const std::vector<std::stri
 
 std::vector<std::string> builtin_keywords(std::string_view key) {
   std::vector<std::string> out;
-  if (const auto* b = categories::find_builtin(key)) {
+  if (const auto* b = naming::find_builtin(key)) {
     for (auto k : b->keywords) out.emplace_back(k);
   }
   return out;
@@ -129,7 +129,7 @@ std::vector<std::string> builtin_keywords(std::string_view key) {
 Status add_category_keywords(Conn& c, int64_t id, const std::vector<std::string>& keywords) {
   VT_TRY_ASSIGN(std::string text, category_keyword_text(c, id));
   auto list = keyword_list(text);
-  if (!append_keywords(list, keywords, size_t{categories::kMaxKeywords})) return {};
+  if (!append_keywords(list, keywords, size_t{naming::kMaxKeywords})) return {};
   return write_keywords(c, id, list);
 }
 
@@ -137,8 +137,8 @@ Status seed_builtin_categories(Conn& c) {
   VT_TRY_ASSIGN(auto st, c.prepare("INSERT OR IGNORE INTO categories (name, keywords, sort_order, builtin_key) "
                                    "VALUES (?1, ?2, ?3, ?1)"));
   int64_t i = 0;
-  for (const auto& b : categories::BUILTIN_CATEGORIES) {
-    VT_TRY_ASSIGN(std::string kw, categories::keywords_to_json(builtin_keywords(b.key)));
+  for (const auto& b : naming::BUILTIN_CATEGORIES) {
+    VT_TRY_ASSIGN(std::string kw, naming::keywords_to_json(builtin_keywords(b.key)));
     VT_TRY(st.reset());
     VT_TRY(st.bind_all(b.key, kw, i++));
     VT_TRY(st.run());
@@ -149,7 +149,7 @@ Status seed_builtin_categories(Conn& c) {
 Status migrate_v6(Conn& c) {
   VT_TRY(add_column_if_missing(c, "categories", "color", "TEXT"));
   VT_TRY(add_column_if_missing(c, "categories", "icon", "TEXT"));
-  for (const auto& s : categories::BUILTIN_STYLES) {
+  for (const auto& s : naming::BUILTIN_STYLES) {
     VT_TRY(c.run("UPDATE categories SET color = COALESCE(color, ?1), icon = COALESCE(icon, ?2) "
                  "WHERE builtin_key = ?3",
                  s.color, s.icon, s.key));
@@ -161,7 +161,7 @@ Status migrate_v6(Conn& c) {
   }
   for (int64_t id : ids) {
     VT_TRY(c.run("UPDATE categories SET color = COALESCE(color, ?1), icon = COALESCE(icon, ?2) WHERE id = ?3",
-                 categories::palette_color(id), categories::kDefaultIcon, id));
+                 naming::palette_color(id), naming::kDefaultIcon, id));
   }
   return {};
 }
@@ -176,7 +176,7 @@ Status migrate_v11(Conn& c) {
       {"RUSH", "#ff7043"},     {"TDM", "#6c8ebf"},           {"TRAINING", "#b5a46b"}, {"ZOMBIE", "#7fb34d"},
   };
   for (const auto& [key, former] : kFormer) {
-    auto style = categories::builtin_style(key);
+    auto style = naming::builtin_style(key);
     if (!style) continue;
     VT_TRY(c.run("UPDATE categories SET color = ?1 WHERE builtin_key = ?2 AND lower(color) = ?3", style->color,
                  key, former));
@@ -209,10 +209,10 @@ bool key_before(std::string_view a, std::string_view b) {
 }
 
 Status insert_later_builtin(Conn& c, std::string_view key) {
-  auto style = categories::builtin_style(key);
+  auto style = naming::builtin_style(key);
   std::string_view color = style ? style->color : std::string_view("#ff4f8b");
-  std::string_view icon = style ? style->icon : categories::kDefaultIcon;
-  VT_TRY_ASSIGN(std::string kw, categories::keywords_to_json(builtin_keywords(key)));
+  std::string_view icon = style ? style->icon : naming::kDefaultIcon;
+  VT_TRY_ASSIGN(std::string kw, naming::keywords_to_json(builtin_keywords(key)));
   VT_TRY(c.run("INSERT INTO categories (name, keywords, sort_order, builtin_key, color, icon) "
                "VALUES (?1, ?2, (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM categories), ?1, ?3, ?4)",
                key, kw, color, icon));
@@ -281,9 +281,9 @@ Status migrate_v15(Conn& c) {
   VT_TRY_ASSIGN(auto fun, category_id_by_builtin_key(c, "FUN"));
   if (fun) {
     VT_TRY_ASSIGN(std::string text, category_keyword_text(c, *fun));
-    auto parsed = categories::parse_keywords(text);
+    auto parsed = naming::parse_keywords(text);
     if (parsed) {
-      auto kept = categories::remove_moved_keywords(*parsed);
+      auto kept = naming::remove_moved_keywords(*parsed);
       if (kept.size() != parsed->size()) VT_TRY(write_keywords(c, *fun, kept));
     }
   }

@@ -34,7 +34,7 @@ void to_json(nlohmann::json& j, const Category& c);
 Result<std::optional<std::pair<int64_t, std::string>>> find_category_by_name(Conn& c, std::string_view name);
 Result<std::optional<int64_t>> category_id_by_builtin_key(Conn& c, std::string_view key);
 // (name, keywords) by sort_order, then id; an unreadable list reads as empty.
-Result<categories::KeywordTable> category_keywords(Conn& c);
+Result<naming::KeywordTable> category_keywords(Conn& c);
 Result<std::vector<Category>> list_categories(Conn& c);
 Result<std::vector<Category>> list_categories(Db& db);
 // The stored keyword text of a category (a missing row is an error).

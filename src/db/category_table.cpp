@@ -11,19 +11,19 @@
 #include "naming/categories.hpp"
 #include "platform/text.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::db {
 
 Result<int64_t> insert_category(db::Conn& c, std::string_view name, const std::vector<std::string>& keywords) {
-  VT_TRY_ASSIGN(std::string trimmed, validate_category_name(name));
-  VT_TRY_ASSIGN(auto cleaned, clean_keywords(keywords));
+  VT_TRY_ASSIGN(std::string trimmed, naming::validate_category_name(name));
+  VT_TRY_ASSIGN(auto cleaned, naming::clean_keywords(keywords));
   VT_TRY_ASSIGN(auto existing, db::find_category_by_name(c, trimmed));
   if (existing) {
     return Error::user("Es gibt schon eine Kategorie „" + trimmed + "“.",
                        "A category “" + trimmed + "” already exists.");
   }
   VT_TRY_ASSIGN(int64_t n, c.query_int("SELECT COUNT(*) FROM categories"));
-  std::string color(palette_color(n));
-  VT_TRY_ASSIGN(std::string kw, keywords_to_json(cleaned));
+  std::string color(naming::palette_color(n));
+  VT_TRY_ASSIGN(std::string kw, naming::keywords_to_json(cleaned));
   VT_TRY(c.run("INSERT INTO categories (name, keywords, color, icon, sort_order) "
                "VALUES (?1, ?2, ?3, 'tag', (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM categories))",
                trimmed, kw, color));
@@ -73,10 +73,10 @@ Status rename_in_selection(db::Conn& c, std::string_view old_name, std::string_v
   return db::set_pubg_categories(c, names);
 }
 
-Status update(db::Conn& c, int64_t id, std::string_view name, const std::vector<std::string>& keywords) {
+Status update_category(db::Conn& c, int64_t id, std::string_view name, const std::vector<std::string>& keywords) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
-  VT_TRY_ASSIGN(std::string new_name, validate_category_name(name));
-  VT_TRY_ASSIGN(auto cleaned, clean_keywords(keywords));
+  VT_TRY_ASSIGN(std::string new_name, naming::validate_category_name(name));
+  VT_TRY_ASSIGN(auto cleaned, naming::clean_keywords(keywords));
   VT_TRY_ASSIGN(std::string old_name, category_name(c, id));
   VT_TRY_ASSIGN(auto other, db::find_category_by_name(c, new_name));
   if (other && other->first != id)
@@ -87,24 +87,24 @@ Status update(db::Conn& c, int64_t id, std::string_view name, const std::vector<
                  "WHERE category_source = 'manual' AND game_mode = ?2 COLLATE NOCASE",
                  new_name, old_name));
     if (text::to_lower(old_name) != text::to_lower(new_name)) {
-      std::string old_form = normalize(old_name);
+      std::string old_form = naming::normalize(old_name);
       if (!old_form.empty() && std::find(cleaned.begin(), cleaned.end(), old_form) == cleaned.end())
         cleaned.push_back(old_form);
-      if (cleaned.size() > kMaxKeywords)
+      if (cleaned.size() > naming::kMaxKeywords)
         return Error::user(fmt::format("Hoechstens {} Erkennungswoerter — beim Umbenennen kommt der alte Name „{}“ "
                                        "dazu. Bitte eines entfernen.",
-                                       kMaxKeywords, old_name),
+                                       naming::kMaxKeywords, old_name),
                            fmt::format("At most {} keywords — renaming adds the old name “{}”. Please remove one.",
-                                       kMaxKeywords, old_name));
+                                       naming::kMaxKeywords, old_name));
     }
   }
-  VT_TRY_ASSIGN(std::string kw, keywords_to_json(cleaned));
+  VT_TRY_ASSIGN(std::string kw, naming::keywords_to_json(cleaned));
   VT_TRY(c.run("UPDATE categories SET name = ?1, keywords = ?2 WHERE id = ?3", new_name, kw, id));
   if (old_name != new_name) VT_TRY(rename_in_selection(c, old_name, new_name));
   return tx.commit();
 }
 
-Status remove(db::Conn& c, int64_t id) {
+Status remove_category(db::Conn& c, int64_t id) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   VT_TRY_ASSIGN(std::string name, category_name(c, id));
   VT_TRY(c.run("UPDATE maps SET game_mode = NULL, category_source = NULL, updated_at = datetime('now') "
@@ -120,7 +120,7 @@ Status remove(db::Conn& c, int64_t id) {
   return tx.commit();
 }
 
-Status reorder(db::Conn& c, const std::vector<int64_t>& ids) {
+Status reorder_categories(db::Conn& c, const std::vector<int64_t>& ids) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   std::vector<int64_t> stored;
   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id FROM categories"));
@@ -136,16 +136,16 @@ Status reorder(db::Conn& c, const std::vector<int64_t>& ids) {
   return tx.commit();
 }
 
-Result<int64_t> restore_defaults(db::Conn& c) {
+Result<int64_t> restore_default_categories(db::Conn& c) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   int64_t created = 0;
-  for (const auto& b : BUILTIN_CATEGORIES) {
+  for (const auto& b : naming::BUILTIN_CATEGORIES) {
     VT_TRY_ASSIGN(auto by_key, db::category_id_by_builtin_key(c, b.key));
     if (by_key) continue;
     VT_TRY_ASSIGN(auto by_name, db::find_category_by_name(c, b.key));
     if (by_name) continue;
     std::vector<std::string> words(b.keywords.begin(), b.keywords.end());
-    VT_TRY_ASSIGN(std::string kw, keywords_to_json(words));
+    VT_TRY_ASSIGN(std::string kw, naming::keywords_to_json(words));
     VT_TRY(c.run("INSERT INTO categories (name, keywords, sort_order, builtin_key, color, icon) VALUES "
                  "(?1, ?2, (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM categories), ?1, ?3, ?4)",
                  b.key, kw, b.color, b.icon));
@@ -155,4 +155,4 @@ Result<int64_t> restore_defaults(db::Conn& c) {
   return created;
 }
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::db

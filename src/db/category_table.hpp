@@ -9,7 +9,7 @@
 
 #include "db/db.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::db {
 
 // Validated name and cleaned keywords; refuses a name taken (full
 // lower-casing); palette colour by the row count, icon "tag", last in order.
@@ -22,19 +22,19 @@ Result<std::string> category_name(db::Conn& c, int64_t id);
 // The work of `update_category`, one transaction: name and keywords checked,
 // maps chosen by hand follow a new name, the old name stays a keyword (so
 // file names that carry it are still recognised), the game selection follows.
-Status update(db::Conn& c, int64_t id, std::string_view name, const std::vector<std::string>& keywords);
+Status update_category(db::Conn& c, int64_t id, std::string_view name, const std::vector<std::string>& keywords);
 // The work of `delete_category`, one transaction: its maps chosen by hand
 // become automatic again, the row goes, the game selection drops the name
 // (and ends when no name is left).
-Status remove(db::Conn& c, int64_t id);
+Status remove_category(db::Conn& c, int64_t id);
 // Every entry of the game selection equal to `old_name` (trimmed, full
 // lower-casing) becomes `new_name`; no selection: nothing.
 Status rename_in_selection(db::Conn& c, std::string_view old_name, std::string_view new_name);
 // One transaction: the ids, every category exactly once, get the sort orders
 // 0, 1, 2, … in the given order.
-Status reorder(db::Conn& c, const std::vector<int64_t>& ids);
+Status reorder_categories(db::Conn& c, const std::vector<int64_t>& ids);
 // One transaction: the built-in categories that are missing, neither by their
 // key nor by a category of that name, come back after the others. How many.
-Result<int64_t> restore_defaults(db::Conn& c);
+Result<int64_t> restore_default_categories(db::Conn& c);
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::db

@@ -2,18 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <system_error>
 
-
+#include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/migrations.hpp"
 #include "db/schema.hpp"
 #include "db/settings.hpp"
+#include "platform/files.hpp"
 
 namespace vantrel::db {
 
@@ -349,18 +346,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
-Status fsync_path(const std::filesystem::path& p, bool dir) {
-  int fd = ::open(p.c_str(), (dir ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return Error::io(errno, p.string());
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) return Error::io(err, p.string());
-  return {};
-}
-
 // A complete copy of the catalog beside it, made under a temporary name and
-// renamed into place only when complete, so an interrupted copy is made again.
+// put in place by the platform's careful steps only when complete, so an
+// interrupted copy is made again and no file is replaced.
 Status make_backup_copy(const std::filesystem::path& src, const std::filesystem::path& dst) {
   std::filesystem::path tmp = dst;
   tmp += ".part";
@@ -379,11 +367,11 @@ Status make_backup_copy(const std::filesystem::path& src, const std::filesystem:
     Conn c = Conn::adopt(raw);  // closes `raw`
     s = c.run("VACUUM INTO ?1", text_of(tmp));
   }
-  if (s) s = fsync_path(tmp, false);
-  if (s && ::rename(tmp.c_str(), dst.c_str()) != 0) s = Error::io(errno, dst.string());
-  if (s && dst.has_parent_path()) s = fsync_path(dst.parent_path(), true);
-  if (!s) std::filesystem::remove(tmp, ec);
-  return s;
+  if (!s) {
+    std::filesystem::remove(tmp, ec);
+    return s;
+  }
+  return io::from_platform(platform::place_file(tmp, dst));
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ class Db {
   Status store_setup_done(bool done);
 
   // (category name, keywords) by sort order, then id.
-  Result<categories::KeywordTable> category_keywords();
+  Result<naming::KeywordTable> category_keywords();
 
   // Opening fix-ups (each locks for itself).
   Status init_history_base_marker();

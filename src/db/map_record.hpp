@@ -12,6 +12,7 @@
 
 #include "core/result.hpp"
 #include "db/db.hpp"
+#include "db/map_category.hpp"  // the category rule the records follow
 #include "naming/categories.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/in_game_names.hpp"
@@ -182,20 +183,12 @@ Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const 
 // an added name follows exactly the library's rules; `taken` holds further
 // lower-cased names that count as taken beside the stored version files.
 Result<std::unordered_map<int64_t, std::string>> pubg_file_names(Conn& c, const std::vector<MapRecord>& maps,
-                                                                 const std::vector<names::NameRequest>& added,
-                                                                 names::StoredNames taken);
+                                                                 const std::vector<naming::NameRequest>& added,
+                                                                 naming::StoredNames taken);
 
 // SQLite's NOCASE comparison (ASCII letters folded, then the shorter text
 // first): the order of the library's names.
 int nocase_compare(std::string_view a, std::string_view b);
-
-// Detected category: the file name's leading part, then the stored hint
-// followed by " - x", then the keywords of the file name.
-std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const categories::KeywordTable& table);
-// The same over prepared keywords, for callers detecting many names.
-std::optional<std::string> detect_category(std::string_view filename, const std::optional<std::string>& category_hint,
-                                           const naming::CategoryIndex& index);
 
 // The full file name under the naming rules, without in-game prefix: the
 // display name (list number removed), category unless the name carries it

@@ -185,7 +185,7 @@ Result<std::vector<std::string>> normalize_tag_list(const std::vector<std::strin
 }
 
 std::string tags_json(const std::vector<std::string>& tags) {
-  auto r = categories::keywords_to_json(tags);
+  auto r = naming::keywords_to_json(tags);
   return r ? std::move(r).value() : std::string("[]");
 }
 
@@ -195,7 +195,7 @@ Result<std::vector<std::string>> stored_tags(Conn& c, int64_t id) {
   VT_TRY_ASSIGN(auto stored, c.query_opt_text("SELECT tags FROM maps WHERE id = ?1", id));
   std::vector<std::string> list;
   if (stored) {
-    if (auto parsed = categories::parse_keywords(*stored)) list = std::move(parsed).value();
+    if (auto parsed = naming::parse_keywords(*stored)) list = std::move(parsed).value();
   }
   return list;
 }

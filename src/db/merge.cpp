@@ -45,7 +45,7 @@ bool empty_value(const nlohmann::json& row, std::string_view col) {
 
 bool has_tag_ascii(const std::vector<std::string>& tags, std::string_view t) {
   for (const auto& x : tags)
-    if (categories::eq_ignore_ascii_case(x, t)) return true;
+    if (naming::eq_ignore_ascii_case(x, t)) return true;
   return false;
 }
 

@@ -15,21 +15,21 @@ namespace {
 
 // The derived category of a file name: the hint, else the keyword search.
 std::optional<std::string> derived_category(std::string_view file_name, const naming::CategoryIndex& index) {
-  return categories::detect_category(file_name, index);
+  return naming::detect_category(file_name, index);
 }
 
 // `display` without a leading category part, or none.
 std::optional<std::string> strip_category(std::string_view display, std::string_view category,
-                                          const categories::KeywordTable& table) {
+                                          const naming::KeywordTable& table) {
   std::string prefix(category);
   prefix += " - ";
-  if (auto rest = categories::strip_prefix_ignore_case(display, prefix)) return rest;
-  return categories::strip_category_prefix(display, table, category);
+  if (auto rest = naming::strip_prefix_ignore_case(display, prefix)) return rest;
+  return naming::strip_category_prefix(display, table, category);
 }
 
 bool contains_ignore_ascii_case(const std::vector<std::string>& list, std::string_view s) {
   for (const auto& e : list) {
-    if (categories::eq_ignore_ascii_case(e, s)) return true;
+    if (naming::eq_ignore_ascii_case(e, s)) return true;
   }
   return false;
 }
@@ -70,13 +70,13 @@ namespace {
 
 // A game mode that matches no category by name: the category whose keywords
 // (normalised) hold it, when exactly one category does.
-std::optional<std::string> unique_keyword_match(const categories::KeywordTable& table, std::string_view t) {
-  std::string want = categories::normalize(t);
+std::optional<std::string> unique_keyword_match(const naming::KeywordTable& table, std::string_view t) {
+  std::string want = naming::normalize(t);
   std::optional<std::string> found;
   for (const auto& row : table) {
     bool hit = false;
     for (const auto& k : row.keywords) {
-      if (categories::normalize(k) == want) {
+      if (naming::normalize(k) == want) {
         hit = true;
         break;
       }
@@ -90,7 +90,7 @@ std::optional<std::string> unique_keyword_match(const categories::KeywordTable& 
 
 // The game mode `g` cannot be a category: it becomes a tag of its maps.
 Status game_mode_to_tag(Conn& c, const std::string& g, std::string_view t) {
-  std::string tag = categories::clean_label(t);
+  std::string tag = naming::clean_label(t);
   std::vector<std::pair<int64_t, std::optional<std::string>>> rows;
   {
     VT_TRY_ASSIGN(auto st, c.prepare("SELECT id, tags FROM maps WHERE game_mode = ?1 AND category_source IS NULL", g));
@@ -100,7 +100,7 @@ Status game_mode_to_tag(Conn& c, const std::string& g, std::string_view t) {
   for (auto& [id, tags] : rows) {
     std::vector<std::string> list = tags ? keyword_list(*tags) : std::vector<std::string>{};
     if (!tag.empty() && !contains_ignore_ascii_case(list, tag)) list.push_back(tag);
-    VT_TRY_ASSIGN(std::string json, categories::keywords_to_json(list));
+    VT_TRY_ASSIGN(std::string json, naming::keywords_to_json(list));
     VT_TRY(upd.reset());
     VT_TRY(upd.bind_all(json, id));
     VT_TRY(upd.run());
@@ -110,7 +110,7 @@ Status game_mode_to_tag(Conn& c, const std::string& g, std::string_view t) {
 
 Status convert_game_mode(Conn& c, const std::string& g) {
   std::string t(text::trim(g));
-  if (categories::eq_ignore_ascii_case(t, "other")) return {};
+  if (naming::eq_ignore_ascii_case(t, "other")) return {};
   std::optional<std::string> target;
   if (!t.empty()) {
     VT_TRY_ASSIGN(auto by_name, find_category_by_name(c, t));
@@ -120,7 +120,7 @@ Status convert_game_mode(Conn& c, const std::string& g) {
       VT_TRY_ASSIGN(auto table, category_keywords(c));
       target = unique_keyword_match(table, t);
       if (!target) {
-        if (categories::validate_category_name(t)) {
+        if (naming::validate_category_name(t)) {
           VT_TRY(c.run("INSERT INTO categories (name, keywords, sort_order) "
                        "VALUES (?1, '[]', (SELECT COALESCE(MAX(sort_order), -1) + 1 FROM categories))",
                        t));
@@ -176,7 +176,7 @@ Status migrate_v5(Conn& c) {
     VT_TRY_ASSIGN(auto rows, read_rows("game_mode IS NOT NULL AND category_source IS NULL"));
     VT_TRY_ASSIGN(auto upd, c.prepare("UPDATE maps SET game_mode = NULL, category_source = ?1 WHERE id = ?2"));
     for (const auto& r : rows) {
-      if (!categories::eq_ignore_ascii_case(text::trim(*r.game_mode), "other")) continue;
+      if (!naming::eq_ignore_ascii_case(text::trim(*r.game_mode), "other")) continue;
       std::optional<std::string> source;
       if (derived_category(r.filename, index)) source = "manual";
       VT_TRY(upd.reset());
@@ -191,7 +191,7 @@ Status migrate_v5(Conn& c) {
     VT_TRY_ASSIGN(auto manual, c.prepare("UPDATE maps SET category_source = 'manual' WHERE id = ?1"));
     for (const auto& r : rows) {
       auto derived = derived_category(r.filename, index);
-      Stmt& st = (derived && categories::eq_ignore_ascii_case(*derived, *r.game_mode)) ? same : manual;
+      Stmt& st = (derived && naming::eq_ignore_ascii_case(*derived, *r.game_mode)) ? same : manual;
       VT_TRY(st.reset());
       VT_TRY(st.bind_all(r.id));
       VT_TRY(st.run());

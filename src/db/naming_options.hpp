@@ -12,9 +12,9 @@ inline constexpr std::string_view kNameVersion = "pubg_name.version";
 inline constexpr std::string_view kNameCreator = "pubg_name.creator";
 
 // The three flags with their defaults. The caller holds the lock.
-Result<names::NamingOptions> get_naming_options(Conn& c);
+Result<naming::NamingOptions> get_naming_options(Conn& c);
 // Writes, in one transaction, only the keys whose value differs from the one
 // in effect (a default stays without a row). The caller holds the lock.
-Status set_naming_options(Conn& c, const names::NamingOptions& options);
+Status set_naming_options(Conn& c, const naming::NamingOptions& options);
 
 }  // namespace vantrel::db

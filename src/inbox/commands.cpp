@@ -15,7 +15,7 @@
 
 namespace vantrel::inbox::commands {
 namespace fs = std::filesystem;
-using json = app::Json;
+using json = command::Json;
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_view key) {
   VT_TRY_ASSIGN(const nlohmann::json* given, args.value(key));
   const nlohmann::json& v = *given;
-  if (!v.is_object()) return args.invalid(key, app::json_mismatch(v, "struct TakeOverRequest"));
+  if (!v.is_object()) return args.invalid(key, command::json_mismatch(v, "struct TakeOverRequest"));
   auto field = [&](const char* name) -> const nlohmann::json* {
     auto it = v.find(name);
     return it == v.end() || it->is_null() ? nullptr : &*it;
@@ -33,7 +33,7 @@ Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_vie
   auto text = [&](const char* name, std::optional<std::string>& out) -> Status {
     const nlohmann::json* f = field(name);
     if (!f) return {};
-    if (!f->is_string()) return args.invalid(key, app::json_mismatch(*f, "a string"));
+    if (!f->is_string()) return args.invalid(key, command::json_mismatch(*f, "a string"));
     out = f->get<std::string>();
     return {};
   };
@@ -41,14 +41,14 @@ Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_vie
     std::optional<std::string> got;
     if (!v.contains(name)) return args.invalid(key, std::string("missing field `") + name + "`");
     VT_TRY(text(name, got));
-    if (!got) return args.invalid(key, app::json_mismatch(v[name], "a string"));
+    if (!got) return args.invalid(key, command::json_mismatch(v[name], "a string"));
     out = std::move(*got);
     return {};
   };
   auto id = [&](const char* name, std::optional<int64_t>& out) -> Status {
     const nlohmann::json* f = field(name);
     if (!f) return {};
-    auto n = app::detail::convert_int(*f, INT64_MIN, INT64_MAX, "i64");
+    auto n = command::detail::convert_int(*f, INT64_MIN, INT64_MAX, "i64");
     if (!n) return args.invalid(key, n.error().text());
     out = *n;
     return {};
@@ -66,7 +66,7 @@ Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_vie
   VT_TRY(id("versionOf", r.version_of));
   std::optional<std::string> old_version;
   if (const nlohmann::json* f = field("oldVersion"); f && !f->is_string())
-    return args.invalid(key, app::json_mismatch(*f, "enum OldVersionAction"));
+    return args.invalid(key, command::json_mismatch(*f, "enum OldVersionAction"));
   VT_TRY(text("oldVersion", old_version));
   if (old_version && *old_version != "archive" && *old_version != "delete")
     return args.invalid(key, "unknown variant `" + *old_version + "`, expected `archive` or `delete`");
@@ -75,13 +75,13 @@ Result<TakeOverRequest> take_over_request_from(const Args& args, std::string_vie
   VT_TRY(id("playlistId", r.playlist_id));
   VT_TRY(text("infoPath", r.info_path));
   if (const nlohmann::json* f = field("tags")) {
-    auto tags = app::detail::convert<std::vector<std::string>>(*f);
+    auto tags = command::detail::convert<std::vector<std::string>>(*f);
     if (!tags) return args.invalid(key, tags.error().text());
     r.tags = std::move(tags).value();
   }
   VT_TRY(id("collectionItemId", r.collection_item_id));
   if (const nlohmann::json* f = field("versionPrefilled")) {
-    if (!f->is_boolean()) return args.invalid(key, app::json_mismatch(*f, "a boolean"));
+    if (!f->is_boolean()) return args.invalid(key, command::json_mismatch(*f, "a boolean"));
     r.version_prefilled = f->get<bool>();
   }
   return r;
@@ -180,12 +180,12 @@ Json parse_inbox_filename(AppState& state, const Args& args) {
   if (fields != nullptr && fields->is_null()) fields = nullptr;
   NameOverride typed;
   if (fields) {
-    if (!fields->is_object()) return args.invalid("fields", app::json_mismatch(*fields, "struct NameOverride"));
+    if (!fields->is_object()) return args.invalid("fields", command::json_mismatch(*fields, "struct NameOverride"));
     for (auto [key, slot] : {std::pair{"name", &typed.name}, std::pair{"creator", &typed.creator},
                              std::pair{"category", &typed.category}, std::pair{"version", &typed.version}}) {
       auto it = fields->find(key);
       if (it == fields->end() || it->is_null()) continue;
-      if (!it->is_string()) return args.invalid("fields", app::json_mismatch(*it, "a string"));
+      if (!it->is_string()) return args.invalid("fields", command::json_mismatch(*it, "a string"));
       *slot = it->get<std::string>();
     }
   }

@@ -1,14 +1,14 @@
 #pragma once
 // Command handlers of the inbox. Each reads its arguments, calls the inbox
 // and shapes the result.
-#include "core/app/command.hpp"
+#include "core/command.hpp"
 #include "core/app_state.hpp"
 #include "core/result.hpp"
 
 namespace vantrel::inbox::commands {
 
-using app::Args;
-using Json = Result<app::Json>;
+using command::Args;
+using Json = Result<command::Json>;
 
 Json get_inbox_folders(AppState& state, const Args& args);
 Json set_inbox_folder(AppState& state, const Args& args);

@@ -23,8 +23,8 @@ std::optional<std::string> counted(const std::optional<std::string>& typed) {
 
 // Lower-cased names of every entry of the UGC folder and of its archive
 // (folders too; names that are not UTF-8 left out).
-names::StoredNames folder_names(const fs::path& ugc) {
-  names::StoredNames out;
+naming::StoredNames folder_names(const fs::path& ugc) {
+  naming::StoredNames out;
   std::string lower;
   for (const fs::path& folder : {ugc, ugc / "_Archive"}) {
     auto entries = platform::list_folder(folder);
@@ -42,7 +42,7 @@ names::StoredNames folder_names(const fs::path& ugc) {
 
 Result<NameProposal> parse_inbox_filename(db::Db& db, const fs::path& ugc, const std::string& filename,
                                           const NameOverride& fields) {
-  VT_TRY_ASSIGN(categories::KeywordTable table, db.category_keywords());
+  VT_TRY_ASSIGN(naming::KeywordTable table, db.category_keywords());
   const naming::FileNameParts parts = naming::parse_file_name(filename, naming::mode_words_from_categories(table));
   NameProposal out;
   out.parsed_mode = parts.mode;
@@ -57,13 +57,13 @@ Result<NameProposal> parse_inbox_filename(db::Db& db, const fs::path& ugc, const
     if (auto stored = db::resolve_category_name(g.conn(), *typed)) category = std::move(stored).value();
   }
 
-  names::StoredNames taken = folder_names(ugc);
+  naming::StoredNames taken = folder_names(ugc);
   VT_TRY_ASSIGN(db::Guard g, db.lock());
   VT_TRY_ASSIGN(std::vector<db::MapRecord> maps, db::load_maps(g.conn()));
   int64_t max_id = 0;
   for (const auto& m : maps) max_id = std::max(max_id, m.id);
 
-  names::NameRequest download;
+  naming::NameRequest download;
   download.current_file_name = filename;
   download.id = max_id + 1;
   download.display_name = counted(fields.name) ? counted(fields.name) : parts.name;

@@ -14,7 +14,7 @@
 
 namespace vantrel::library::commands {
 namespace fs = std::filesystem;
-using json = app::Json;
+using json = command::Json;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Command handlers of the library: library, selection, playlist and
 // favourites commands. Each reads its arguments, calls the library and
 // shapes the result.
-#include "core/app/command.hpp"
+#include "core/command.hpp"
 #include "core/app_state.hpp"
 #include "core/result.hpp"
 #include "db/map_record.hpp"
@@ -10,8 +10,8 @@
 
 namespace vantrel::library::commands {
 
-using app::Args;
-using Json = Result<app::Json>;
+using command::Args;
+using Json = Result<command::Json>;
 
 Json rescan_library(AppState& state, const Args& args);
 Json reveal_map_file(AppState& state, const Args& args);
@@ -44,9 +44,9 @@ Json clear_quick_collection(AppState& state, const Args& args);
 Json save_quick_as_playlist(AppState& state, const Args& args);
 
 // JSON shapes shared with tests.
-app::Json playlist_json(const db::PlaylistInfo& p);
-app::Json outcome_json(const placement::AlignOutcome& o);
-app::Json preview_json(const placement::PlacementPreview& p);
-app::Json selection_json(const db::PubgSelection& s);
+command::Json playlist_json(const db::PlaylistInfo& p);
+command::Json outcome_json(const placement::AlignOutcome& o);
+command::Json preview_json(const placement::PlacementPreview& p);
+command::Json selection_json(const db::PubgSelection& s);
 
 }  // namespace vantrel::library::commands

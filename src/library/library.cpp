@@ -7,7 +7,6 @@
 #include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/map_record.hpp"
-#include "library/fs.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
 #include "maps/pending_deletions.hpp"
@@ -38,7 +37,7 @@ void recover_interrupted_renames(db::Db& db, const fs::path& ugc) {
     auto entries = platform::list_folder(folder);
     if (!entries) continue;
     for (const auto& e : *entries) {
-      auto wanted = rename::case_rename_target(e.name);
+      auto wanted = naming::case_rename_target(e.name);
       if (!wanted || !platform::is_plain_name(*wanted)) continue;
       fs::path temp = folder / e.name;
       if (!platform::is_regular_file_nofollow(temp)) continue;
@@ -83,7 +82,7 @@ Status reveal_map_file(db::Db& db, const fs::path& ugc, int64_t map_id) {
   auto folder = placement::status_folder(ugc, map->status, map->standby);
   // A wish-list map has no place: its name under the UGC folder is what is missing.
   VT_TRY_ASSIGN(fs::path path, io::child_path(folder.value_or(ugc), map->filename));
-  if (!libfs::is_file_following(path))
+  if (!platform::is_file_following(path))
     return Error::user("Datei fehlt: " + path.string(), "File missing: " + path.string());
   auto r = platform::reveal_file(fs::absolute(path));
   if (!r) return shell_refused(r.error());
@@ -112,7 +111,7 @@ Status reveal_database(const fs::path& catalog) {
 }
 
 Status open_ugc_folder(const fs::path& ugc) {
-  if (!libfs::is_dir_following(ugc))
+  if (!platform::is_dir_following(ugc))
     return Error::user("UGC-Ordner nicht gefunden: " + ugc.string(), "UGC folder not found: " + ugc.string());
   return open_in_explorer(ugc);
 }
@@ -120,10 +119,10 @@ Status open_ugc_folder(const fs::path& ugc) {
 UgcStatus ugc_status(const fs::path& ugc) {
   UgcStatus s;
   s.path = text::to_valid_utf8(ugc.string());
-  s.exists = libfs::is_dir_following(ugc);
+  s.exists = platform::is_dir_following(ugc);
   if (!s.exists) return s;
-  for (const auto& name : libfs::list_names(ugc))
-    if (scanner::has_map_extension(name) && libfs::is_file_following(ugc / name)) ++s.map_count;
+  for (const auto& name : io::list_names(ugc).value_or(std::vector<std::string>{}))
+    if (scanner::has_map_extension(name) && platform::is_file_following(ugc / name)) ++s.map_count;
   return s;
 }
 

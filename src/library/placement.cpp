@@ -14,8 +14,10 @@
 #include "db/categories.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
-#include "library/fs.hpp"
+#include "library/aligner.hpp"
+#include "library/catalog_names.hpp"
 #include "core/logging.hpp"
+#include "db/map_category.hpp"
 #include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "platform/files.hpp"
@@ -38,74 +40,6 @@ std::string base_name(const PlacedMap& m) {
 }
 
 Error not_found_playlist() { return Error::user("Diese Playlist gibt es nicht mehr.", "This playlist no longer exists."); }
-
-// The catalog's names as the name tests see them: every map's file name and
-// every stored version file name, compared as the catalog compares them
-// (SQLite's NOCASE: ASCII letters only). Read once per plan instead of two
-// table scans per tested name; an align keeps it up to date with its own
-// moves, and nothing else renames files while the placement lock is held.
-std::string fold(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
-struct CatalogNames {
-  // The ids bearing one folded name: nearly always one, kept without a list.
-  struct Ids {
-    int64_t first = 0;
-    std::vector<int64_t> more;
-  };
-  std::unordered_map<std::string, Ids> maps;  // folded file name → map ids
-  std::unordered_set<std::string> stored;     // folded stored version names
-
-  // No other map bears the name and no stored version file does.
-  bool free_for(const std::string& key, int64_t map_id) const {
-    if (stored.count(key)) return false;
-    auto it = maps.find(key);
-    if (it == maps.end()) return true;
-    const Ids& ids = it->second;
-    return ids.first == map_id && std::all_of(ids.more.begin(), ids.more.end(), [&](int64_t id) { return id == map_id; });
-  }
-  void add(std::string key, int64_t map_id) {
-    auto [it, fresh] = maps.try_emplace(std::move(key));
-    if (fresh)
-      it->second.first = map_id;
-    else
-      it->second.more.push_back(map_id);
-  }
-  void remove(const std::string& key, int64_t map_id) {
-    auto it = maps.find(key);
-    if (it == maps.end()) return;
-    Ids& ids = it->second;
-    if (ids.first == map_id) {
-      if (ids.more.empty()) {
-        maps.erase(it);
-        return;
-      }
-      ids.first = ids.more.back();
-      ids.more.pop_back();
-    } else if (auto at = std::find(ids.more.begin(), ids.more.end(), map_id); at != ids.more.end()) {
-      ids.more.erase(at);
-    }
-  }
-};
-
-// Reads the names once, on first need: a plan that parks nothing and an
-// aligned test need none.
-Status load_names(db::Db& db, const std::unordered_map<int64_t, PlacedMap>& maps, CatalogNames& out,
-                  bool& loaded) {
-  if (loaded) return {};
-  out = CatalogNames{};
-  out.maps.reserve(maps.size());
-  for (const auto& [id, m] : maps) out.add(fold(m.filename), id);
-  VT_TRY_ASSIGN(auto g, db.lock());
-  VT_TRY_ASSIGN(db::Stmt st, g.conn().prepare("SELECT stored_filename FROM map_versions WHERE stored_filename IS NOT NULL"));
-  VT_TRY(st.each([&](db::Stmt& r) { out.stored.insert(fold(r.col_text(0))); }));
-  loaded = true;
-  return {};
-}
 
 // The entries of one folder by name, from one listing; a folder that cannot
 // be listed has none.
@@ -132,16 +66,14 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
     if (it->second == platform::EntryKind::File) return true;
     if (it->second != platform::EntryKind::Unknown) return false;
   }
-  return libfs::is_file_following(folder / name);
+  return platform::is_file_following(folder / name);
 }
 
 // What planning reads of the catalog: the fields of the library records that
 // placement looks at, without the derived values it never uses (stems,
 // in-game names, variant suggestions), which make the full library query
-// several times slower. The category is derived exactly as the library
-// query derives it (a test holds the two side by side): the manual choice,
-// else the category detected from the file name (then the stored hint, then
-// keywords); a variant without a manual choice takes its base's.
+// several times slower. The category follows the library's one rule
+// (db/map_category.hpp).
 struct PlacementRows {
   std::vector<PlacedMap> maps;                          // ascending id
   std::vector<std::optional<std::string>> display_names;  // beside `maps`
@@ -156,11 +88,7 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
     VT_TRY_ASSIGN(auto table, db::category_keywords(c));
     index.emplace(table);
   }
-  struct Extra {
-    std::optional<int64_t> variant_of;
-    bool manual = false;
-  };
-  std::vector<Extra> extra;
+  std::vector<std::optional<int64_t>> base_of;  // a variant's base, when its category is not chosen by hand
   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename, display_name, status, standby, pubg_prefix, game_mode, "
                                        "category_source, category_hint, variant_of FROM maps ORDER BY id"));
   VT_TRY(st.each([&](db::Stmt& r) {
@@ -172,27 +100,24 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
     m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
     m.standby = r.col_int(4) != 0;
     m.pubg_prefix = r.col_opt_text(5);
-    Extra& x = extra.emplace_back();
+    std::optional<int64_t>& base = base_of.emplace_back();
     if (!index) return;
-    x.manual = r.col_opt_text(7) == std::optional<std::string>("manual");
-    x.variant_of = r.col_opt_int(9);
-    if (x.manual) {
-      m.game_mode = r.col_opt_text(6);
-      return;
-    }
-    m.game_mode = db::detect_category(m.filename, r.col_opt_text(8), *index);
+    const bool manual = r.col_opt_text(7) == std::optional<std::string>("manual");
+    if (!manual) base = r.col_opt_int(9);
+    // Detecting is the costly part; a manual choice needs none.
+    m.game_mode = db::own_category(manual, r.col_opt_text(6),
+                                   manual ? std::nullopt : db::detect_category(m.filename, r.col_opt_text(8), *index));
   }));
   if (index) {
     std::unordered_map<int64_t, std::size_t> by_id;
     for (std::size_t i = 0; i < out.maps.size(); ++i) by_id.emplace(out.maps[i].id, i);
-    // The base's own category, not one it inherited in turn.
-    std::vector<std::pair<std::size_t, std::optional<std::string>>> inherit;
-    for (std::size_t i = 0; i < out.maps.size(); ++i) {
-      if (extra[i].manual || !extra[i].variant_of) continue;
-      if (auto it = by_id.find(*extra[i].variant_of); it != by_id.end())
-        inherit.emplace_back(i, out.maps[it->second].game_mode);
-    }
-    for (auto& [i, mode] : inherit) out.maps[i].game_mode = std::move(mode);
+    db::take_base_categories(
+        out.maps.size(), [&](std::size_t i) { return base_of[i]; },
+        [&](int64_t id) -> std::optional<std::size_t> {
+          if (auto it = by_id.find(id); it != by_id.end()) return it->second;
+          return std::nullopt;
+        },
+        [&](std::size_t i) -> std::optional<std::string>& { return out.maps[i].game_mode; });
   }
   return out;
 }
@@ -218,7 +143,7 @@ std::vector<std::string> in_library_order(std::vector<std::size_t> rows, const P
 }
 
 Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
-                             CatalogNames& names, bool& names_loaded);
+                             LazyNames& names);
 
 }  // namespace
 
@@ -261,7 +186,7 @@ std::optional<fs::path> status_folder(const fs::path& ugc, db::MapStatus status,
 
 std::unordered_set<std::string> folder_names(const fs::path& folder) {
   std::unordered_set<std::string> out;
-  for (const auto& name : libfs::list_names(folder))
+  for (const auto& name : io::list_names(folder).value_or(std::vector<std::string>{}))
     if (text::is_valid_utf8(name)) out.insert(text::to_lower(name));
   return out;
 }
@@ -281,73 +206,78 @@ Error empty_game_error(bool categories) {
 }
 
 Result<Plan> plan(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection) {
-  CatalogNames names;
-  bool loaded = false;
-  return plan_with_names(db, ugc, selection, names, loaded);
+  LazyNames names(db);
+  return plan_with_names(db, ugc, selection, names);
 }
 
 namespace {
 
-Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
-                             CatalogNames& names, bool& names_loaded) {
-  // One listing of each folder instead of a stat per map, read on a second
-  // thread while the catalog is read (the future waits in its destructor, so
-  // an early return leaves no thread behind). The names in _Standby are kept
-  // lower-cased, names that are not valid UTF-8 left out.
-  const fs::path standby_folder = ugc / kStandby;
-  Listing root_listing, standby_listing;
+// The game folder and _Standby by name, listed on a second thread while the
+// catalog is read (one listing of each folder instead of a stat per map).
+// The names in _Standby are kept lower-cased, names that are not valid UTF-8
+// left out.
+struct GameFolders {
+  fs::path standby_folder;
+  Listing root, standby;
   std::unordered_set<std::string> standby_names;
-  std::future<void> listed = std::async(std::launch::async, [&] {
-    read_listing(ugc, root_listing);
-    read_listing(standby_folder, standby_listing);
-    standby_names.reserve(standby_listing.entries.size());
-    for (const auto& e : standby_listing.entries)
-      if (text::is_valid_utf8(e.name)) standby_names.insert(text::to_lower(e.name));
-  });
+};
+void list_game_folders(const fs::path& ugc, GameFolders& out) {
+  read_listing(ugc, out.root);
+  read_listing(out.standby_folder, out.standby);
+  out.standby_names.reserve(out.standby.entries.size());
+  for (const auto& e : out.standby.entries)
+    if (text::is_valid_utf8(e.name)) out.standby_names.insert(text::to_lower(e.name));
+}
 
-  VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
+// What the selection asks of the plan.
+struct Wanted {
   db::PubgSelection sel;
+  const db::PlaylistInfo* active = nullptr;      // the chosen playlist (kind Playlist)
+  std::unordered_set<std::string> category_names;  // trimmed, lower-cased (kind Categories)
+  std::unordered_set<int64_t> members;            // of the active playlist
+};
+
+// Step 1: the selection given, else the stored one, resolved against the
+// playlists read.
+Result<Wanted> resolve_selection(db::Db& db, const std::optional<db::PubgSelection>& selection,
+                                 const std::vector<db::PlaylistInfo>& playlists) {
+  Wanted w;
   if (selection) {
-    sel = *selection;
+    w.sel = *selection;
   } else {
     VT_TRY_ASSIGN(auto g, db.lock());
-    VT_TRY_ASSIGN(sel, db::pubg_selection(g.conn()));
+    VT_TRY_ASSIGN(w.sel, db::pubg_selection(g.conn()));
   }
-  // Only a categories selection looks at the maps' categories.
-  VT_TRY_ASSIGN(PlacementRows rows, placement_rows(db, sel.kind == db::PubgSelection::Kind::Categories));
-
-  Plan out;
-  out.is_categories = sel.kind == db::PubgSelection::Kind::Categories;
-
-  const db::PlaylistInfo* active = nullptr;
-  if (sel.kind == db::PubgSelection::Kind::Playlist) {
+  if (w.sel.kind == db::PubgSelection::Kind::Playlist) {
     for (const auto& p : playlists)
-      if (p.id == sel.playlist_id) active = &p;
-    if (!active) return not_found_playlist();
+      if (p.id == w.sel.playlist_id) w.active = &p;
+    if (!w.active) return not_found_playlist();
+    w.members.insert(w.active->map_ids.begin(), w.active->map_ids.end());
   }
+  if (w.sel.kind == db::PubgSelection::Kind::Categories)
+    for (const auto& n : w.sel.categories) w.category_names.insert(lower_trimmed(n));
+  return w;
+}
 
-  std::unordered_set<std::string> selected_names;
-  if (out.is_categories)
-    for (const auto& n : sel.categories) selected_names.insert(lower_trimmed(n));
-
-  std::unordered_set<int64_t> members;
-  if (active) members.insert(active->map_ids.begin(), active->map_ids.end());
-
-  listed.get();
-
-  // The rows come in ascending id, so the candidates do too. The file names
-  // the plan lists are taken before the records move into the plan.
+// Step 2: sorts the rows into candidates (installed, their file where the
+// catalog says), missing files and archived members of the playlist, and
+// moves the records into the plan. The rows come in ascending id, so the
+// candidates do too; the file names the plan lists are taken before the
+// records move.
+std::vector<const PlacedMap*> classify(PlacementRows& rows, const GameFolders& folders, const fs::path& ugc,
+                                       const Wanted& w, Plan& out) {
   std::vector<std::size_t> missing, archived;
   std::vector<int64_t> candidate_order;
   for (std::size_t i = 0; i < rows.maps.size(); ++i) {
     const PlacedMap& m = rows.maps[i];
     if (m.status == db::MapStatus::Installed) {
-      if (m.standby ? names_file(standby_listing, standby_folder, m.filename) : names_file(root_listing, ugc, m.filename))
+      if (m.standby ? names_file(folders.standby, folders.standby_folder, m.filename)
+                    : names_file(folders.root, ugc, m.filename))
         candidate_order.push_back(m.id);
       else
         missing.push_back(i);
     } else if (m.status == db::MapStatus::Archived) {
-      if (!members.empty() && members.count(m.id)) archived.push_back(i);
+      if (!w.members.empty() && w.members.count(m.id)) archived.push_back(i);
     }
   }
   out.missing = in_library_order(std::move(missing), rows);
@@ -360,19 +290,25 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   std::vector<const PlacedMap*> candidates;
   candidates.reserve(candidate_order.size());
   for (int64_t id : candidate_order) candidates.push_back(&out.maps.at(id));
+  return candidates;
+}
 
+// The in-game numbers of the candidates and the width of their prefix.
+struct Numbers {
+  std::unordered_map<int64_t, int64_t> of;
+  int width = 2;
+};
+
+// Step 3: numbers the candidates in the order of the numbering playlists
+// (the active playlist, else every favourites list), each map once; with a
+// categories selection only the category's members.
+Numbers number(const std::vector<const PlacedMap*>& candidates, const std::unordered_set<int64_t>& category_members,
+               const std::vector<db::PlaylistInfo>& playlists, const Wanted& w, bool is_categories) {
   std::unordered_set<int64_t> candidate_ids;
   for (const auto* m : candidates) candidate_ids.insert(m->id);
-
-  std::unordered_set<int64_t> category_members;
-  if (out.is_categories && !selected_names.empty())
-    for (const auto* m : candidates)
-      if (selected_names.count(lower_trimmed(m->game_mode.value_or("")))) category_members.insert(m->id);
-
-  // Numbering playlists: the active playlist, else every favourites list.
   std::vector<const db::PlaylistInfo*> numbering;
-  if (active) {
-    numbering.push_back(active);
+  if (w.active) {
+    numbering.push_back(w.active);
   } else {
     for (const auto& p : playlists)
       if (p.is_favorites) numbering.push_back(&p);
@@ -385,31 +321,79 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   for (const auto* p : numbering)
     for (int64_t id : p->map_ids) {
       if (!candidate_ids.count(id) || taken_ids.count(id)) continue;
-      if (out.is_categories && !category_members.count(id)) continue;
+      if (is_categories && !category_members.count(id)) continue;
       taken_ids.insert(id);
       numbered.push_back(id);
     }
-  const int width = numbered.size() >= 100 ? 3 : 2;
-  std::unordered_map<int64_t, int64_t> number_of;
-  for (std::size_t k = 0; k < numbered.size(); ++k) number_of[numbered[k]] = static_cast<int64_t>(k + 1);
+  Numbers out;
+  out.width = numbered.size() >= 100 ? 3 : 2;
+  for (std::size_t k = 0; k < numbered.size(); ++k) out.of[numbered[k]] = static_cast<int64_t>(k + 1);
+  return out;
+}
+
+// Step 4: a name in _Standby for a map the game must not see: its base name,
+// else the base name marked with its id, whichever is free in the folder,
+// among the names given before and in the catalog. None when neither is.
+Result<std::optional<std::string>> standby_name(const PlacedMap& m, std::string base, const GameFolders& folders,
+                                                const std::unordered_set<std::string>& given, LazyNames& names,
+                                                const Plan& out) {
+  std::string second;  // made only when the base is not free
+  for (std::string* name : {&base, &second}) {
+    if (name == &second) {
+      // A name that already carries the map's mark keeps it: marked again on
+      // every move, it would grow by one mark each time.
+      const std::string mark = " #" + std::to_string(m.id);
+      std::string_view stem = naming::strip_pugc_extension(base);
+      second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
+    }
+    std::string lower = text::to_lower(*name);
+    if (folders.standby_names.count(lower) || given.count(lower)) continue;
+    VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(out.maps));
+    if (!catalog_names->free_for(fold(*name), m.id)) continue;
+    return std::optional<std::string>(std::move(*name));
+  }
+  return std::optional<std::string>();
+}
+
+Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optional<db::PubgSelection>& selection,
+                             LazyNames& names) {
+  // The future waits in its destructor, so an early return leaves no thread
+  // behind.
+  GameFolders folders;
+  folders.standby_folder = ugc / kStandby;
+  std::future<void> listed = std::async(std::launch::async, [&] { list_game_folders(ugc, folders); });
+
+  VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));
+  VT_TRY_ASSIGN(Wanted w, resolve_selection(db, selection, playlists));
+  Plan out;
+  out.is_categories = w.sel.kind == db::PubgSelection::Kind::Categories;
+  // Only a categories selection looks at the maps' categories.
+  VT_TRY_ASSIGN(PlacementRows rows, placement_rows(db, out.is_categories));
+  listed.get();
+
+  const std::vector<const PlacedMap*> candidates = classify(rows, folders, ugc, w, out);
+  std::unordered_set<int64_t> category_members;
+  if (out.is_categories && !w.category_names.empty())
+    for (const auto* m : candidates)
+      if (w.category_names.count(lower_trimmed(m->game_mode.value_or("")))) category_members.insert(m->id);
+  const Numbers numbers = number(candidates, category_members, playlists, w, out.is_categories);
 
   std::unordered_set<std::string> given;
-
   for (const auto* m : candidates) {
     bool in_game;
-    switch (sel.kind) {
+    switch (w.sel.kind) {
       case db::PubgSelection::Kind::Playlist: in_game = false; break;
       case db::PubgSelection::Kind::Categories: in_game = category_members.count(m->id) > 0; break;
       default: in_game = true; break;
     }
-    auto num = number_of.find(m->id);
-    if (num != number_of.end()) in_game = true;
+    auto num = numbers.of.find(m->id);
+    if (num != numbers.of.end()) in_game = true;
     std::string base = base_name(*m);
 
     if (in_game) {
       PlanEntry e;
-      if (num != number_of.end()) {
-        e.prefix = prefix_for(num->second, width);
+      if (num != numbers.of.end()) {
+        e.prefix = prefix_for(num->second, numbers.width);
         e.filename = *e.prefix + base;
       } else {
         e.filename = std::move(base);
@@ -420,28 +404,14 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
     } else if (m->standby) {
       out.entries.push_back(PlanEntry{m->filename, std::nullopt, m->id, true});
     } else {
-      std::string second;  // made only when the base is not free
-      bool placed = false;
-      for (std::string* name : {&base, &second}) {
-        if (name == &second) {
-          // A name that already carries the map's mark keeps it: marked again on
-          // every move, it would grow by one mark each time.
-          const std::string mark = " #" + std::to_string(m->id);
-          std::string_view stem = naming::strip_pugc_extension(base);
-          second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
-        }
-        std::string lower = text::to_lower(*name);
-        if (standby_names.count(lower) || given.count(lower)) continue;
-        VT_TRY(load_names(db, out.maps, names, names_loaded));
-        if (!names.free_for(fold(*name), m->id)) continue;
-        out.entries.push_back(PlanEntry{*name, std::nullopt, m->id, true});
-        given.insert(std::move(lower));
-        placed = true;
-        break;
-      }
-      if (!placed)
+      VT_TRY_ASSIGN(std::optional<std::string> name, standby_name(*m, std::move(base), folders, given, names, out));
+      if (!name) {
         out.skipped.push_back(
             SkippedMap{m->id, m->filename, tr("Kein freier Name in _Standby", "No free name in _Standby")});
+        continue;
+      }
+      given.insert(text::to_lower(*name));
+      out.entries.push_back(PlanEntry{std::move(*name), std::nullopt, m->id, true});
     }
   }
   return out;
@@ -459,249 +429,15 @@ bool is_aligned(db::Db& db, const fs::path& ugc) {
 
 namespace {
 
-// Up to this many moves share one catalog transaction (one commit, so one
-// sync of the catalog, instead of one per move). A crash leaves at most these
-// files at their new places with their rows unwritten; the next scan
-// recognises each by its hash.
-constexpr std::size_t kBatch = 1024;
-
-// The lower-cased names in one folder, read on first use in a pass and kept
-// up to date with the align's own moves, so that each taken test sees the
-// moves before it without listing the folder again. A file that appears from
-// outside in the meantime is still never replaced: the move refuses an
-// existing target.
-class FolderView {
- public:
-  explicit FolderView(fs::path folder) : folder_(std::move(folder)) {}
-  const fs::path& path() const { return folder_; }
-  void forget() {
-    loaded_ = false;
-    counts_.clear();
-  }
-  int count(const std::string& lower) {
-    load();
-    auto it = counts_.find(lower);
-    return it == counts_.end() ? 0 : it->second;
-  }
-  // Changes made before the first look are in the listing anyway.
-  void add(const std::string& lower) {
-    if (loaded_) ++counts_[lower];
-  }
-  void remove(const std::string& lower) {
-    if (!loaded_) return;
-    auto it = counts_.find(lower);
-    if (it != counts_.end() && --it->second <= 0) counts_.erase(it);
-  }
-
- private:
-  void load() {
-    if (loaded_) return;
-    for (const auto& name : libfs::list_names(folder_))
-      if (text::is_valid_utf8(name)) ++counts_[text::to_lower(name)];
-    loaded_ = true;
-  }
-  fs::path folder_;
-  bool loaded_ = false;
-  std::unordered_map<std::string, int> counts_;
-};
-
-struct Move {
-  const PlanEntry* entry;
-  const PlacedMap* map;
-  fs::path source;
-  fs::path dest;
-  FolderView* from;
-  FolderView* to;
-};
-
-class Aligner {
- public:
-  Aligner(db::Db& db, const fs::path& ugc, CatalogNames& names)
-      : db_(db), root_(ugc), standby_(ugc / kStandby), names_(names) {}
-
-  Status run(std::vector<std::pair<const PlanEntry*, const PlacedMap*>> pending, AlignOutcome& outcome) {
-    while (true) {
-      progress_ = false;
-      root_.forget();
-      standby_.forget();
-      std::vector<std::pair<const PlanEntry*, const PlacedMap*>> kept;
-      for (const auto& [e, m] : pending) {
-        if (!step(e, m, outcome)) kept.emplace_back(e, m);
-        if (batch_.size() >= kBatch) flush(outcome);
-      }
-      flush(outcome);
-      if (progress_ && !kept.empty()) {
-        pending = std::move(kept);
-        continue;
-      }
-      for (const auto& [e, m] : kept)
-        outcome.skipped.push_back(SkippedMap{m->id, m->filename,
-                                             is_german() ? "„" + e->filename + "“ ist belegt"
-                                                         : "“" + e->filename + "” is taken"});
-      return {};
-    }
-  }
-
- private:
-  // One pair: false when its target is taken (kept for the next pass).
-  bool step(const PlanEntry* e, const PlacedMap* m, AlignOutcome& outcome) {
-    if (m->status != db::MapStatus::Installed) return true;  // only installed maps are candidates
-    FolderView& from = m->standby ? standby_ : root_;
-    FolderView& to = e->standby ? standby_ : root_;
-    auto source = io::child_path(from.path(), m->filename);
-    auto dest = io::child_path(to.path(), e->filename);
-    if (!source || !dest) {
-      outcome.skipped.push_back(
-          SkippedMap{m->id, m->filename, error::user_message(!source ? source.error() : dest.error())});
-      return true;
-    }
-
-    // A name that a move of this batch gave up is still held in the
-    // catalog until the batch is written; write it first, so that no row
-    // ever names a file that another map's move put there.
-    const std::string folded_target = fold(e->filename);
-    const std::string folded_source = fold(m->filename);
-    if (freed_.count(folded_target)) flush(outcome);
-
-    // Taken: an entry of the destination folder with the same lower-cased
-    // name other than the source itself (a change of letter case alone is
-    // never blocked), another map's row, or a stored version file.
-    const std::string lower_target = text::to_lower(e->filename);
-    const std::string lower_source = text::to_lower(m->filename);
-    int holders = to.count(lower_target);
-    if (&from == &to && lower_source == lower_target) --holders;
-    if (holders > 0 || !names_.free_for(folded_target, m->id)) return false;
-
-    Status made = ensure_folder(to);
-    if (made) made = libfs::move_noreplace(*source, *dest);
-    if (!made) {
-      // A file that appeared at the target since the test is never
-      // replaced: the map waits like one whose target is taken.
-      if (made.error().kind() == ErrorKind::Io && made.error().io_kind() == IoKind::AlreadyExists) {
-        to.add(lower_target);
-        return false;
-      }
-      outcome.skipped.push_back(SkippedMap{m->id, m->filename, error::user_message(made.error())});
-      return true;
-    }
-    from.remove(lower_source);
-    to.add(lower_target);
-    names_.remove(folded_source, m->id);
-    names_.add(folded_target, m->id);
-    if (folded_source != folded_target) freed_.insert(folded_source);
-    batch_.push_back(Move{e, m, std::move(*source), std::move(*dest), &from, &to});
-    return true;
-  }
-
-  Status ensure_folder(FolderView& to) {
-    if (&to != &standby_ || standby_made_) return {};
-    VT_TRY(libfs::create_folders(standby_.path()));
-    standby_made_ = true;
-    return {};
-  }
-
-  // Writes the rows of the batch's moves in one transaction, after the
-  // folders' entries are on disk. A move whose row cannot be written is put
-  // back and reported with the catalog's error.
-  void flush(AlignOutcome& outcome) {
-    if (batch_.empty()) return;
-    std::vector<Move> batch = std::move(batch_);
-    batch_.clear();
-    freed_.clear();
-
-    bool root_dirty = false, standby_dirty = false;
-    for (const auto& mv : batch)
-      for (const FolderView* f : {mv.from, mv.to}) (f == &root_ ? root_dirty : standby_dirty) = true;
-    // The renames reach the disk before the catalog records them.
-    if (root_dirty) (void)io::fsync_dir(root_.path());
-    if (standby_dirty) (void)io::fsync_dir(standby_.path());
-
-    std::vector<std::optional<Error>> failed(batch.size());
-    Status whole = write_rows(batch, failed);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const Move& mv = batch[i];
-      std::optional<Error> err = whole ? failed[i] : std::optional<Error>(whole.error());
-      if (!err) {
-        ++outcome.moved;
-        progress_ = true;
-        continue;
-      }
-      put_back(mv);
-      outcome.skipped.push_back(SkippedMap{mv.map->id, mv.map->filename, error::user_message(*err)});
-    }
-  }
-
-  // One transaction. A row whose write fails (a statement error leaves the
-  // transaction open) is noted in `failed`; an error that ends the
-  // transaction itself is returned: then no row of the batch was written.
-  Status write_rows(const std::vector<Move>& batch, std::vector<std::optional<Error>>& failed) {
-    VT_TRY_ASSIGN(auto g, db_.lock());
-    db::Conn& c = g.conn();
-    VT_TRY_ASSIGN(db::Tx tx, c.begin());
-    if (!categories_) {
-      // The keywords do not change while the placement lock is held.
-      VT_TRY_ASSIGN(auto keywords, db::category_keywords(c));
-      categories_.emplace(keywords);
-    }
-    // One statement per row, so that a row is written whole or not at all;
-    // the hint comes from the name without its number and is kept when the
-    // name yields none.
-    VT_TRY_ASSIGN(db::Stmt place,
-                  c.prepare("UPDATE maps SET filename = ?1, standby = ?2, pubg_prefix = ?3, "
-                            "category_hint = COALESCE(?5, category_hint), updated_at = datetime('now') WHERE id = ?4"));
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const PlanEntry& e = *batch[i].entry;
-      std::string_view bare = e.filename;
-      if (e.prefix && bare.substr(0, e.prefix->size()) == *e.prefix) bare.remove_prefix(e.prefix->size());
-      std::optional<std::string> hint = naming::category_hint_for(bare, *categories_);
-      Status row = place.reset();
-      if (row) row = place.bind_all(e.filename, e.standby, e.prefix, e.map_id, hint);
-      if (row) row = place.run();
-      if (row) continue;
-      if (!c.in_transaction()) return row;  // the catalog rolled the whole batch back
-      failed[i] = row.error();
-    }
-    return tx.commit();
-  }
-
-  void put_back(const Move& mv) {
-    Status back = libfs::move_noreplace(mv.dest, mv.source);
-    if (!back) {
-      log::error(kTarget, "Datei ließ sich nicht zurücklegen: {} → {} ({})", mv.dest.string(), mv.source.string(),
-                 back.error().display());
-      return;  // the file stays at its new place; the next scan finds it there
-    }
-    mv.to->remove(text::to_lower(mv.entry->filename));
-    mv.from->add(text::to_lower(mv.map->filename));
-    names_.remove(fold(mv.entry->filename), mv.map->id);
-    names_.add(fold(mv.map->filename), mv.map->id);
-  }
-
-  db::Db& db_;
-  FolderView root_;
-  FolderView standby_;
-  CatalogNames& names_;
-  std::vector<Move> batch_;
-  std::unordered_set<std::string> freed_;  // folded names given up by moves of the batch
-  std::optional<naming::CategoryIndex> categories_;
-  bool standby_made_ = false;
-  bool progress_ = false;
-};
-
-}  // namespace
-
-namespace {
-
 // Carries out a plan whose guard has passed. `names` are the catalog's names
 // as the plan saw them, when it needed them.
-Result<AlignOutcome> carry_out(db::Db& db, const fs::path& ugc, const Plan& p, CatalogNames& names, bool& loaded) {
+Result<AlignOutcome> carry_out(db::Db& db, const fs::path& ugc, const Plan& p, LazyNames& names) {
   auto pending = differences(p);
-  if (!pending.empty()) VT_TRY(load_names(db, p.maps, names, loaded));
-
   AlignOutcome outcome;
   outcome.skipped = p.skipped;
-  Aligner aligner(db, ugc, names);
-  VT_TRY(aligner.run(std::move(pending), outcome));
+  if (pending.empty()) return outcome;
+  VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(p.maps));
+  VT_TRY(carry_out_moves(db, ugc, *catalog_names, std::move(pending), outcome));
   return outcome;
 }
 
@@ -741,27 +477,24 @@ bool plans_alike(const db::PubgSelection& a, const db::PubgSelection& b) {
 }  // namespace
 
 Result<AlignOutcome> align(db::Db& db, const fs::path& ugc) {
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names));
   if (p.empties_game()) return empty_game_error(p.is_categories);
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 Result<AlignOutcome> resync(db::Db& db, const fs::path& ugc) {
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, std::nullopt, names));
   if (p.empties_game()) return AlignOutcome{};
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 Result<AlignOutcome> store_and_align(db::Db& db, const fs::path& ugc, const db::PubgSelection& selection,
                                      const std::function<Status(db::Conn&)>& store) {
   VT_TRY_ASSIGN(CatalogMark before, db.with([](db::Conn& c) { return catalog_mark(c); }));
-  CatalogNames names;
-  bool loaded = false;
-  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, selection, names, loaded));
+  LazyNames names(db);
+  VT_TRY_ASSIGN(Plan p, plan_with_names(db, ugc, selection, names));
   if (p.empties_game()) return empty_game_error(p.is_categories);
   bool planned = false;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
@@ -773,7 +506,7 @@ Result<AlignOutcome> store_and_align(db::Db& db, const fs::path& ugc, const db::
     return {};
   }));
   if (!planned) return align(db, ugc);
-  return carry_out(db, ugc, p, names, loaded);
+  return carry_out(db, ugc, p, names);
 }
 
 PlacementPreview preview(const Plan& p) {

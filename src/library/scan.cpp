@@ -20,7 +20,7 @@
 #include "db/filename_ops.hpp"
 #include "db/versions.hpp"
 #include "inbox/source.hpp"
-#include "library/fs.hpp"
+#include "core/io.hpp"
 #include "library/hash.hpp"
 #include "core/logging.hpp"
 #include "library/placement.hpp"
@@ -614,9 +614,9 @@ Status Scan::run_passes(uint64_t& count) {
   }
 
   // Each folder is listed once.
-  auto root_listing = libfs::try_list_names(ugc_);
-  auto standby_listing = libfs::try_list_names(ugc_ / placement::kStandby);
-  auto archive_listing = libfs::try_list_names(ugc_ / placement::kArchive);
+  auto root_listing = io::list_names(ugc_);
+  auto standby_listing = io::list_names(ugc_ / placement::kStandby);
+  auto archive_listing = io::list_names(ugc_ / placement::kArchive);
   if (root_listing) root_ = map_files_of(ugc_, *root_listing, true);
   if (standby_listing) standby_ = map_files_of(ugc_ / placement::kStandby, *standby_listing, false);
   if (archive_listing) archive_ = map_files_of(ugc_ / placement::kArchive, *archive_listing, false);

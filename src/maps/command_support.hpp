@@ -4,7 +4,7 @@
 // records the interface sends (each refusal is the bridge's argument error).
 #include <optional>
 
-#include "core/app/command.hpp"
+#include "core/command.hpp"
 #include "db/map_writes.hpp"
 #include "db/variants.hpp"
 #include "library/library_lock.hpp"
@@ -23,17 +23,17 @@ auto locked(AppState& s, F&& body) {
   return library::with_library_lock(s, std::forward<F>(body));
 }
 
-inline Result<app::Json> null_or(Status s) {
+inline Result<command::Json> null_or(Status s) {
   if (!s) return std::move(s).error();
-  return app::Json();
+  return command::Json();
 }
 
 // {"mode": "auto" | "none" | "set", "name": text for set}.
-Result<db::CategoryChoice> category_choice_from(const app::Args& args, std::string_view key,
+Result<db::CategoryChoice> category_choice_from(const command::Args& args, std::string_view key,
                                                 const nlohmann::json& v);
 // The edit dialog's record under `key`.
-Result<db::MapMetadataUpdate> metadata_update_from(const app::Args& args, std::string_view key);
+Result<db::MapMetadataUpdate> metadata_update_from(const command::Args& args, std::string_view key);
 // {"label": text, "fix": bool (false), "of": id or null}.
-Result<db::VariantUpdate> variant_update_from(const app::Args& args, std::string_view key);
+Result<db::VariantUpdate> variant_update_from(const command::Args& args, std::string_view key);
 
 }  // namespace vantrel::maps::commands

@@ -13,25 +13,25 @@
 namespace vantrel::maps::commands {
 
 namespace {
-app::Bytes json_text(std::string text) { return app::Bytes{std::move(text), "application/json"}; }
+command::Bytes json_text(std::string text) { return command::Bytes{std::move(text), "application/json"}; }
 
-app::Json version_json(const db::MapVersion& v) {
-  app::Json o = app::Json::object();
+command::Json version_json(const db::MapVersion& v) {
+  command::Json o = command::Json::object();
   o["id"] = v.id;
   o["mapId"] = v.map_id;
   o["fileHash"] = v.file_hash;
-  o["fileSize"] = v.file_size ? app::Json(*v.file_size) : app::Json();
-  o["fileMtime"] = v.file_mtime ? app::Json(*v.file_mtime) : app::Json();
+  o["fileSize"] = v.file_size ? command::Json(*v.file_size) : command::Json();
+  o["fileMtime"] = v.file_mtime ? command::Json(*v.file_mtime) : command::Json();
   o["versionLabel"] = v.version_label;
   o["labelSource"] = db::label_source_text(v.label_source);
-  o["originalFilename"] = v.original_filename ? app::Json(*v.original_filename) : app::Json();
-  o["storedFilename"] = v.stored_filename ? app::Json(*v.stored_filename) : app::Json();
+  o["originalFilename"] = v.original_filename ? command::Json(*v.original_filename) : command::Json();
+  o["storedFilename"] = v.stored_filename ? command::Json(*v.stored_filename) : command::Json();
   o["isCurrent"] = v.is_current;
   o["addedAt"] = v.added_at;
   return o;
 }
 
-std::string options_json(const names::NamingOptions& o) {
+std::string options_json(const naming::NamingOptions& o) {
   std::string out = "{\"category\":";
   out += o.category ? "true" : "false";
   out += ",\"version\":";
@@ -44,24 +44,24 @@ std::string options_json(const names::NamingOptions& o) {
 
 // An object with the three boolean keys (others ignored), or an array of
 // exactly three booleans in the order category, version, creator.
-Result<names::NamingOptions> options_from(const app::Args& args) {
+Result<naming::NamingOptions> options_from(const command::Args& args) {
   VT_TRY_ASSIGN(const nlohmann::json* value, args.value("options"));
   const nlohmann::json& v = *value;
-  names::NamingOptions o;
+  naming::NamingOptions o;
   if (v.is_array()) {
     if (v.size() != 3) return args.invalid("options", "invalid length " + std::to_string(v.size()) + ", expected 3");
     for (const auto& e : v)
-      if (!e.is_boolean()) return args.invalid("options", app::json_mismatch(e, "a boolean"));
+      if (!e.is_boolean()) return args.invalid("options", command::json_mismatch(e, "a boolean"));
     o.category = v[0].get<bool>();
     o.version = v[1].get<bool>();
     o.creator = v[2].get<bool>();
     return o;
   }
-  if (!v.is_object()) return args.invalid("options", app::json_mismatch(v, "struct NamingOptions"));
+  if (!v.is_object()) return args.invalid("options", command::json_mismatch(v, "struct NamingOptions"));
   for (const char* key : {"category", "version", "creator"}) {
     auto it = v.find(key);
     if (it == v.end()) return args.invalid("options", std::string("missing field `") + key + "`");
-    if (!it->is_boolean()) return args.invalid("options", app::json_mismatch(*it, "a boolean"));
+    if (!it->is_boolean()) return args.invalid("options", command::json_mismatch(*it, "a boolean"));
   }
   o.category = v["category"].get<bool>();
   o.version = v["version"].get<bool>();
@@ -70,13 +70,13 @@ Result<names::NamingOptions> options_from(const app::Args& args) {
 }
 }  // namespace
 
-Result<app::Bytes> list_local_maps(AppState& state, const app::Args&) {
+Result<command::Bytes> list_local_maps(AppState& state, const command::Args&) {
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto maps, db::list_maps(*d));
   return json_text(db::maps_json(maps));
 }
 
-Result<app::Bytes> get_local_map(AppState& state, const app::Args& args) {
+Result<command::Bytes> get_local_map(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto map, db::get_map(*d, id));
@@ -88,29 +88,29 @@ Result<app::Bytes> get_local_map(AppState& state, const app::Args& args) {
 
 // Renames.
 
-Result<app::Json> preview_rename_map(AppState& state, const app::Args& args) {
+Result<command::Json> preview_rename_map(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto map, db::get_map(*d, id));
   if (!map) return rename::map_gone_error();
   rename::RenameProposal p = rename::rename_proposal(folders::resolve_ugc_folder(), *map);
-  app::Json o = app::Json::object();
+  command::Json o = command::Json::object();
   o["currentFilename"] = p.current;
   o["proposedFilename"] = p.proposed;
   o["changes"] = p.changes;
-  o["conflict"] = p.conflict ? app::Json(*p.conflict) : app::Json();
+  o["conflict"] = p.conflict ? command::Json(*p.conflict) : command::Json();
   return o;
 }
 
-Result<app::Json> apply_rename_map(AppState& state, const app::Args& args) {
+Result<command::Json> apply_rename_map(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
   VT_TRY_ASSIGN(std::string name, locked(state, [&] { return rename::rename_after_edit(*d, ugc, id); }));
-  return app::Json(name);
+  return command::Json(name);
 }
 
-Result<app::Bytes> list_filename_history(AppState& state, const app::Args& args) {
+Result<command::Bytes> list_filename_history(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto rows, d->with([&](db::Conn& c) { return db::filename_history(c, id); }));
@@ -123,34 +123,34 @@ Result<app::Bytes> list_filename_history(AppState& state, const app::Args& args)
   return json_text(std::move(out));
 }
 
-Result<app::Json> restore_filename(AppState& state, const app::Args& args) {
+Result<command::Json> restore_filename(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(std::string filename, args.get<std::string>("filename"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
   VT_TRY_ASSIGN(std::string name, locked(state, [&] { return rename::restore_filename(*d, ugc, id, filename); }));
-  return app::Json(name);
+  return command::Json(name);
 }
 
 // Versions.
 
-Result<app::Json> list_map_versions(AppState& state, const app::Args& args) {
+Result<command::Json> list_map_versions(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto rows, d->with([&](db::Conn& c) { return db::versions_of_map(c, id); }));
-  app::Json out = app::Json::array();
+  command::Json out = command::Json::array();
   for (const auto& v : rows) out.push_back(version_json(v));
   return out;
 }
 
-Result<app::Json> activate_map_version(AppState& state, const app::Args& args) {
+Result<command::Json> activate_map_version(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("versionId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
   return null_or(locked(state, [&] { return versions::activate_map_version(*d, ugc, id); }));
 }
 
-Result<app::Json> delete_map_version(AppState& state, const app::Args& args) {
+Result<command::Json> delete_map_version(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("versionId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
@@ -159,17 +159,17 @@ Result<app::Json> delete_map_version(AppState& state, const app::Args& args) {
 
 // Naming options.
 
-Result<app::Bytes> get_naming_options(AppState& state, const app::Args&) {
+Result<command::Bytes> get_naming_options(AppState& state, const command::Args&) {
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY_ASSIGN(auto o, d->with([](db::Conn& c) { return db::get_naming_options(c); }));
   return json_text(options_json(o));
 }
 
-Result<app::Json> set_naming_options(AppState& state, const app::Args& args) {
-  VT_TRY_ASSIGN(names::NamingOptions o, options_from(args));
+Result<command::Json> set_naming_options(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(naming::NamingOptions o, options_from(args));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   VT_TRY(d->with([&](db::Conn& c) { return db::set_naming_options(c, o); }));
-  return app::Json();
+  return command::Json();
 }
 
 }  // namespace vantrel::maps::commands

@@ -18,12 +18,12 @@ Error pick_another() { return Error::user("Bitte eine andere Map wählen.", "Ple
 
 }  // namespace
 
-Result<app::Json> preview_version_merge(AppState& state, const app::Args& args) {
+Result<command::Json> preview_version_merge(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t a, args.get<int64_t>("a"));
   VT_TRY_ASSIGN(int64_t b, args.get<int64_t>("b"));
   if (a == b) return pick_another();
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
-  return d->with([&](db::Conn& c) -> Result<app::Json> {
+  return d->with([&](db::Conn& c) -> Result<command::Json> {
     VT_TRY_ASSIGN(auto maps, db::load_maps(c));
     const db::MapRecord *ma = nullptr, *mb = nullptr;
     for (const auto& m : maps) {
@@ -36,21 +36,21 @@ Result<app::Json> preview_version_merge(AppState& state, const app::Args& args) 
     const auto& [keep, gone] = ordered;
     VT_TRY_ASSIGN(auto lost, cleanup::lost_fields(c, keep.map->id, gone.map->id));
     VT_TRY_ASSIGN(auto swapped, cleanup::lost_fields(c, gone.map->id, keep.map->id));
-    app::Json o = app::Json::object();
+    command::Json o = command::Json::object();
     o["keepId"] = keep.map->id;
     o["keepName"] = cleanup::map_label(*keep.map);
-    o["keepLabel"] = keep.label ? app::Json(*keep.label) : app::Json();
+    o["keepLabel"] = keep.label ? command::Json(*keep.label) : command::Json();
     o["keepInPubg"] = keep.map->status == db::MapStatus::Installed && !keep.map->standby;
     o["goneId"] = gone.map->id;
     o["goneName"] = cleanup::map_label(*gone.map);
-    o["goneLabel"] = gone.label ? app::Json(*gone.label) : app::Json();
+    o["goneLabel"] = gone.label ? command::Json(*gone.label) : command::Json();
     o["lost"] = lost;
     o["lostSwapped"] = swapped;
     return o;
   });
 }
 
-Result<app::Json> merge_as_version(AppState& state, const app::Args& args) {
+Result<command::Json> merge_as_version(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t keep, args.get<int64_t>("keepId"));
   VT_TRY_ASSIGN(int64_t gone, args.get<int64_t>("goneId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
@@ -63,23 +63,23 @@ Result<app::Json> merge_as_version(AppState& state, const app::Args& args) {
   }));
 }
 
-Result<app::Json> undo_version_merge(AppState& state, const app::Args& args) {
+Result<command::Json> undo_version_merge(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t gone, args.get<int64_t>("goneId"));
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
   return locked(state, [&] {
-    return placement::with_resync(*d, ugc, [&]() -> Result<app::Json> {
+    return placement::with_resync(*d, ugc, [&]() -> Result<command::Json> {
       VT_TRY_ASSIGN(auto list, cleanup::load_hand_merges(*d));
       auto it = std::find_if(list.begin(), list.end(), [&](const cleanup::MergeRecord& r) { return r.gone_id == gone; });
       if (it == list.end())
-        return app::Json(current_lang() == Lang::De ? "Das lässt sich nicht mehr rückgängig machen."
+        return command::Json(current_lang() == Lang::De ? "Das lässt sich nicht mehr rückgängig machen."
                                                     : "This can no longer be undone.");
       cleanup::MergeRecord record = *it;
       VT_TRY_ASSIGN(cleanup::UndoOutcome outcome, cleanup::undo_merge(*d, ugc, record));
       list.erase(it);
       VT_TRY(cleanup::save_hand_merges(*d, list));
-      if (outcome == cleanup::UndoOutcome::Done) return app::Json();
-      return app::Json(current_lang() == Lang::De
+      if (outcome == cleanup::UndoOutcome::Done) return command::Json();
+      return command::Json(current_lang() == Lang::De
                            ? fmt::format("„{}“ wurde inzwischen geändert und bleibt deshalb so.", record.label)
                            : fmt::format("“{}” was changed in the meantime and stays as it is.", record.label));
     });

@@ -61,7 +61,7 @@ std::optional<std::string> other_entry_named(const fs::path& folder, std::string
 // holds the old and the new spelling as one name.
 Status rename_through_temp(const fs::path& folder, const fs::path& from, const fs::path& to,
                            std::string_view new_name) {
-  fs::path temp = folder / case_rename_temp_name(new_name);
+  fs::path temp = folder / naming::case_rename_temp_name(new_name);
   VT_TRY(io::move_noreplace(from, temp));
   if (Status s = io::move_noreplace(temp, to); !s) {
     (void)io::move_noreplace(temp, from);
@@ -114,7 +114,7 @@ Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::str
   if (std::any_of(owners.begin(), owners.end(), [&](int64_t id) { return id != map_id; }))
     return Error::user(fmt::format("Eine andere Map in der Library heißt schon „{}“.", new_name),
                        fmt::format("Another map in the library is already called “{}”.", new_name));
-  VT_TRY(validate_file_name(new_name));
+  VT_TRY(naming::validate_file_name(new_name));
   // The folder needs only the status and the standby flag: no full record.
   VT_TRY_ASSIGN(fs::path folder, db.with([&](db::Conn& c) -> Result<fs::path> {
                   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT status, standby FROM maps WHERE id = ?1", map_id));
@@ -315,7 +315,7 @@ Result<std::string> restore_filename(db::Db& db, const fs::path& ugc, int64_t ma
   std::string target = row->without_number ? map->pubg_prefix.value_or("") + std::string(filename)
                                            : std::string(filename);
   if (target == map->filename) return target;
-  VT_TRY(validate_file_name(target));
+  VT_TRY(naming::validate_file_name(target));
   VT_TRY(rename_map_file(db, ugc, map_id, map->filename, target, db::RenameSource::Restore));
   return target;
 }

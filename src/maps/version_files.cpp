@@ -154,7 +154,7 @@ Status check_new_file_name(std::string_view name) {
   if (text::char_count(name) > kMaxVersionNameChars)
     return Error::user(fmt::format("Ungültiger Dateiname „{}“: zu lang", name),
                        fmt::format("Invalid file name “{}”: too long", name));
-  return rename::validate_file_name(name);
+  return naming::validate_file_name(name);
 }
 
 Result<std::string> file_name_for_version(db::Conn& c, const fs::path& ugc, const db::MapRecord& map,

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string_view palette_color(std::int64_t n) {
   return PALETTE[u % kBuiltinCount];
 }
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

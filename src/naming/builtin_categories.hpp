@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 struct BuiltinCategory {
   std::string_view key;  // also the initial name
@@ -42,4 +42,4 @@ const BuiltinCategory* find_builtin(std::string_view key);
 // of a new one (n = the number of rows before it).
 std::string_view palette_color(std::int64_t n);
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

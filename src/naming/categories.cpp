@@ -8,7 +8,7 @@
 #include "naming/scan.hpp"
 #include "platform/text.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 namespace {
 
@@ -94,7 +94,7 @@ void normalize_into(std::string_view input, std::string& out) {
   // Not ASCII: lower-case all of it first.
   out.clear();
   thread_local std::string lower;
-  naming::scan::lower_into(input, lower);
+  scan::lower_into(input, lower);
   out.reserve(lower.size());
   gap = false;
   std::size_t pos = 0;
@@ -167,7 +167,7 @@ Result<std::string> validate_category_name(std::string_view name) {
              (t.size() > 1 && (t.starts_with("- ") || t.ends_with(" -")))) {
     de = "„ - “ ist nicht erlaubt (trennt im Dateinamen Kategorie und Name)";
     en = "“ - ” is not allowed (it separates category and name in the file name)";
-  } else if (naming::clean_file_name_chars(t) != t) {
+  } else if (clean_file_name_chars(t) != t) {
     de = "enthält Zeichen, die in Dateinamen verboten sind";
     en = "contains characters that are not allowed in file names";
   } else {
@@ -232,7 +232,7 @@ std::optional<std::string> strip_category_prefix(std::string_view input, const K
   return std::string(input.substr(dash + 3));
 }
 
-bool eq_ignore_ascii_case(std::string_view a, std::string_view b) { return naming::scan::eq_ascii_ci(a, b); }
+bool eq_ignore_ascii_case(std::string_view a, std::string_view b) { return scan::eq_ascii_ci(a, b); }
 
 std::vector<std::string> remove_moved_keywords(const std::vector<std::string>& keywords) {
   std::vector<std::string> out;
@@ -244,9 +244,6 @@ std::vector<std::string> remove_moved_keywords(const std::vector<std::string>& k
   return out;
 }
 
-}  // namespace vantrel::categories
-
-namespace vantrel::naming {
 
 std::string clean_file_name_chars(std::string_view input) {
   std::string out;

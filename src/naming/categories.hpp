@@ -11,7 +11,7 @@
 
 #include "core/result.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 
 // One row of the keyword table: a category's name and its keywords as stored,
 // in category order (sort order, then id).
@@ -68,9 +68,6 @@ bool eq_ignore_ascii_case(std::string_view a, std::string_view b);
 // Drops keywords whose normalised form is "dodgeball", "derby" or "golf".
 std::vector<std::string> remove_moved_keywords(const std::vector<std::string>& keywords);
 
-}  // namespace vantrel::categories
-
-namespace vantrel::naming {
 
 // Characters a file name cannot hold (" * / : < > ? \ | and controls below
 // U+0020) become "_"; invisible direction and zero-width marks are dropped.

@@ -73,7 +73,7 @@ void split_glued_words_into(std::string_view word, std::string& out) {
 void normalize_spread_into(std::string_view s, std::string& spread, std::string& out) {
   if (!scan::is_ascii(s)) {
     split_glued_words_into(s, spread);
-    categories::normalize_into(before_last_dash(spread), out);
+    normalize_into(before_last_dash(spread), out);
     return;
   }
   s = before_last_dash(s);
@@ -103,7 +103,7 @@ void normalize_spread_into(std::string_view s, std::string& spread, std::string&
 
 }  // namespace
 
-CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
+CategoryIndex::CategoryIndex(const KeywordTable& table) {
   entries_.reserve(table.size());
   for (const auto& c : table) {
     Entry e;
@@ -116,7 +116,7 @@ CategoryIndex::CategoryIndex(const categories::KeywordTable& table) {
     e.keywords.reserve(c.keywords.size());
     for (const auto& k : c.keywords) {
       Keyword kw;
-      kw.normalised = categories::normalize(k);
+      kw.normalised = normalize(k);
       kw.key = " " + kw.normalised + " ";
       kw.searchable = !kw.normalised.empty() && !left_out_of_search(kw.normalised);
       for (auto w : scan::split_white(kw.normalised)) kw.words.emplace_back(w);
@@ -146,10 +146,10 @@ std::vector<std::string> CategoryIndex::aliases(std::string_view name) const {
   wanted.append(kDash);  // compared with the stored prefix keys
   for (const auto& e : entries_) {
     if (e.lower_name != wanted) continue;
-    const std::string norm_name = categories::normalize(e.name);
+    const std::string norm_name = normalize(e.name);
     out.push_back(norm_name);
     for (const auto& k : e.keywords)
-      if (!(categories::is_team_size(k.normalised) && k.normalised != norm_name)) out.push_back(k.normalised);
+      if (!(is_team_size(k.normalised) && k.normalised != norm_name)) out.push_back(k.normalised);
   }
   return out;
 }
@@ -180,7 +180,7 @@ std::optional<std::string> category_by_keyword_prefix(std::string_view text_in, 
   const std::size_t dash = scan::find_dash(text_in);
   if (dash == std::string_view::npos) return std::nullopt;
   thread_local std::string head;
-  categories::normalize_into(text_in.substr(0, dash), head);
+  normalize_into(text_in.substr(0, dash), head);
   if (head.empty()) return std::nullopt;
   // The first category with such a keyword, unless a later one has one too.
   const auto* owners = index.with_keyword(head);
@@ -226,8 +226,8 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
   // The normalised texts before the last " - "; a name without a number
   // prefix gives the same text twice.
   const bool same_base = b.base.size() == b.stripped.size();
-  categories::normalize_into(before_last_dash(b.stripped), keys[0]);
-  if (!same_base) categories::normalize_into(before_last_dash(b.base), keys[1]);
+  normalize_into(before_last_dash(b.stripped), keys[0]);
+  if (!same_base) normalize_into(before_last_dash(b.base), keys[1]);
   normalize_spread_into(tidy, scratch.spread, keys[2]);
   const std::string& key1 = same_base ? keys[0] : keys[1];
 
@@ -276,25 +276,22 @@ std::optional<std::string> category_by_keywords(std::string_view file_name, cons
   return entries[*dominant].name;
 }
 
-std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table) {
+std::optional<std::string> category_hint_for(std::string_view file_name, const KeywordTable& table) {
   return category_hint_for(file_name, CategoryIndex(table));
 }
 
-std::optional<std::string> category_by_keywords(std::string_view file_name, const categories::KeywordTable& table) {
+std::optional<std::string> category_by_keywords(std::string_view file_name, const KeywordTable& table) {
   return category_by_keywords(file_name, CategoryIndex(table));
 }
 
-}  // namespace vantrel::naming
 
-namespace vantrel::categories {
-
-std::optional<std::string> detect_category(std::string_view file_name, const naming::CategoryIndex& index) {
-  if (auto r = naming::category_hint_for(file_name, index)) return r;
-  return naming::category_by_keywords(file_name, index);
+std::optional<std::string> detect_category(std::string_view file_name, const CategoryIndex& index) {
+  if (auto r = category_hint_for(file_name, index)) return r;
+  return category_by_keywords(file_name, index);
 }
 
 std::optional<std::string> detect_category(std::string_view file_name, const KeywordTable& table) {
-  return detect_category(file_name, naming::CategoryIndex(table));
+  return detect_category(file_name, CategoryIndex(table));
 }
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

@@ -19,7 +19,7 @@ namespace vantrel::naming {
 // for callers that test many file names against the same categories.
 class CategoryIndex {
  public:
-  explicit CategoryIndex(const categories::KeywordTable& table);
+  explicit CategoryIndex(const KeywordTable& table);
 
   struct Keyword {
     std::string normalised;
@@ -46,7 +46,7 @@ class CategoryIndex {
   const std::vector<Ref>* starting_with(std::string_view word) const;
   // Entries (ascending, once each) that have a keyword with this normalised form.
   const std::vector<std::uint32_t>* with_keyword(std::string_view normalised) const;
-  // The category's aliases, as categories::category_aliases gives them.
+  // The category's aliases, as category_aliases gives them.
   std::vector<std::string> aliases(std::string_view name) const;
 
  private:
@@ -69,9 +69,9 @@ class CategoryIndex {
   std::unordered_map<std::string, std::vector<std::uint32_t>, Hash, std::equal_to<>> by_keyword_;
 };
 
-std::optional<std::string> category_hint_for(std::string_view file_name, const categories::KeywordTable& table);
+std::optional<std::string> category_hint_for(std::string_view file_name, const KeywordTable& table);
 std::optional<std::string> category_hint_for(std::string_view file_name, const CategoryIndex& index);
-std::optional<std::string> category_by_keywords(std::string_view file_name, const categories::KeywordTable& table);
+std::optional<std::string> category_by_keywords(std::string_view file_name, const KeywordTable& table);
 std::optional<std::string> category_by_keywords(std::string_view file_name, const CategoryIndex& index);
 
 // Steps.
@@ -79,12 +79,9 @@ std::optional<std::string> category_by_name_prefix(std::string_view text, const 
 std::optional<std::string> category_by_keyword_prefix(std::string_view text, const CategoryIndex& index);
 std::string split_glued_words(std::string_view word);
 
-}  // namespace vantrel::naming
-
-namespace vantrel::categories {
 
 // The hint, else the keyword search, else nothing.
 std::optional<std::string> detect_category(std::string_view file_name, const KeywordTable& table);
-std::optional<std::string> detect_category(std::string_view file_name, const naming::CategoryIndex& index);
+std::optional<std::string> detect_category(std::string_view file_name, const CategoryIndex& index);
 
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

@@ -58,7 +58,7 @@ FileNameParts parse_file_name(std::string_view file_name, const ModeWords& mode_
 
 // Per category: its name, then its keywords as stored, leaving out the team
 // sizes of other categories. Nothing deduplicated.
-std::vector<std::string> mode_words_from_categories(const categories::KeywordTable& table);
+std::vector<std::string> mode_words_from_categories(const KeywordTable& table);
 
 // Parser steps.
 std::string_view strip_pugc_extension(std::string_view name);

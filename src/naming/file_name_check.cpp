@@ -5,7 +5,7 @@
 
 #include "platform/text.hpp"
 
-namespace vantrel::rename {
+namespace vantrel::naming {
 namespace {
 
 constexpr std::string_view kTempSuffix = ".quorvik-rename";
@@ -85,4 +85,4 @@ std::optional<std::string> case_rename_target(std::string_view entry) {
   return std::string(entry.substr(1, entry.size() - 1 - kTempSuffix.size()));
 }
 
-}  // namespace vantrel::rename
+}  // namespace vantrel::naming

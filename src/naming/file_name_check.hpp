@@ -9,7 +9,7 @@
 
 #include "core/result.hpp"
 
-namespace vantrel::rename {
+namespace vantrel::naming {
 
 // The longest file name the file systems we run on store (bytes, not
 // characters: an umlaut takes two, a CJK character three).
@@ -30,4 +30,4 @@ std::string case_rename_temp_name(std::string_view new_name);
 // The new name inside such a temporary name, or nothing for any other name.
 std::optional<std::string> case_rename_target(std::string_view entry);
 
-}  // namespace vantrel::rename
+}  // namespace vantrel::naming

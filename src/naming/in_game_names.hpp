@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vantrel::names {
+namespace vantrel::naming {
 
 // Which optional parts the in-game name carries.
 struct NamingOptions {
@@ -44,6 +44,7 @@ struct StemNameInput {
   std::optional<std::string_view> creator;
   std::optional<std::string_view> variant_label;
   const std::vector<std::string>& aliases;
+  std::size_t request = 0;  // the request's position in the list given
 };
 // The catalog's stem-name rule.
 using StemNameBuilder = std::function<std::string(const StemNameInput&)>;
@@ -62,4 +63,4 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
                                                             const StoredNames& stored,
                                                             const StemNameBuilder& build);
 
-}  // namespace vantrel::names
+}  // namespace vantrel::naming

@@ -39,7 +39,7 @@ bool blank(const std::optional<std::string>& s) { return !s || scan::trim(*s).em
 std::vector<std::string> split_words(std::string_view input) {
   std::vector<std::string> out;
   thread_local std::string n;
-  categories::normalize_into(input, n);
+  normalize_into(input, n);
   if (n.empty()) return out;
   out.reserve(static_cast<std::size_t>(std::count(n.begin(), n.end(), ' ')) + 1);
   std::size_t from = 0;

@@ -2,22 +2,22 @@
 
 #include "naming/scan.hpp"
 
-namespace vantrel::names {
+namespace vantrel::naming {
 
 std::optional<VariantMarker> variant_marker(std::string_view file_name) {
-  return variant_marker(naming::parse_file_name_builtin(file_name));
+  return variant_marker(parse_file_name_builtin(file_name));
 }
 
-std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts) {
-  return variant_marker(parts, naming::signature_words(parts));
+std::optional<VariantMarker> variant_marker(const FileNameParts& parts) {
+  return variant_marker(parts, signature_words(parts));
 }
 
-std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, const naming::SignatureWords& words) {
+std::optional<VariantMarker> variant_marker(const FileNameParts& parts, const SignatureWords& words) {
 
   const std::string* found = nullptr;
   for (const auto* list : {&words.name_words, &words.creator_words}) {
     for (const auto& w : *list)
-      if (naming::is_variant_word(w)) {
+      if (is_variant_word(w)) {
         found = &w;
         break;
       }
@@ -29,30 +29,27 @@ std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, 
     m.label = *parts.tag;
     // Only ASCII letters lower-case to "f", "i" and "x" in this order, so the
     // tag's own bytes tell.
-    m.fix = naming::scan::starts_with_ascii_ci(*parts.tag, "fix");
+    m.fix = scan::starts_with_ascii_ci(*parts.tag, "fix");
   } else if (found) {
     if (found->starts_with("fix")) {
       m.label = "Fix";
       m.fix = true;
     } else {
-      m.label = naming::capitalize_first(*found);
+      m.label = capitalize_first(*found);
     }
   } else {
     return std::nullopt;
   }
-  naming::NameSignature sig =
-      naming::word_sets_without_variants(words.name_words, words.creator_words);
+  NameSignature sig =
+      word_sets_without_variants(words.name_words, words.creator_words);
   m.base_words = std::move(sig.base_words);
   m.side_words = std::move(sig.side_words);
   return m;
 }
 
-}  // namespace vantrel::names
-
-namespace vantrel::naming {
 
 VariantBaseCandidates::VariantBaseCandidates(std::span<const CandidateSource> maps,
-                                             std::span<const std::optional<names::VariantMarker>> markers,
+                                             std::span<const std::optional<VariantMarker>> markers,
                                              const std::unordered_set<std::int64_t>& dismissed)
     : maps_(maps), markers_(markers.size() == maps.size() ? markers : decltype(markers){}), dismissed_(dismissed) {}
 
@@ -65,7 +62,7 @@ std::optional<VariantBaseCandidate> VariantBaseCandidates::next() {
     bool has_marker;
     if (markers_.empty()) {
       parts = parse_file_name_builtin(m.stem_file_name);
-      has_marker = names::variant_marker(*parts).has_value();
+      has_marker = variant_marker(*parts).has_value();
     } else {
       has_marker = markers_[i].has_value();
     }

@@ -10,26 +10,23 @@
 
 #include "naming/signature.hpp"
 
-namespace vantrel::names {
+namespace vantrel::naming {
 
 struct VariantMarker {
   std::string label;
-  naming::WordSet base_words;  // without the variant words
-  naming::WordSet side_words;
+  WordSet base_words;  // without the variant words
+  WordSet side_words;
   bool fix = false;
   bool operator==(const VariantMarker&) const = default;
 };
 
 std::optional<VariantMarker> variant_marker(std::string_view file_name);
 // The same from parts already parsed with the built-in mode words.
-std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts);
-// The same with `words` = naming::signature_words(parts) worked out already,
+std::optional<VariantMarker> variant_marker(const FileNameParts& parts);
+// The same with `words` = signature_words(parts) worked out already,
 // for a caller that also wants the name signature of the same parts.
-std::optional<VariantMarker> variant_marker(const naming::FileNameParts& parts, const naming::SignatureWords& words);
+std::optional<VariantMarker> variant_marker(const FileNameParts& parts, const SignatureWords& words);
 
-}  // namespace vantrel::names
-
-namespace vantrel::naming {
 
 // One map as the base-candidate walk reads it.
 struct CandidateSource {
@@ -55,19 +52,19 @@ struct VariantBaseCandidate {
 class VariantBaseCandidates {
  public:
   VariantBaseCandidates(std::span<const CandidateSource> maps,
-                        std::span<const std::optional<names::VariantMarker>> markers,
+                        std::span<const std::optional<VariantMarker>> markers,
                         const std::unordered_set<std::int64_t>& dismissed);
   std::optional<VariantBaseCandidate> next();
 
  private:
   std::span<const CandidateSource> maps_;
-  std::span<const std::optional<names::VariantMarker>> markers_;
+  std::span<const std::optional<VariantMarker>> markers_;
   const std::unordered_set<std::int64_t>& dismissed_;
   std::size_t pos_ = 0;
 };
 
 inline VariantBaseCandidates variant_base_candidates(std::span<const CandidateSource> maps,
-                                                     std::span<const std::optional<names::VariantMarker>> markers,
+                                                     std::span<const std::optional<VariantMarker>> markers,
                                                      const std::unordered_set<std::int64_t>& dismissed) {
   return VariantBaseCandidates(maps, markers, dismissed);
 }

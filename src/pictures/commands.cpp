@@ -18,7 +18,7 @@
 namespace vantrel::pictures::commands {
 
 namespace fs = std::filesystem;
-using app::Json;
+using command::Json;
 
 namespace {
 
@@ -52,7 +52,7 @@ Result<Json> null_or(Status s) {
 
 // The image of `add_screenshot_bytes`: a raw body as it came, or a JSON
 // array of byte values. `owned` keeps the bytes of the JSON form.
-Result<std::string_view> image_bytes(const app::Args& args, std::string& owned) {
+Result<std::string_view> image_bytes(const command::Args& args, std::string& owned) {
   if (args.is_raw()) return std::string_view(args.bytes());
   const auto invalid = [] {
     return Error::user("Keine gültigen Bilddaten erhalten.", "No valid image data received.");
@@ -72,7 +72,7 @@ Result<std::string_view> image_bytes(const app::Args& args, std::string& owned) 
   return std::string_view(owned);
 }
 
-Result<int64_t> map_id_header(const app::Args& args) {
+Result<int64_t> map_id_header(const command::Args& args) {
   auto text = args.header("map-id");
   auto id = text ? db::parse_decimal_i64(*text) : std::nullopt;
   if (!id) return Error::user("Map für das Bild fehlt.", "Map for the image is missing.");
@@ -103,7 +103,7 @@ const char* image_content_type(std::string_view bytes) {
 
 }  // namespace
 
-Result<Json> add_screenshot_file(AppState& state, const app::Args& args) {
+Result<Json> add_screenshot_file(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
   VT_TRY_ASSIGN(auto origin, args.opt<std::string>("origin"));
@@ -113,7 +113,7 @@ Result<Json> add_screenshot_file(AppState& state, const app::Args& args) {
   return Json(id);
 }
 
-Result<Json> add_screenshot_bytes(AppState& state, const app::Args& args) {
+Result<Json> add_screenshot_bytes(AppState& state, const command::Args& args) {
   std::string owned;
   VT_TRY_ASSIGN(std::string_view bytes, image_bytes(args, owned));
   VT_TRY_ASSIGN(int64_t map_id, map_id_header(args));
@@ -123,18 +123,18 @@ Result<Json> add_screenshot_bytes(AppState& state, const app::Args& args) {
   return Json(id);
 }
 
-Result<app::Bytes> list_screenshots(AppState& state, const app::Args& args) {
+Result<command::Bytes> list_screenshots(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto list, db::list_screenshots_of_map(catalog(state), map_id));
-  return app::Bytes{screenshots_json(list), "application/json"};
+  return command::Bytes{screenshots_json(list), "application/json"};
 }
 
-Result<Json> set_primary_screenshot(AppState& state, const app::Args& args) {
+Result<Json> set_primary_screenshot(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   return null_or(catalog(state).with([&](db::Conn& c) { return db::set_primary_screenshot(c, id); }));
 }
 
-Result<Json> set_screenshot_fit(AppState& state, const app::Args& args) {
+Result<Json> set_screenshot_fit(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   VT_TRY_ASSIGN(auto text, args.opt<std::string>("fit"));
   std::optional<db::ScreenshotFit> fit;
@@ -145,37 +145,37 @@ Result<Json> set_screenshot_fit(AppState& state, const app::Args& args) {
   return null_or(catalog(state).with([&](db::Conn& c) { return db::set_screenshot_fit(c, id, fit); }));
 }
 
-Result<Json> set_screenshot_origin(AppState& state, const app::Args& args) {
+Result<Json> set_screenshot_origin(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   VT_TRY_ASSIGN(std::string text, args.get<std::string>("origin"));
   auto origin = db::origin_from_text(text);
   return null_or(catalog(state).with([&](db::Conn& c) { return db::set_screenshot_origin(c, id, origin); }));
 }
 
-Result<Json> reorder_screenshots(AppState& state, const app::Args& args) {
+Result<Json> reorder_screenshots(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto ids, args.get<std::vector<int64_t>>("ids"));
   return null_or(catalog(state).with([&](db::Conn& c) { return db::reorder_screenshots(c, map_id, ids); }));
 }
 
-Result<Json> delete_screenshot(AppState& state, const app::Args& args) {
+Result<Json> delete_screenshot(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   std::lock_guard hold(state.picture_lock);
   return null_or(screenshots::delete_screenshot(catalog(state), picture_root(state), id));
 }
 
-Result<Json> set_steam_folder(AppState& state, const app::Args& args) {
+Result<Json> set_steam_folder(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(auto path, args.opt<std::string>("path"));
   return null_or(steam::set_steam_folder(catalog(state), path));
 }
 
-Result<Json> list_steam_screenshots(AppState& state, const app::Args& args) {
+Result<Json> list_steam_screenshots(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto listing, steam::list_screenshots(catalog(state), state.steam_shots, map_id, steam_candidates()));
   return listing_json(listing);
 }
 
-Result<app::Bytes> get_steam_preview(AppState& state, const app::Args& args) {
+Result<command::Bytes> get_steam_preview(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(std::string id, args.get<std::string>("id"));
   std::optional<SteamShot> shot;
   {
@@ -186,10 +186,10 @@ Result<app::Bytes> get_steam_preview(AppState& state, const app::Args& args) {
   if (!shot) return Error::user("Das Bild ist nicht mehr in der Liste.", "The image is no longer in the list.");
   VT_TRY_ASSIGN(std::string bytes, steam::preview(shot->path, shot->thumbnail));
   const char* type = image_content_type(bytes);
-  return app::Bytes{std::move(bytes), type};
+  return command::Bytes{std::move(bytes), type};
 }
 
-Result<Json> add_steam_screenshots(AppState& state, const app::Args& args) {
+Result<Json> add_steam_screenshots(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto ids, args.get<std::vector<std::string>>("ids"));
   std::map<std::string, SteamShot> shots;
@@ -202,7 +202,7 @@ Result<Json> add_steam_screenshots(AppState& state, const app::Args& args) {
   return Json{{"added", result.added}, {"failed", result.failed}};
 }
 
-Result<Json> download_gallery(AppState& state, const app::Args& args) {
+Result<Json> download_gallery(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t map_id, args.get<int64_t>("mapId"));
   VT_TRY_ASSIGN(auto urls, args.get<std::vector<std::string>>("urls"));
   auto fetched = gallery::fetch(gallery::accepted_addresses(urls));

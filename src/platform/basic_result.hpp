@@ -30,6 +30,7 @@ class [[nodiscard]] BasicResult {
   E&& error() && { return std::get<1>(std::move(v_)); }
 
   T value_or(T fallback) const& { return ok() ? value() : std::move(fallback); }
+  T value_or(T fallback) && { return ok() ? std::get<0>(std::move(v_)) : std::move(fallback); }
 
  private:
   std::variant<T, E> v_;

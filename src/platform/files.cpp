@@ -258,6 +258,17 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
   return fsync_dir(parent_or_dot(path));
 }
 
+OsStatus place_file(const fs::path& tmp, const fs::path& to) {
+  sys::Fd fd(sys::open(tmp.c_str(), O_RDONLY));
+  if (!fd.valid() || sys::fsync(fd.get()) != 0) {
+    OsError e = last_error("fsync " + tmp.string());
+    ::unlink(tmp.c_str());
+    return e;
+  }
+  fd.close();
+  return place_temp(tmp, to);
+}
+
 OsStatus remove_file(const fs::path& path) {
   if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
   return {};
@@ -347,6 +358,32 @@ bool same_file(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+OsResult<std::vector<std::string>> list_names(const fs::path& folder) {
+  auto entries = list_folder(folder);
+  if (!entries) return std::move(entries).error();
+  std::vector<std::string> out;
+  out.reserve(entries.value().size());
+  for (auto& e : entries.value()) out.push_back(std::move(e.name));
+  return out;
+}
+
+bool is_file_following(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir_following(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+OsStatus create_folders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return os_error(ec.value(), folder.string());
+  return {};
 }
 
 bool is_regular_file_nofollow(const fs::path& p) {

@@ -51,6 +51,11 @@ enum class Replace { Yes, No };
 // place (replacing only with Replace::Yes) and fsyncs the folder.
 OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace = Replace::Yes);
 
+// Puts a file that another writer (SQLite's VACUUM INTO, say) completed
+// under the temporary name `tmp` in place at `to`: fsyncs it, renames it
+// without replacing and fsyncs the folder. `tmp` is removed when a step fails.
+OsStatus place_file(const fs::path& tmp, const fs::path& to);
+
 OsStatus fsync_dir(const fs::path& dir);
 
 // A whole regular file of at most `limit` bytes, for inputs the user names
@@ -92,6 +97,14 @@ OsResult<std::vector<FolderEntry>> list_folder(const fs::path& folder);
 // Same device and inode (following links); false when either cannot be read.
 bool same_file(const fs::path& a, const fs::path& b);
 // lstat: a symbolic link is neither.
+// The names of a folder's entries in listing order.
+OsResult<std::vector<std::string>> list_names(const fs::path& folder);
+// Whether stat, following links, names a regular file or a folder.
+bool is_file_following(const fs::path& p);
+bool is_dir_following(const fs::path& p);
+// Creates the folder and its missing parents.
+OsStatus create_folders(const fs::path& folder);
+
 bool is_regular_file_nofollow(const fs::path& p);
 bool is_dir_nofollow(const fs::path& p);
 bool exists_nofollow(const fs::path& p);

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/args.hpp"
-#include "core/app/bridge.hpp"
+#include "core/args.hpp"
+#include "app/bridge.hpp"
 #include "shell/assets.hpp"
 
 namespace vantrel::shell {
@@ -212,7 +212,7 @@ void Router::ipc(Request& req, Respond& respond) {
           "The arguments of command " + name + " are nested too deeply (at most " + std::to_string(kMaxJsonDepth) +
               " levels)."))));
     }
-    auto v = app::parse_call_json(name, req.body);
+    auto v = command::parse_call_json(name, req.body);
     if (!v) return respond(from_answer(app::error_answer(v.error())));
     call.json = std::move(v).value();
   }

@@ -30,7 +30,7 @@ int run_serve(app::PreStart pre, const ServeOptions& options) {
   // answered; the successor starts once the server has let go of them all.
   std::atomic<bool> restart_asked = false;
   if (options.restart) {
-    bridge.set_host(app::Host{[&] {
+    bridge.set_host(command::Host{[&] {
       restart_asked = true;
       carrier.stop_after_answer();
     }});

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/app/startup.hpp"
+#include "app/startup.hpp"
 #include "shell/router.hpp"
 
 namespace vantrel::shell {

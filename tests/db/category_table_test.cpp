@@ -36,7 +36,7 @@ TEST_F(CategoryTable, RenameCarriesMapsSelectionAndTheOldNameAlong) {
   int64_t lower = manual("a.pugc", "race"), upper = manual("b.pugc", "RACE"), other = manual("c.pugc", "TDM");
   ok(db::set_pubg_categories(c(), {"race", "TDM"}));
   const std::string before = keywords(race);
-  ok(categories::update(c(), race, " Racing ", db::keyword_list(before)));
+  ok(db::update_category(c(), race, " Racing ", db::keyword_list(before)));
   EXPECT_EQ(text("SELECT name FROM categories WHERE id = ?1", race), "Racing");
   EXPECT_EQ(text("SELECT builtin_key FROM categories WHERE id = ?1", race), "RACE");
   EXPECT_EQ(keywords(race), before);  // 'race' is a keyword already
@@ -44,18 +44,18 @@ TEST_F(CategoryTable, RenameCarriesMapsSelectionAndTheOldNameAlong) {
   EXPECT_EQ(text("SELECT game_mode FROM maps WHERE id = ?1", other), "TDM");
   EXPECT_EQ(selection(), R"(["Racing","TDM"])");
 
-  int64_t knife = ok(categories::insert_category(c(), "Knife Fight", {"knife"}));
-  ok(categories::update(c(), knife, "Blades", {"knife"}));
+  int64_t knife = ok(db::insert_category(c(), "Knife Fight", {"knife"}));
+  ok(db::update_category(c(), knife, "Blades", {"knife"}));
   EXPECT_EQ(keywords(knife), R"(["knife","knife fight"])");
   // A change of letter case only adds no keyword.
-  ok(categories::update(c(), knife, "BLADES", {"knife"}));
+  ok(db::update_category(c(), knife, "BLADES", {"knife"}));
   EXPECT_EQ(keywords(knife), R"(["knife"])");
 }
 
 TEST_F(CategoryTable, RenameRefusalsChangeNothing) {
   std::vector<std::string> twenty;
   for (int i = 0; i < 20; ++i) twenty.push_back("word" + std::to_string(i));
-  int64_t knife = ok(categories::insert_category(c(), "Knife Fight", twenty));
+  int64_t knife = ok(db::insert_category(c(), "Knife Fight", twenty));
   int64_t map = manual("k.pugc", "Knife Fight");
   struct Case {
     int64_t id;
@@ -71,22 +71,22 @@ TEST_F(CategoryTable, RenameRefusalsChangeNothing) {
       {999, "Nope", {"Diese Kategorie gibt es nicht mehr.", "This category no longer exists."}},
   };
   for (const auto& k : cases)
-    EXPECT_EQ(refusal([&] { return categories::update(c(), k.id, k.name, twenty); }), k.want) << k.name;
+    EXPECT_EQ(refusal([&] { return db::update_category(c(), k.id, k.name, twenty); }), k.want) << k.name;
   EXPECT_EQ(text("SELECT game_mode FROM maps WHERE id = ?1", map), "Knife Fight");
-  ok(categories::update(c(), knife, "KNIFE FIGHT", twenty));  // letter case only: no keyword, no limit
+  ok(db::update_category(c(), knife, "KNIFE FIGHT", twenty));  // letter case only: no keyword, no limit
 }
 
 TEST_F(CategoryTable, DeleteFreesItsMapsAndShrinksTheSelection) {
   int64_t tdm = id_of("TDM");
   int64_t mine = manual("a.pugc", "TDM"), none = manual("b.pugc", std::nullopt);
   ok(db::set_pubg_categories(c(), {"tdm", "FFA"}));
-  ok(categories::remove(c(), tdm));
+  ok(db::remove_category(c(), tdm));
   EXPECT_EQ(text("SELECT COALESCE(game_mode, '∅') || '|' || COALESCE(category_source, '∅') FROM maps WHERE id = ?1",
                  mine),
             "∅|∅");
   EXPECT_EQ(text("SELECT category_source FROM maps WHERE id = ?1", none), "manual");
   EXPECT_EQ(selection(), R"(["FFA"])");
-  ok(categories::remove(c(), id_of("FFA")));
+  ok(db::remove_category(c(), id_of("FFA")));
   EXPECT_EQ(selection(), "∅");  // no name left: the game sees all maps again
 }
 
@@ -94,27 +94,27 @@ TEST_F(CategoryTable, ReorderWantsEveryCategoryOnce) {
   ok(c().exec("DELETE FROM categories; INSERT INTO categories (id, name, sort_order) VALUES (1, 'A', 5), "
               "(2, 'B', 6), (3, 'C', 7);"));
   for (const std::vector<int64_t>& bad : {std::vector<int64_t>{1, 1, 2}, {1, 2}, {1, 2, 3, 4}})
-    EXPECT_EQ(refusal([&] { return categories::reorder(c(), bad); }).en,
+    EXPECT_EQ(refusal([&] { return db::reorder_categories(c(), bad); }).en,
               "The order must contain every category exactly once.");
-  ok(categories::reorder(c(), {3, 1, 2}));
+  ok(db::reorder_categories(c(), {3, 1, 2}));
   EXPECT_EQ(ok(c().query_text("SELECT group_concat(id || ':' || sort_order) FROM (SELECT * FROM categories "
                                "ORDER BY id)")),
             "1:1,2:2,3:0");
 }
 
 TEST_F(CategoryTable, RestoreBringsBackOnlyWhatIsMissing) {
-  EXPECT_EQ(ok(categories::restore_defaults(c())), 0);
-  ok(categories::update(c(), id_of("RACE"), "Racing", {"race"}));
-  EXPECT_EQ(ok(categories::restore_defaults(c())), 0);  // renamed, still there by its key
-  ok(categories::remove(c(), id_of("TDM")));
-  ok(categories::remove(c(), id_of("FUN")));
-  EXPECT_EQ(ok(categories::restore_defaults(c())), 2);
+  EXPECT_EQ(ok(db::restore_default_categories(c())), 0);
+  ok(db::update_category(c(), id_of("RACE"), "Racing", {"race"}));
+  EXPECT_EQ(ok(db::restore_default_categories(c())), 0);  // renamed, still there by its key
+  ok(db::remove_category(c(), id_of("TDM")));
+  ok(db::remove_category(c(), id_of("FUN")));
+  EXPECT_EQ(ok(db::restore_default_categories(c())), 2);
   EXPECT_EQ(ok(c().query_text("SELECT group_concat(name) FROM (SELECT name FROM categories "
                                "ORDER BY sort_order DESC LIMIT 2)")),
             "TDM,FUN");
-  ok(categories::remove(c(), id_of("TDM")));
-  ok(categories::insert_category(c(), "tdm", {}));
-  EXPECT_EQ(ok(categories::restore_defaults(c())), 0);
+  ok(db::remove_category(c(), id_of("TDM")));
+  ok(db::insert_category(c(), "tdm", {}));
+  EXPECT_EQ(ok(db::restore_default_categories(c())), 0);
 }
 
 }  // namespace

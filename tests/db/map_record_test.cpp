@@ -181,13 +181,13 @@ TEST_F(Catalog, FileNamesByStatusAndOptions) {
     std::string status;        // installed, archived, wishlist, trashed
     bool standby;
     std::optional<std::string> prefix;
-    names::NamingOptions options;
+    naming::NamingOptions options;
     std::string stem, pubg, proposed;
   };
-  const names::NamingOptions def;
-  names::NamingOptions with_version = def;
+  const naming::NamingOptions def;
+  naming::NamingOptions with_version = def;
   with_version.version = true;
-  names::NamingOptions bare{false, false, false};
+  naming::NamingOptions bare{false, false, false};
   const std::vector<Case> cases = {
       {"x1.pugc", "07 Erangel Remake", "Bob", std::nullopt, "installed", false, std::nullopt, def,
        "Erangel Remake - Bob.pugc", "Erangel Remake - Bob.pugc", "Erangel Remake - Bob.pugc"},
@@ -424,7 +424,7 @@ TEST_F(Catalog, IndexedSuggestionsEqualThePairwiseRule) {
   };
   std::vector<Cand> cands;
   for (const auto& m : list) {
-    auto mk = names::variant_marker(m.stem_filename);
+    auto mk = naming::variant_marker(m.stem_filename);
     if (m.variant_label || m.status == MapStatus::Trashed) continue;
     if (mk && !dismissed.count(m.id)) continue;
     naming::ScoreFields f;
@@ -438,7 +438,7 @@ TEST_F(Catalog, IndexedSuggestionsEqualThePairwiseRule) {
   }
   int with_base = 0;
   for (const auto& m : list) {
-    auto mk = names::variant_marker(m.stem_filename);
+    auto mk = naming::variant_marker(m.stem_filename);
     if (!mk || m.variant_label || dismissed.count(m.id)) {
       EXPECT_FALSE(m.variant_suggestion) << m.filename;
       continue;

@@ -99,9 +99,9 @@ TEST(Open, NewCatalogHasTheWholeSchemaAndItsRows) {
   expect_current_schema(path);
 
   Strings cats;
-  for (size_t i = 0; i < categories::kBuiltinCount; ++i) {
-    const auto& b = categories::BUILTIN_CATEGORIES[i];
-    auto style = categories::builtin_style(b.key);
+  for (size_t i = 0; i < naming::kBuiltinCount; ++i) {
+    const auto& b = naming::BUILTIN_CATEGORIES[i];
+    auto style = naming::builtin_style(b.key);
     cats.push_back(std::string(b.key) + "|" + std::to_string(i) + "|" + std::string(b.key) + "|" +
                    std::string(style->color) + "|" + std::string(style->icon));
   }

@@ -10,7 +10,7 @@
 #include "core/language.hpp"
 #include "db/map_writes.hpp"
 #include "db/playlists.hpp"
-#include "library/fs.hpp"
+#include "core/io.hpp"
 #include "library/hash.hpp"
 #include "library/placement.hpp"
 #include "library/scan.hpp"
@@ -309,8 +309,8 @@ TEST_F(Scan, ManyFilesKeepEveryWriteBeforeAFailure) {
 
   // A fresh catalog that refuses one file far into the listing.
   test::LibraryFixture g;
-  for (const auto& name : libfs::list_names(f.ugc())) fs::copy_file(f.ugc() / name, g.ugc() / name);
-  std::vector<std::string> order = libfs::list_names(g.ugc());
+  for (const auto& name : io::list_names(f.ugc()).value_or(std::vector<std::string>{})) fs::copy_file(f.ugc() / name, g.ugc() / name);
+  std::vector<std::string> order = io::list_names(g.ugc()).value_or(std::vector<std::string>{});
   const std::size_t refused = 700;
   g.exec("CREATE TRIGGER refuse BEFORE INSERT ON maps WHEN NEW.filename = '" + order[refused] +
          "' BEGIN SELECT RAISE(ABORT, 'refused'); END");

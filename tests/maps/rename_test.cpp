@@ -57,7 +57,7 @@ TEST(FileNameCheck, ReasonsInOrder) {
   };
   set_lang(Lang::En);
   for (const auto& c : cases) {
-    Status s = rename::validate_file_name(c.name);
+    Status s = naming::validate_file_name(c.name);
     if (!*c.reason) {
       EXPECT_TRUE(s.ok()) << c.name << ": " << s.error().text();
     } else {
@@ -66,17 +66,17 @@ TEST(FileNameCheck, ReasonsInOrder) {
     }
   }
   set_lang(Lang::De);
-  EXPECT_EQ(rename::validate_file_name("a:b.pugc").error().text(),
+  EXPECT_EQ(naming::validate_file_name("a:b.pugc").error().text(),
             "Ungültiger Dateiname „a:b.pugc“: enthält unter Windows verbotene Zeichen");
-  EXPECT_EQ(rename::validate_file_name(std::string(251, 'a') + ".pugc").error().text(),
+  EXPECT_EQ(naming::validate_file_name(std::string(251, 'a') + ".pugc").error().text(),
             "Ungültiger Dateiname „" + std::string(251, 'a') + ".pugc“: zu lang für das Dateisystem (höchstens 255 Bytes)");
 }
 
 TEST(FileNameCheck, CaseRenameTemporaryName) {
-  EXPECT_EQ(rename::case_rename_temp_name("TDM - Arena.pugc"), ".TDM - Arena.pugc.quorvik-rename");
-  EXPECT_EQ(rename::case_rename_target(".TDM - Arena.pugc.quorvik-rename"), "TDM - Arena.pugc");
-  EXPECT_EQ(rename::case_rename_target("TDM - Arena.pugc"), std::nullopt);
-  EXPECT_EQ(rename::case_rename_target("..quorvik-rename"), std::nullopt);
+  EXPECT_EQ(naming::case_rename_temp_name("TDM - Arena.pugc"), ".TDM - Arena.pugc.quorvik-rename");
+  EXPECT_EQ(naming::case_rename_target(".TDM - Arena.pugc.quorvik-rename"), "TDM - Arena.pugc");
+  EXPECT_EQ(naming::case_rename_target("TDM - Arena.pugc"), std::nullopt);
+  EXPECT_EQ(naming::case_rename_target("..quorvik-rename"), std::nullopt);
 }
 
 class Rename : public test::MapFilesTest {

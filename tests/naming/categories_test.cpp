@@ -8,7 +8,7 @@
 #include "naming/builtin_categories.hpp"
 #include "platform/text.hpp"
 
-namespace vantrel::categories {
+namespace vantrel::naming {
 namespace {
 
 class English : public ::testing::Test {
@@ -183,4 +183,4 @@ TEST(Builtin, OneConsistentTable) {
 }
 
 }  // namespace
-}  // namespace vantrel::categories
+}  // namespace vantrel::naming

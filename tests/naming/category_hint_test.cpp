@@ -7,13 +7,13 @@
 namespace vantrel::naming {
 namespace {
 
-using categories::KeywordTable;
+using naming::KeywordTable;
 using O = std::optional<std::string>;
 
 KeywordTable builtin_table() {
   KeywordTable t;
-  for (const auto& c : categories::BUILTIN_CATEGORIES) {
-    categories::CategoryKeywords row{std::string(c.key), {}};
+  for (const auto& c : naming::BUILTIN_CATEGORIES) {
+    naming::CategoryKeywords row{std::string(c.key), {}};
     for (auto k : c.keywords) row.keywords.emplace_back(k);
     t.push_back(std::move(row));
   }
@@ -94,10 +94,10 @@ TEST(CategoryByKeywords, SpreadWordsUpToTheLastLetter) {
 TEST(DetectCategory, HintFirstThenKeywords) {
   const KeywordTable t = builtin_table();
   const CategoryIndex index(t);
-  EXPECT_EQ(categories::detect_category("zombie - Race Track.pugc", index), O("ZOMBIE"));
-  EXPECT_EQ(categories::detect_category("Race Track.pugc", index), O("RACE"));
-  EXPECT_EQ(categories::detect_category("Sky Arena.pugc", index), std::nullopt);
-  EXPECT_EQ(categories::detect_category("\xFF\xFE - \xC3.pugc", t), std::nullopt);
+  EXPECT_EQ(naming::detect_category("zombie - Race Track.pugc", index), O("ZOMBIE"));
+  EXPECT_EQ(naming::detect_category("Race Track.pugc", index), O("RACE"));
+  EXPECT_EQ(naming::detect_category("Sky Arena.pugc", index), std::nullopt);
+  EXPECT_EQ(naming::detect_category("\xFF\xFE - \xC3.pugc", t), std::nullopt);
 }
 
 TEST(SplitGluedWords, Cases) {

@@ -88,7 +88,7 @@ TEST(ParseFileName, ModeWordsComeFromTheCaller) {
 }
 
 TEST(ParseFileName, ModeWordsFromCategoriesLeaveOutOtherTeamSizes) {
-  const categories::KeywordTable table = {{"TDM", {"tdm", "2v2", "team deathmatch"}}, {"1v1", {"1v1", "1 vs 1"}}};
+  const naming::KeywordTable table = {{"TDM", {"tdm", "2v2", "team deathmatch"}}, {"1v1", {"1v1", "1 vs 1"}}};
   EXPECT_EQ(mode_words_from_categories(table),
             (std::vector<std::string>{"TDM", "tdm", "team deathmatch", "1v1", "1v1", "1 vs 1"}));
 }

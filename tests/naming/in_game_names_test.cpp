@@ -7,7 +7,7 @@
 #include "db/map_record.hpp"
 #include "naming/categories.hpp"
 
-namespace vantrel::names {
+namespace vantrel::naming {
 namespace {
 
 // The catalog's stem-name rule, as the listing passes it in.
@@ -25,7 +25,7 @@ NameRequest req(std::int64_t id, const char* display, const char* category, cons
   if (display) r.display_name = display;
   if (category) {
     r.category = category;
-    r.aliases = {categories::normalize(category)};
+    r.aliases = {naming::normalize(category)};
   }
   if (creator) r.creator = creator;
   if (version) r.version = version;
@@ -126,4 +126,4 @@ TEST(InGameNames, FindCollisions) {
 }
 
 }  // namespace
-}  // namespace vantrel::names
+}  // namespace vantrel::naming

@@ -71,13 +71,13 @@ TEST(LowerCase, NormalizeAgreesWithTheStepByStepForm) {
     }
     return out;
   };
-  for (const char* s : kTexts) EXPECT_EQ(categories::normalize(s), reference(s)) << s;
+  for (const char* s : kTexts) EXPECT_EQ(naming::normalize(s), reference(s)) << s;
 }
 
 TEST(LowerCase, PrefixesBesideTheShortcuts) {
-  categories::KeywordTable t;
-  for (const auto& c : categories::BUILTIN_CATEGORIES) {
-    categories::CategoryKeywords row{std::string(c.key), {}};
+  naming::KeywordTable t;
+  for (const auto& c : naming::BUILTIN_CATEGORIES) {
+    naming::CategoryKeywords row{std::string(c.key), {}};
     for (auto k : c.keywords) row.keywords.emplace_back(k);
     t.push_back(std::move(row));
   }
@@ -104,7 +104,7 @@ TEST(LowerCase, PrefixesBesideTheShortcuts) {
            {"HIDE AND S\xC3\x89" "EK - Maze.pugc", std::nullopt, std::nullopt},
            {"Ch\xC3\xA2teau Zombie Arena.pugc", std::nullopt, "ZOMBIE"}}) {
     EXPECT_EQ(parse_file_name_builtin(c.file).mode, c.mode) << c.file;
-    EXPECT_EQ(categories::detect_category(c.file, index), c.category) << c.file;
+    EXPECT_EQ(naming::detect_category(c.file, index), c.category) << c.file;
   }
 }
 

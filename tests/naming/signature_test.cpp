@@ -76,13 +76,13 @@ TEST(Completeness, CountsFilledItems) {
 }
 
 TEST(VariantMarker, LabelsAndWords) {
-  using names::variant_marker;
+  using naming::variant_marker;
   EXPECT_EQ(variant_marker("TDM - Sky Arena v1.2 - Bob.pugc"), std::nullopt);
   EXPECT_EQ(variant_marker("Sky Arena (Fixx).pugc"), std::nullopt);
 
   auto m = variant_marker("Boxingarena FIXED.pugc");
   ASSERT_TRUE(m);
-  EXPECT_EQ(*m, (names::VariantMarker{"Fix", {"boxingarena"}, {}, true}));
+  EXPECT_EQ(*m, (naming::VariantMarker{"Fix", {"boxingarena"}, {}, true}));
 
   m = variant_marker("Boxingarena Remix.pugc");
   ASSERT_TRUE(m);
@@ -91,15 +91,15 @@ TEST(VariantMarker, LabelsAndWords) {
 
   m = variant_marker("Boxingarena fix [Edit 2].pugc");
   ASSERT_TRUE(m);
-  EXPECT_EQ(*m, (names::VariantMarker{"Edit 2", {"boxingarena"}, {}, false}));
+  EXPECT_EQ(*m, (naming::VariantMarker{"Edit 2", {"boxingarena"}, {}, false}));
 
   m = variant_marker("GUNGAME - Boxingarena v1.4 [Fix] - MapBauer.pugc");
   ASSERT_TRUE(m);
-  EXPECT_EQ(*m, (names::VariantMarker{"Fix", {"boxingarena"}, {"mapbauer"}, true}));
+  EXPECT_EQ(*m, (naming::VariantMarker{"Fix", {"boxingarena"}, {"mapbauer"}, true}));
 
   m = variant_marker("Arena - Bob Custom.pugc");  // only in the creator part
   ASSERT_TRUE(m);
-  EXPECT_EQ(*m, (names::VariantMarker{"Custom", {"arena"}, {"bob"}, false}));
+  EXPECT_EQ(*m, (naming::VariantMarker{"Custom", {"arena"}, {"bob"}, false}));
 
   m = variant_marker("Arena [FX].pugc");  // a tag that is not a fix
   ASSERT_TRUE(m);
@@ -124,7 +124,7 @@ TEST(VariantBaseCandidates, SkipsMarkedTrashedAndLabelled) {
   while (auto c = seq.next()) ids.push_back(c->id);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 3}));
 
-  std::vector<std::optional<names::VariantMarker>> markers(5);  // precomputed: none carry a mark
+  std::vector<std::optional<naming::VariantMarker>> markers(5);  // precomputed: none carry a mark
   auto seq2 = variant_base_candidates(maps, markers, dismissed);
   auto first = seq2.next();
   ASSERT_TRUE(first);

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/bridge.hpp"
-#include "core/app/command.hpp"
+#include "app/bridge.hpp"
+#include "app/command_table.hpp"
 #include "core/language.hpp"
 #include "shell/loopback_support.hpp"
 

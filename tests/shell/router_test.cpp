@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "core/app/bridge.hpp"
+#include "app/bridge.hpp"
 #include "shell/assets.hpp"
 #include "shell/router.hpp"
 #include "support/bridge_fixture.hpp"

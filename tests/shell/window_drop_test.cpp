@@ -2,7 +2,7 @@
 // asset protocol.
 #include <gtest/gtest.h>
 
-#include "core/app/bridge.hpp"
+#include "app/bridge.hpp"
 #include "shell/router.hpp"
 #include "shell/window/uri_list.hpp"
 #include "support/temp_dir.hpp"

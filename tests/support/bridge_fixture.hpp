@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app/bridge.hpp"
-#include "core/app/startup.hpp"
+#include "app/bridge.hpp"
+#include "app/startup.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel::test {

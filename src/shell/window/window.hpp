@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/startup.hpp"
+#include "app/startup.hpp"
 #include "shell/router.hpp"
 
 namespace vantrel::shell {

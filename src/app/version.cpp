@@ -1,0 +1,5 @@
+#include "app/version.hpp"
+
+namespace vantrel {
+const char* app_version() { return VANTREL_VERSION; }
+}  // namespace vantrel

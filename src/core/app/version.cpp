@@ -1,5 +1,0 @@
-#include "core/app/version.hpp"
-
-namespace vantrel {
-const char* app_version() { return VANTREL_VERSION; }
-}  // namespace vantrel

@@ -1,0 +1,42 @@
+#pragma once
+// Reading the rows of the library query: the full row of a record, and the
+// few columns of the others that one record's derivation needs.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/result.hpp"
+#include "db/db.hpp"
+#include "db/map_record.hpp"
+#include "naming/category_hint.hpp"
+
+namespace vantrel::db {
+
+using OptView = std::optional<std::string_view>;
+inline OptView view(const std::optional<std::string>& s) { return s ? OptView(*s) : std::nullopt; }
+
+// The status a stored text names; none for any other text.
+std::optional<MapStatus> status_of(std::string_view t);
+
+// The columns of every other map that one map's record depends on: its
+// place in the list order, its category (which a variant inherits) and the
+// parts of its in-game name. Reading only these spares a single-map read the
+// texts, tags and sub-selects of the whole library.
+inline constexpr std::string_view kNameQuery =
+    "SELECT id, filename, display_name, game_mode, creator, version, category_source, variant_label, variant_of, "
+    "category_hint, pubg_prefix FROM maps";
+
+// One row of kNameQuery → the record's name fields and own category; `hint`
+// is the stored category hint.
+Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRecord& m,
+                            std::optional<std::string>& hint);
+
+// Reads the rows in list order: every row in full, or with `only` that
+// map's row in full and the others by their name fields. `dismissed` gets
+// the ids whose variant hint was dismissed (among the rows read in full).
+Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
+                 std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
+
+}  // namespace vantrel::db
