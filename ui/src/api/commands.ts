@@ -1,9 +1,10 @@
 // Thin wrappers, one per command: positional arguments in, the argument
 // object with the core's camelCase keys out, the promise back unchanged.
 // Callers handle rejections themselves (as a rule: ErrorNotice).
-// The wrappers of the language and backup commands sit in shell/language.ts;
-// each screen's subsystem adds its own wrappers here.
-import { invokeCommand } from './invoke';
+// Each screen's subsystem adds its own wrappers here (see commandMap.ts for
+// how); the map dialogs' sit in dialogCommands.ts, the backup's in
+// backupCommands.ts.
+import { callCommand } from './commandMap';
 
 export type StartupProblemKind = 'failed' | 'tooNew' | 'moveFailed';
 
@@ -119,99 +120,103 @@ export interface CleanupAnalysis {
 }
 
 // Application core
-export const getStartupProblem = () => invokeCommand<StartupProblem | null>('get_startup_problem');
-export const getSetupDone = () => invokeCommand<boolean>('get_setup_done');
-export const setSetupDone = (done: boolean) => invokeCommand<null>('set_setup_done', { done });
-export const getWhatsNewSeen = () => invokeCommand<string | null>('get_whats_new_seen');
-export const setWhatsNewSeen = (version: string) => invokeCommand<null>('set_whats_new_seen', { version });
-export const getFillInfosNotFound = () => invokeCommand<number[]>('get_fill_infos_not_found');
+export const getStartupProblem = () => callCommand('get_startup_problem');
+export const getSetupDone = () => callCommand('get_setup_done');
+export const setSetupDone = (done: boolean) => callCommand('set_setup_done', { done });
+export const getWhatsNewSeen = () => callCommand('get_whats_new_seen');
+export const setWhatsNewSeen = (version: string) => callCommand('set_whats_new_seen', { version });
+export const getFillInfosNotFound = () => callCommand('get_fill_infos_not_found');
 export const setFillInfosNotFound = (mapId: number, on: boolean) =>
-  invokeCommand<null>('set_fill_infos_not_found', { mapId, on });
-export const galleryAvailable = () => invokeCommand<boolean>('gallery_available');
+  callCommand('set_fill_infos_not_found', { mapId, on });
+export const galleryAvailable = () => callCommand('gallery_available');
+// The core's language for its error texts; the restored interface state once after a restore; a restart.
+export const setLanguage = (language: 'de' | 'en') => callCommand('set_language', { language });
+export const takeRestoredUi = () => callCommand('take_restored_ui');
+export const restartApp = () => callCommand('restart_app');
 
 // Library and game placement (the frame's header)
-export const getUgcStatus = () => invokeCommand<UgcStatus>('get_ugc_status');
-export const listPlaylists = () => invokeCommand<Playlist[]>('list_playlists');
-export const getPubgSelection = () => invokeCommand<PubgSelection>('get_pubg_selection');
-export const revealDatabase = () => invokeCommand<null>('reveal_database');
-export const rescanLibrary = () => invokeCommand<number>('rescan_library');
-export const revealMapFile = (id: number) => invokeCommand<null>('reveal_map_file', { id });
-export const openUgcFolder = () => invokeCommand<null>('open_ugc_folder');
+export const getUgcStatus = () => callCommand('get_ugc_status');
+export const listPlaylists = () => callCommand('list_playlists');
+export const getPubgSelection = () => callCommand('get_pubg_selection');
+export const revealDatabase = () => callCommand('reveal_database');
+export const rescanLibrary = () => callCommand('rescan_library');
+export const revealMapFile = (id: number) => callCommand('reveal_map_file', { id });
+export const openUgcFolder = () => callCommand('open_ugc_folder');
 
 // The in-game selection: `selection` is a playlist id, or null for all maps.
 export const selectPlaylist = (selection: number | null) =>
-  invokeCommand<AlignOutcome>('select_playlist', { selection });
-export const selectCategories = (names: string[]) => invokeCommand<AlignOutcome>('select_categories', { names });
+  callCommand('select_playlist', { selection });
+export const selectCategories = (names: string[]) => callCommand('select_categories', { names });
 export const previewSelection = (selection: number | null) =>
-  invokeCommand<PlacementPreview>('preview_selection', { selection });
+  callCommand('preview_selection', { selection });
 export const previewCategories = (names: string[]) =>
-  invokeCommand<PlacementPreview>('preview_categories', { names });
-export const previewPlacement = () => invokeCommand<PlacementPreview>('preview_placement');
+  callCommand('preview_categories', { names });
+export const previewPlacement = () => callCommand('preview_placement');
 
 // Playlists
-export const createPlaylist = (name: string) => invokeCommand<number>('create_playlist', { name });
-export const renamePlaylist = (id: number, name: string) => invokeCommand<null>('rename_playlist', { id, name });
+export const createPlaylist = (name: string) => callCommand('create_playlist', { name });
+export const renamePlaylist = (id: number, name: string) => callCommand('rename_playlist', { id, name });
 export const setPlaylistTheme = (id: number, categoryId: number | null) =>
-  invokeCommand<null>('set_playlist_theme', { id, categoryId });
-export const deletePlaylist = (id: number) => invokeCommand<null>('delete_playlist', { id });
-export const duplicatePlaylist = (id: number) => invokeCommand<number>('duplicate_playlist', { id });
+  callCommand('set_playlist_theme', { id, categoryId });
+export const deletePlaylist = (id: number) => callCommand('delete_playlist', { id });
+export const duplicatePlaylist = (id: number) => callCommand('duplicate_playlist', { id });
 export const setPlaylistArchived = (id: number, archived: boolean) =>
-  invokeCommand<null>('set_playlist_archived', { id, archived });
-export const reorderPlaylists = (ids: number[]) => invokeCommand<null>('reorder_playlists', { ids });
+  callCommand('set_playlist_archived', { id, archived });
+export const reorderPlaylists = (ids: number[]) => callCommand('reorder_playlists', { ids });
 export const reorderPlaylistMaps = (playlistId: number, mapIds: number[]) =>
-  invokeCommand<null>('reorder_playlist_maps', { playlistId, mapIds });
+  callCommand('reorder_playlist_maps', { playlistId, mapIds });
 export const addToPlaylist = (playlistId: number, mapIds: number[]) =>
-  invokeCommand<null>('add_to_playlist', { playlistId, mapIds });
+  callCommand('add_to_playlist', { playlistId, mapIds });
 export const removeFromPlaylist = (playlistId: number, mapIds: number[]) =>
-  invokeCommand<null>('remove_from_playlist', { playlistId, mapIds });
+  callCommand('remove_from_playlist', { playlistId, mapIds });
 
 // Favourites and the quick collection
-export const setFavorite = (mapId: number, on: boolean) => invokeCommand<null>('set_favorite', { mapId, on });
+export const setFavorite = (mapId: number, on: boolean) => callCommand('set_favorite', { mapId, on });
 export const setQuickCollection = (mapIds: number[], on: boolean) =>
-  invokeCommand<null>('set_quick_collection', { mapIds, on });
-export const clearQuickCollection = () => invokeCommand<null>('clear_quick_collection');
-export const saveQuickAsPlaylist = (name: string) => invokeCommand<number>('save_quick_as_playlist', { name });
+  callCommand('set_quick_collection', { mapIds, on });
+export const clearQuickCollection = () => callCommand('clear_quick_collection');
+export const saveQuickAsPlaylist = (name: string) => callCommand('save_quick_as_playlist', { name });
 
 // Pictures of a map. The adds answer the picture id (the existing one for an image the map has).
 export const addScreenshotFile = (mapId: number, path: string, origin: ScreenshotOrigin = 'external') =>
-  invokeCommand<number>('add_screenshot_file', { mapId, path, origin });
+  callCommand('add_screenshot_file', { mapId, path, origin });
 // A pasted image goes as the raw body; the map and origin ride in headers.
 export const addScreenshotBytes = (
   mapId: number,
   bytes: Uint8Array | ArrayBuffer,
   origin: ScreenshotOrigin = 'external',
 ) =>
-  invokeCommand<number>('add_screenshot_bytes', bytes, {
+  callCommand('add_screenshot_bytes', bytes, {
     headers: { 'map-id': String(mapId), 'image-origin': origin },
   });
-export const listScreenshots = (mapId: number) => invokeCommand<Screenshot[]>('list_screenshots', { mapId });
-export const setPrimaryScreenshot = (id: number) => invokeCommand<null>('set_primary_screenshot', { id });
+export const listScreenshots = (mapId: number) => callCommand('list_screenshots', { mapId });
+export const setPrimaryScreenshot = (id: number) => callCommand('set_primary_screenshot', { id });
 export const setScreenshotFit = (id: number, fit: ScreenshotFit | null) =>
-  invokeCommand<null>('set_screenshot_fit', { id, fit });
+  callCommand('set_screenshot_fit', { id, fit });
 export const setScreenshotOrigin = (id: number, origin: ScreenshotOrigin) =>
-  invokeCommand<null>('set_screenshot_origin', { id, origin });
+  callCommand('set_screenshot_origin', { id, origin });
 export const reorderScreenshots = (mapId: number, ids: number[]) =>
-  invokeCommand<null>('reorder_screenshots', { mapId, ids });
-export const deleteScreenshot = (id: number) => invokeCommand<null>('delete_screenshot', { id });
+  callCommand('reorder_screenshots', { mapId, ids });
+export const deleteScreenshot = (id: number) => callCommand('delete_screenshot', { id });
 
 // Steam screenshots: the folder choice (null: found on its own), the listing
 // for a map, a preview's PNG or JPEG bytes, and the import as own pictures.
-export const setSteamFolder = (path: string | null) => invokeCommand<null>('set_steam_folder', { path });
+export const setSteamFolder = (path: string | null) => callCommand('set_steam_folder', { path });
 export const listSteamScreenshots = (mapId: number) =>
-  invokeCommand<SteamListing>('list_steam_screenshots', { mapId });
-export const getSteamPreview = (id: string) => invokeCommand<ArrayBuffer>('get_steam_preview', { id });
+  callCommand('list_steam_screenshots', { mapId });
+export const getSteamPreview = (id: string) => callCommand('get_steam_preview', { id });
 export const addSteamScreenshots = (mapId: number, ids: string[]) =>
-  invokeCommand<SteamImportResult>('add_steam_screenshots', { mapId, ids });
+  callCommand('add_steam_screenshots', { mapId, ids });
 // Gallery images of a map page (only when galleryAvailable() says so).
 export const downloadGallery = (mapId: number, urls: string[]) =>
-  invokeCommand<GalleryResult>('download_gallery', { mapId, urls });
+  callCommand('download_gallery', { mapId, urls });
 
 // Collections: the items of a followed collection that are not in the library yet.
 export const collectionMissing = (playlistId: number) =>
-  invokeCommand<unknown[]>('collection_missing', { playlistId });
+  callCommand('collection_missing', { playlistId });
 
 // Cleanup (the frame's check after the first setup)
-export const analyzeCleanup = () => invokeCommand<CleanupAnalysis>('analyze_cleanup');
+export const analyzeCleanup = () => callCommand('analyze_cleanup');
 
 // Inbox: its folder and copies into it
 export type InboxFolderKind = 'downloads' | 'inbox';
@@ -230,10 +235,10 @@ export interface ImportResult {
   skipped: { name: string; reason: ImportSkipReason; detail?: string }[];
 }
 
-export const getInboxFolders = () => invokeCommand<InboxFolderInfo[]>('get_inbox_folders');
-export const setInboxFolder = (path: string | null) => invokeCommand<null>('set_inbox_folder', { path });
-export const openInboxFolder = () => invokeCommand<null>('open_inbox_folder');
-export const importIntoInbox = (paths: string[]) => invokeCommand<ImportResult>('import_into_inbox', { paths });
+export const getInboxFolders = () => callCommand('get_inbox_folders');
+export const setInboxFolder = (path: string | null) => callCommand('set_inbox_folder', { path });
+export const openInboxFolder = () => callCommand('open_inbox_folder');
+export const importIntoInbox = (paths: string[]) => callCommand('import_into_inbox', { paths });
 
 // Inbox: the bookmarklet's info files
 export interface PugcInfo {
@@ -255,10 +260,10 @@ export interface InfoFileEntry extends PugcInfo {
   folderKind: InboxFolderKind;
 }
 
-export const listInboxInfos = () => invokeCommand<InfoFileEntry[]>('list_inbox_infos');
+export const listInboxInfos = () => callCommand('list_inbox_infos');
 export const pugcInfoFromText = (text: string) =>
-  invokeCommand<(PugcInfo & { path: string | null }) | null>('pugc_info_from_text', { text });
-export const deleteInboxInfo = (path: string) => invokeCommand<null>('delete_inbox_info', { path });
+  callCommand('pugc_info_from_text', { text });
+export const deleteInboxInfo = (path: string) => callCommand('delete_inbox_info', { path });
 
 // Inbox: the listing and the name proposal
 export interface InboxFile {
@@ -328,10 +333,10 @@ export interface TakeOverRequest {
 }
 
 /** Answers the id of the map that now holds the file. */
-export const processInboxFile = (request: TakeOverRequest) => invokeCommand<number>('process_inbox_file', { request });
-export const listInboxFiles = () => invokeCommand<InboxFile[]>('list_inbox_files');
+export const processInboxFile = (request: TakeOverRequest) => callCommand('process_inbox_file', { request });
+export const listInboxFiles = () => callCommand('list_inbox_files');
 export const parseInboxFilename = (filename: string, fields?: NameOverride) =>
-  invokeCommand<InboxNameProposal>('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
+  callCommand('parse_inbox_filename', fields === undefined ? { filename } : { filename, fields });
 
 // Map records as the library lists them
 export type MapStatus = 'installed' | 'archived' | 'trashed' | string;
@@ -384,23 +389,23 @@ export interface DeleteOutcome {
   problems: string[];
 }
 
-export const listLocalMaps = () => invokeCommand<LocalMap[]>('list_local_maps');
-export const listCategories = () => invokeCommand<Category[]>('list_categories');
-export const reorderCategories = (ids: number[]) => invokeCommand<null>('reorder_categories', { ids });
+export const listLocalMaps = () => callCommand('list_local_maps');
+export const listCategories = () => callCommand('list_categories');
+export const reorderCategories = (ids: number[]) => callCommand('reorder_categories', { ids });
 export const setMapCategory = (ids: number[], choice: CategoryChoice) =>
-  invokeCommand<null>('set_map_category', { ids, choice });
+  callCommand('set_map_category', { ids, choice });
 export const setMapRating = (ids: number[], rating: number | null) =>
-  invokeCommand<null>('set_map_rating', { ids, rating });
-export const addMapTag = (ids: number[], tag: string) => invokeCommand<null>('add_map_tag', { ids, tag });
-export const removeMapTag = (ids: number[], tag: string) => invokeCommand<null>('remove_map_tag', { ids, tag });
+  callCommand('set_map_rating', { ids, rating });
+export const addMapTag = (ids: number[], tag: string) => callCommand('add_map_tag', { ids, tag });
+export const removeMapTag = (ids: number[], tag: string) => callCommand('remove_map_tag', { ids, tag });
 
 // Trash and archive
-export const trashMap = (id: number) => invokeCommand<null>('trash_map', { id });
-export const restoreMap = (id: number) => invokeCommand<null>('restore_map', { id });
-export const archiveMap = (id: number) => invokeCommand<null>('archive_map', { id });
-export const unarchiveMap = (id: number) => invokeCommand<null>('unarchive_map', { id });
-export const deleteMapForGood = (id: number) => invokeCommand<DeleteOutcome | null>('delete_map_for_good', { id });
-export const emptyTrash = () => invokeCommand<DeleteOutcome>('empty_trash');
+export const trashMap = (id: number) => callCommand('trash_map', { id });
+export const restoreMap = (id: number) => callCommand('restore_map', { id });
+export const archiveMap = (id: number) => callCommand('archive_map', { id });
+export const unarchiveMap = (id: number) => callCommand('unarchive_map', { id });
+export const deleteMapForGood = (id: number) => callCommand('delete_map_for_good', { id });
+export const emptyTrash = () => callCommand('empty_trash');
 
 // What the inbox knows of a map: its id and names, and what the file dialog offers by.
 export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'> &
@@ -417,4 +422,4 @@ export interface InboxCollection {
   error: string | null;
 }
 
-export const listInboxCollections = () => invokeCommand<InboxCollection[]>('list_inbox_collections');
+export const listInboxCollections = () => callCommand('list_inbox_collections');

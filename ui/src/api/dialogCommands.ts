@@ -2,7 +2,7 @@
 // editing one map, its versions and file names, merging two maps, the
 // categories, the naming options and the trash purge.
 import type { CategoryChoice, LocalMap } from './commands';
-import { invokeCommand } from './invoke';
+import { callCommand } from './commandMap';
 
 /** The map record with the fields only the dialogs read. */
 export interface MapRecord extends LocalMap {
@@ -83,42 +83,42 @@ export interface NamingOptions {
   creator: boolean;
 }
 
-export const getLocalMap = (id: number) => invokeCommand<MapRecord>('get_local_map', { id });
+export const getLocalMap = (id: number) => callCommand('get_local_map', { id });
 export const updateMapMetadata = (id: number, update: MapMetadataUpdate) =>
-  invokeCommand<null>('update_map_metadata', { id, update });
+  callCommand('update_map_metadata', { id, update });
 export const previewMapName = (id: number, update: MapMetadataUpdate) =>
-  invokeCommand<string>('preview_map_name', { id, update });
-export const previewRenameMap = (id: number) => invokeCommand<RenameProposal>('preview_rename_map', { id });
-export const applyRenameMap = (id: number) => invokeCommand<string>('apply_rename_map', { id });
+  callCommand('preview_map_name', { id, update });
+export const previewRenameMap = (id: number) => callCommand('preview_rename_map', { id });
+export const applyRenameMap = (id: number) => callCommand('apply_rename_map', { id });
 export const listFilenameHistory = (mapId: number) =>
-  invokeCommand<HistoryEntry[]>('list_filename_history', { mapId });
+  callCommand('list_filename_history', { mapId });
 export const restoreFilename = (mapId: number, filename: string) =>
-  invokeCommand<string>('restore_filename', { mapId, filename });
+  callCommand('restore_filename', { mapId, filename });
 
-export const listMapVersions = (mapId: number) => invokeCommand<MapVersion[] | null>('list_map_versions', { mapId });
-export const activateMapVersion = (versionId: number) => invokeCommand<null>('activate_map_version', { versionId });
-export const deleteMapVersion = (versionId: number) => invokeCommand<null>('delete_map_version', { versionId });
+export const listMapVersions = (mapId: number) => callCommand('list_map_versions', { mapId });
+export const activateMapVersion = (versionId: number) => callCommand('activate_map_version', { versionId });
+export const deleteMapVersion = (versionId: number) => callCommand('delete_map_version', { versionId });
 
 export const previewVersionMerge = (a: number, b: number) =>
-  invokeCommand<MergePreview>('preview_version_merge', { a, b });
+  callCommand('preview_version_merge', { a, b });
 export const mergeAsVersion = (keepId: number, goneId: number) =>
-  invokeCommand<null>('merge_as_version', { keepId, goneId });
+  callCommand('merge_as_version', { keepId, goneId });
 /** Null when undone; a text when it could not be undone (whole or in part). */
-export const undoVersionMerge = (goneId: number) => invokeCommand<string | null>('undo_version_merge', { goneId });
+export const undoVersionMerge = (goneId: number) => callCommand('undo_version_merge', { goneId });
 
 export const createCategory = (name: string, keywords: string[]) =>
-  invokeCommand<number>('create_category', { name, keywords });
+  callCommand('create_category', { name, keywords });
 export const updateCategory = (id: number, name: string, keywords: string[]) =>
-  invokeCommand<null>('update_category', { id, name, keywords });
+  callCommand('update_category', { id, name, keywords });
 export const setCategoryStyle = (id: number, color: string, icon: string) =>
-  invokeCommand<null>('set_category_style', { id, color, icon });
-export const deleteCategory = (id: number) => invokeCommand<null>('delete_category', { id });
-export const restoreDefaultCategories = () => invokeCommand<number>('restore_default_categories');
+  callCommand('set_category_style', { id, color, icon });
+export const deleteCategory = (id: number) => callCommand('delete_category', { id });
+export const restoreDefaultCategories = () => callCommand('restore_default_categories');
 
-export const getNamingOptions = () => invokeCommand<NamingOptions>('get_naming_options');
-export const setNamingOptions = (options: NamingOptions) => invokeCommand<null>('set_naming_options', { options });
-export const getTrashAutoPurge = () => invokeCommand<boolean>('get_trash_auto_purge');
-export const setTrashAutoPurge = (on: boolean) => invokeCommand<null>('set_trash_auto_purge', { on });
+export const getNamingOptions = () => callCommand('get_naming_options');
+export const setNamingOptions = (options: NamingOptions) => callCommand('set_naming_options', { options });
+export const getTrashAutoPurge = () => callCommand('get_trash_auto_purge');
+export const setTrashAutoPurge = (on: boolean) => callCommand('set_trash_auto_purge', { on });
 
 export interface BulkRenameRow {
   id: number;
@@ -133,8 +133,8 @@ export interface BulkRenameResult {
   filename: string;
   error: string | null;
 }
-export const previewRenameMany = (ids: number[]) => invokeCommand<BulkRenameRow[]>('preview_rename_many', { ids });
-export const renameMany = (ids: number[]) => invokeCommand<BulkRenameResult[]>('rename_many', { ids });
+export const previewRenameMany = (ids: number[]) => callCommand('preview_rename_many', { ids });
+export const renameMany = (ids: number[]) => callCommand('rename_many', { ids });
 
 export interface VariantUpdate {
   label: string;
@@ -143,7 +143,7 @@ export interface VariantUpdate {
 }
 /** Answers the file name the map carries afterwards. */
 export const setMapVariant = (id: number, variant: VariantUpdate) =>
-  invokeCommand<string>('set_map_variant', { id, variant });
-export const clearMapVariant = (id: number) => invokeCommand<null>('clear_map_variant', { id });
-export const confirmVariantCurrent = (id: number) => invokeCommand<null>('confirm_variant_current', { id });
-export const dismissVariantHint = (id: number) => invokeCommand<null>('dismiss_variant_hint', { id });
+  callCommand('set_map_variant', { id, variant });
+export const clearMapVariant = (id: number) => callCommand('clear_map_variant', { id });
+export const confirmVariantCurrent = (id: number) => callCommand('confirm_variant_current', { id });
+export const dismissVariantHint = (id: number) => callCommand('dismiss_variant_hint', { id });

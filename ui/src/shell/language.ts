@@ -1,52 +1,13 @@
 // Display language, the language bridge to the core, and the interface-state
 // snapshot that backups carry.
 import i18next from 'i18next';
-import { invokeCommand } from '../api/invoke';
+import { setLanguage, takeRestoredUi } from '../api/commands';
 
 export type Language = 'de' | 'en';
 export type LanguageChoice = 'auto' | Language;
 
 export const LANGUAGE_KEY = 'vantrel.language';
 const STATE_PREFIXES = ['pugc', 'vantrel'] as const;
-
-// Wrappers of the commands that live beside this code.
-export interface BackupInfo {
-  format: string;
-  formatVersion: number;
-  createdAt: string;
-  appVersion: string;
-  schemaVersion: number;
-  maps: number;
-  playlists: number;
-  images: number;
-  mapFiles: number;
-  mapBytes: number;
-}
-export interface BackupPreview {
-  mapFiles: number;
-  mapBytes: number;
-  trashFiles: number;
-  versionFiles: number;
-  mapsTooBig: boolean;
-}
-export interface RestoreResult {
-  info: BackupInfo;
-  images: number;
-  mapsPlaced: number;
-  mapsPresent: number;
-  mapsRenamed: string[];
-  asideName: string;
-}
-export const setLanguage = (language: Language) => invokeCommand<null>('set_language', { language });
-export const takeRestoredUi = () => invokeCommand<string | null>('take_restored_ui');
-export const backupPreview = () => invokeCommand<BackupPreview>('backup_preview');
-export const backupFileName = () => invokeCommand<string>('backup_file_name');
-export const createBackup = (dest: string, includeMaps: boolean, ui: string | null) =>
-  invokeCommand<BackupInfo>('create_backup', { dest, includeMaps, ui });
-export const inspectBackup = (path: string) => invokeCommand<BackupInfo>('inspect_backup', { path });
-export const restoreBackup = (path: string, ui: string | null) =>
-  invokeCommand<RestoreResult>('restore_backup', { path, ui });
-export const restartApp = () => invokeCommand<never>('restart_app');
 
 function storage(): Storage | null {
   try {
