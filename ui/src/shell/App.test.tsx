@@ -1,11 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
 import { resetCarrierConfig } from '../api/config';
 import { Failure, fakeCore } from '../test/fakeCore';
 import { App } from './App';
-import { inPubgName } from './frameLogic';
 
 // Stand-ins for the setup and cleanup wizards let a test close the one and
 // see whether the other opened.
@@ -54,24 +53,6 @@ afterEach(() => {
   delete document.body.dataset.palette;
 });
 
-describe('in-game name', () => {
-  const t = i18next.t.bind(i18next);
-  const pl = (over: object) => ({ id: 1, name: 'Meine Liste', position: 0, active: true, isFavorites: false, isQuick: false, mapIds: [], themeCategoryId: null, collectionId: null, archived: false, ...over });
-
-  it.each([
-    ['de', pl({ isFavorites: true }), [], 12, 'In PUBG: Favoriten · 12 Maps'],
-    ['en', pl({ isFavorites: true }), [], 1, 'In PUBG: Favorites · 1 map'],
-    ['de', pl({ isQuick: true }), [], 0, 'In PUBG: Schnellsammlung · 0 Maps'],
-    ['de', pl({}), ['Zombie'], 2, 'In PUBG: Meine Liste · 2 Maps'],
-    ['de', null, ['', 'Zombie'], 2, 'In PUBG: Kategorien Ohne Kategorie + Zombie · 2 Maps'],
-    ['en', null, ['TDM'], 1, 'In PUBG: Category TDM · 1 map'],
-    ['en', null, [], 5, 'In PUBG: All maps · 5 maps'],
-  ])('%s %j %j', async (lang, playlist, cats, count, want) => {
-    await i18next.changeLanguage(lang);
-    expect(t('app.inPubg.label', { name: inPubgName(t, playlist, cats), count })).toBe(want);
-  });
-});
-
 describe('frame', () => {
   it('with a start-up problem shows only brand, spacer and window controls, and the problem screen', async () => {
     const core = fakeCore({
@@ -105,6 +86,35 @@ describe('frame', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Farbschema: Standard' }));
     expect(document.body.dataset.palette).toBe('erangel');
     expect(window.localStorage.getItem('pugc-palette')).toBe('erangel');
+  });
+
+  it('the status and its drop-down show one in-game state, asked once per round', async () => {
+    // The core's answer changes between two rounds: a second source would keep the old one.
+    let rounds = 0;
+    const core = fakeCore({
+      ...healthy,
+      preview_placement: { inPubg: 12, toPubg: 0, toStandby: 0, renumbered: 0, changes: 0, missing: [], archivedMembers: [], emptyPubg: false, parked: 0, numbered: [], ahead: 0 },
+      list_playlists: () => {
+        rounds++;
+        return healthy.list_playlists.map((p) => ({
+          ...p,
+          ...{ position: p.id, mapIds: [p.id], themeCategoryId: null, collectionId: null, archived: false },
+          active: rounds === 1 ? p.id === 1 : p.id === 3,
+        }));
+      },
+      get_pubg_selection: () => (rounds === 1 ? { kind: 'playlist', id: 1 } : { kind: 'playlist', id: 3 }),
+    });
+    render(<App />);
+    await screen.findByRole('button', { name: 'In PUBG: Favoriten · 12 Maps' });
+    for (const name of ['get_ugc_status', 'list_playlists', 'get_pubg_selection', 'preview_placement']) {
+      expect(core.names().filter((n) => n === name), name).toHaveLength(1);
+    }
+    // Opening the drop-down asks again, for both.
+    fireEvent.click(screen.getByRole('button', { name: 'In PUBG aktivieren', expanded: false }));
+    await screen.findByRole('button', { name: 'In PUBG: Eigene · 12 Maps' });
+    const panel = screen.getByRole('group', { name: 'In PUBG aktivieren' });
+    expect(within(within(panel).getByRole('group', { name: 'Eigene' })).getByText('IN PUBG')).toBeTruthy();
+    expect(core.names().filter((n) => n === 'list_playlists')).toHaveLength(2);
   });
 
   it('writes back "erangel" for an unknown stored scheme', () => {

@@ -15,7 +15,6 @@ import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { BrowserHelperDialog } from '../inbox/bookmarklet/BrowserHelperDialog';
-import { MAKER } from './buildValues';
 
 export const SETUP_STEPS = ['welcome', 'ugc', 'downloads', 'helper'] as const;
 export type SetupStep = (typeof SETUP_STEPS)[number];
@@ -172,7 +171,7 @@ function WelcomePage() {
       <img className="setup-logo" src="/brand/vantrel.svg" alt="" width={72} height={72} />
       <h3>{t('setup.welcomeName')}</h3>
       <p className="setup-maker">
-        by <b>{MAKER}</b>
+        <Trans i18nKey="setup.welcomeMaker" components={{ b: <b /> }} />
       </p>
       <p>{t('setup.welcomeLead')}</p>
       <p className="setup-hint">{t('setup.welcomeHint')}</p>

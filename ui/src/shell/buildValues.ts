@@ -1,7 +1,6 @@
 // Values of the build. Empty addresses hide what would open them.
 export const BUILD_DATE = '2026-10-28';
 export const BUILD_COMMIT = '862f6ea';
-export const MAKER = 'Kestrawn';
 export const CHAT_URL: string = import.meta.env.VITE_VANTREL_CHAT_URL ?? '';
 export const DOWNLOAD_URL: string = import.meta.env.VITE_VANTREL_DOWNLOAD_URL ?? '';
 

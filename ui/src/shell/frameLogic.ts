@@ -1,6 +1,6 @@
-// Pure rules of the frame's header, kept apart from the component for tests.
-import type { TFunction } from 'i18next';
-import type { Playlist, PubgSelection, StartupProblem } from '../api/commands';
+// Pure rules of the frame: its modes, the request to show what is in the game,
+// and the start decisions, kept apart from the components for tests.
+import type { Playlist, StartupProblem } from '../api/commands';
 
 export type ModeKey = 'ugc' | 'killfeed' | 'config';
 export interface Mode {
@@ -14,48 +14,11 @@ export const MODES: Mode[] = [
   { key: 'config', label: 'Config', soon: true },
 ];
 
-export type Palette = 'erangel' | 'vikendi';
-export const PALETTES: { key: Palette; swatch: string }[] = [
-  { key: 'erangel', swatch: '#fce900' },
-  { key: 'vikendi', swatch: '#6c8094' },
-];
-export const PALETTE_KEY = 'pugc-palette';
-
-export function storedPalette(): Palette {
-  try {
-    const v = window.localStorage.getItem(PALETTE_KEY);
-    return v === 'vikendi' || v === 'erangel' ? v : 'erangel';
-  } catch {
-    return 'erangel';
-  }
-}
-
 export type Pick = { kind: 'playlist'; id: number } | { kind: 'all' };
 export interface ShowRequest {
   pick: Pick;
   key: number;
   categories?: string[];
-}
-
-export function activePlaylist(list: Playlist[] | null | undefined): Playlist | null {
-  return (Array.isArray(list) ? list.find((p) => p.active) : undefined) ?? null;
-}
-
-export function selectedCategories(sel: PubgSelection | null | undefined): string[] {
-  return sel && sel.kind === 'categories' && Array.isArray(sel.names) ? sel.names : [];
-}
-
-/** The name part of the in-game status button. */
-export function inPubgName(t: TFunction, playlist: Playlist | null, categories: string[]): string {
-  if (playlist) {
-    if (playlist.isFavorites) return t('playlists.favorites');
-    if (playlist.isQuick) return t('playlists.quick');
-    return playlist.name;
-  }
-  const names = categories.map((c) => (c === '' ? t('library.noCategory') : c));
-  if (names.length === 1) return t('categorySwitch.label', { name: names[0] });
-  if (names.length > 1) return t('categorySwitch.labelMany', { names: names.join(' + ') });
-  return t('library.sidebar.allMaps');
 }
 
 export function nextShowRequest(

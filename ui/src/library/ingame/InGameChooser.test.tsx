@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -5,6 +6,7 @@ import '../../i18n';
 import { resetCarrierConfig } from '../../api/config';
 import { Failure, fakeCore } from '../../test/fakeCore';
 import { InGameChooser } from './InGameChooser';
+import { InGameContext, useInGameSource } from './inGameState';
 
 const playlist = (over: object) => ({
   id: 5,
@@ -53,6 +55,11 @@ function core(over: Record<string, unknown> = {}) {
   });
 }
 
+/** The chooser inside the frame's one in-game state, as the header mounts it. */
+function InFrame({ children }: { children: ReactNode }) {
+  return <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>;
+}
+
 async function openPanel() {
   fireEvent.click(await screen.findByRole('button', { name: 'In PUBG aktivieren', expanded: false }));
   return screen.findByRole('group', { name: 'In PUBG aktivieren' });
@@ -71,7 +78,7 @@ afterEach(() => {
 describe('header drop-down', () => {
   it('lists all maps and the playlists that can be activated, with the live mark and blocked entries', async () => {
     core({ list_playlists: playlists.map((p) => (p.id === 5 ? { ...p, active: true } : p)), get_pubg_selection: { kind: 'playlist', id: 5 } });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     const panel = await openPanel();
     expect(panel.getAttribute('data-menu-open')).toBe('true');
     await waitFor(() => expect(within(row(panel, 'Abend')).getByText('IN PUBG')).toBeTruthy());
@@ -92,7 +99,7 @@ describe('header drop-down', () => {
       preview_placement: { ...inLine, inPubg: 0, emptyPubg: true, changes: 2 },
       preview_selection: { ...inLine, inPubg: 4, toPubg: 2, changes: 2 },
     });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     const panel = await openPanel();
     const mark = await within(row(panel, 'Abend')).findByText('IN PUBG');
     expect(mark.className).toContain('live-mark-empty');
@@ -114,7 +121,7 @@ describe('header drop-down', () => {
       select_categories: { moved: 2, skipped: [] },
     });
     await i18next.changeLanguage('en');
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     fireEvent.click(await screen.findByRole('button', { name: 'Activate in PUBG', expanded: false }));
     const panel = await screen.findByRole('group', { name: 'Activate in PUBG' });
     await within(panel).findByText('Category TDM');
@@ -135,7 +142,7 @@ describe('confirmation', () => {
     const answer = deferred<unknown>();
     const c = core({ preview_selection: () => answer.promise });
     const onChanged = vi.fn();
-    render(<InGameChooser refreshKey={0} onChanged={onChanged} />);
+    render(<InFrame><InGameChooser onChanged={onChanged} /></InFrame>);
     const panel = await openPanel();
     fireEvent.click(within(await waitFor(() => row(panel, 'Abend'))).getByRole('button'));
     const dialog = await screen.findByRole('dialog', { name: 'Playlist „Abend“ aktivieren?' });
@@ -158,7 +165,7 @@ describe('confirmation', () => {
   it('while busy: both buttons disabled, Escape does not close; skipped maps are listed afterwards', async () => {
     const answer = deferred<unknown>();
     core({ select_playlist: () => answer.promise });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     const panel = await openPanel();
     fireEvent.click(within(await waitFor(() => row(panel, 'Abend'))).getByRole('button'));
     const dialog = await screen.findByRole('dialog');
@@ -183,7 +190,7 @@ describe('confirmation', () => {
         (a as { selection: number | null }).selection === 6 ? new Failure('Diese Playlist gibt es nicht mehr.') : eveningPreview,
       list_playlists: playlists.map((p) => (p.id === 6 ? { ...p, mapIds: [4] } : p)),
     });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     let panel = await openPanel();
     fireEvent.click(within(await waitFor(() => row(panel, 'Abend'))).getByRole('button'));
     let dialog = await screen.findByRole('dialog');
@@ -209,7 +216,7 @@ describe('confirmation', () => {
       preview_selection: (a: unknown) =>
         (a as { selection: number | null }).selection === 5 ? first.promise : { ...inLine, inPubg: 0, emptyPubg: true },
     });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     let panel = await openPanel();
     fireEvent.click(within(await waitFor(() => row(panel, 'Abend'))).getByRole('button'));
     await screen.findByRole('dialog', { name: 'Playlist „Abend“ aktivieren?' });
@@ -225,7 +232,7 @@ describe('confirmation', () => {
 
   it('a playlist that follows a collection counts the items still missing', async () => {
     const c = core({ collection_missing: [{ name: 'x' }, { name: 'y' }] });
-    render(<InGameChooser refreshKey={0} onChanged={() => {}} />);
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
     const panel = await openPanel();
     fireEvent.click(within(await waitFor(() => row(panel, 'Geteilt'))).getByRole('button'));
     const dialog = await screen.findByRole('dialog');

@@ -10,15 +10,13 @@ import { LiveMark, SelectionNotices } from './SelectionNotices';
 import { useInGameSelection } from './useInGameSelection';
 
 export interface InGameChooserProps {
-  /** Changes whenever the library or the header was reloaded. */
-  refreshKey: unknown;
   /** After a selection command succeeded. */
   onChanged: () => void;
 }
 
-export function InGameChooser({ refreshKey, onChanged }: InGameChooserProps) {
+export function InGameChooser({ onChanged }: InGameChooserProps) {
   const { t } = useTranslation();
-  const sel = useInGameSelection(refreshKey, onChanged);
+  const sel = useInGameSelection(onChanged);
   const [menuOpen, setMenuOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const { live, preview, playlists, busy, asked } = sel;

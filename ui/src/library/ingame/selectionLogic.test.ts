@@ -8,6 +8,7 @@ import {
   confirmLabel,
   dialogBody,
   dialogTitle,
+  inPubgName,
   liveState,
   notice,
   sameAsk,
@@ -276,5 +277,23 @@ describe('confirmation dialog', () => {
     expect(skippedLines([{ id: 3, filename: '02 Foo.pugc', reason: 'Datei ist in Benutzung' }])).toEqual([
       '02 Foo.pugc: Datei ist in Benutzung',
     ]);
+  });
+});
+
+describe('in-game name', () => {
+  const t = i18next.t.bind(i18next);
+  const pl = (over: object) => ({ id: 1, name: 'Meine Liste', position: 0, active: true, isFavorites: false, isQuick: false, mapIds: [], themeCategoryId: null, collectionId: null, archived: false, ...over });
+
+  it.each([
+    ['de', pl({ isFavorites: true }), [], 12, 'In PUBG: Favoriten · 12 Maps'],
+    ['en', pl({ isFavorites: true }), [], 1, 'In PUBG: Favorites · 1 map'],
+    ['de', pl({ isQuick: true }), [], 0, 'In PUBG: Schnellsammlung · 0 Maps'],
+    ['de', pl({}), ['Zombie'], 2, 'In PUBG: Meine Liste · 2 Maps'],
+    ['de', null, ['', 'Zombie'], 2, 'In PUBG: Kategorien Ohne Kategorie + Zombie · 2 Maps'],
+    ['en', null, ['TDM'], 1, 'In PUBG: Category TDM · 1 map'],
+    ['en', null, [], 5, 'In PUBG: All maps · 5 maps'],
+  ])('%s %j %j', async (lang, playlist, cats, count, want) => {
+    await i18next.changeLanguage(lang);
+    expect(t('app.inPubg.label', { name: inPubgName(t, playlist, cats), count })).toBe(want);
   });
 });

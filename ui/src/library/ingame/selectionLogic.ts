@@ -2,7 +2,6 @@
 // so that the library sidebar, the toolbar and the header share them.
 import type { TFunction } from 'i18next';
 import type { Playlist, PlacementPreview, PubgSelection, SkippedMap } from '../../api/commands';
-import { activePlaylist, inPubgName, selectedCategories } from '../../shell/frameLogic';
 
 /** The fixed text of the live mark; it is not translated. */
 export const LIVE_MARK = 'IN PUBG';
@@ -20,6 +19,27 @@ export interface LiveState {
   liveCategories: string[];
   allLive: boolean;
   emptyActive: boolean;
+}
+
+export function activePlaylist(list: Playlist[] | null | undefined): Playlist | null {
+  return (Array.isArray(list) ? list.find((p) => p.active) : undefined) ?? null;
+}
+
+export function selectedCategories(sel: PubgSelection | null | undefined): string[] {
+  return sel && sel.kind === 'categories' && Array.isArray(sel.names) ? sel.names : [];
+}
+
+/** What lies in the game, by name: the live playlist, else the live categories, else all maps. */
+export function inPubgName(t: TFunction, playlist: Playlist | null, categories: string[]): string {
+  if (playlist) {
+    if (playlist.isFavorites) return t('playlists.favorites');
+    if (playlist.isQuick) return t('playlists.quick');
+    return playlist.name;
+  }
+  const names = categories.map((c) => (c === '' ? t('library.noCategory') : c));
+  if (names.length === 1) return t('categorySwitch.label', { name: names[0] });
+  if (names.length > 1) return t('categorySwitch.labelMany', { names: names.join(' + ') });
+  return t('library.sidebar.allMaps');
 }
 
 export function liveState(

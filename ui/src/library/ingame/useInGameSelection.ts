@@ -1,12 +1,10 @@
-// The state of the in-game selection: what the game sees now, the question
-// the confirmation dialog asks, and the outcome of the last selection command.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// One screen's part of the in-game selection: the question its confirmation
+// dialog asks and the outcome of its last selection command, beside what the
+// game sees now (the frame's one in-game state).
+import { useCallback, useRef, useState } from 'react';
 import {
   collectionMissing,
-  getPubgSelection,
-  listPlaylists,
   previewCategories,
-  previewPlacement,
   previewSelection,
   selectCategories,
   selectPlaylist,
@@ -15,7 +13,8 @@ import {
   type PubgSelection,
   type SkippedMap,
 } from '../../api/commands';
-import { liveState, type Ask, type LiveState } from './selectionLogic';
+import { useInGameState } from './inGameState';
+import type { Ask, LiveState } from './selectionLogic';
 
 export interface Asked {
   ask: Ask;
@@ -44,48 +43,19 @@ function text(e: unknown): string {
 }
 
 /**
- * One instance per screen. `refreshKey` reloads the state whenever it changes;
+ * One instance per screen that asks (the header's drop-down, the library tab);
  * `onChanged` runs after a selection command succeeded.
  */
-export function useInGameSelection(refreshKey: unknown, onChanged?: () => void): InGameSelection {
-  const [playlists, setPlaylists] = useState<Playlist[]>([]);
-  const [selection, setSelection] = useState<PubgSelection | null>(null);
-  const [preview, setPreview] = useState<PlacementPreview | null>(null);
+export function useInGameSelection(onChanged?: () => void): InGameSelection {
+  const { playlists, selection, preview, live, reload } = useInGameState();
   const [asked, setAsked] = useState<Asked | null>(null);
   const [skipped, setSkipped] = useState<SkippedMap[]>([]);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const askSeq = useRef(0);
-  const rounds = useRef({ playlists: 0, selection: 0, preview: 0 });
   const changedRef = useRef(onChanged);
   changedRef.current = onChanged;
-
-  const reload = useCallback(() => {
-    const r = rounds.current;
-    const p = ++r.playlists;
-    const s = ++r.selection;
-    const v = ++r.preview;
-    listPlaylists().then(
-      (list) => p === r.playlists && setPlaylists(Array.isArray(list) ? list : []),
-      (e) => console.warn('In-PUBG-Auswahl, Playlists:', e),
-    );
-    getPubgSelection().then(
-      (sel) => s === r.selection && setSelection(sel ?? null),
-      (e) => console.warn('In-PUBG-Auswahl:', e),
-    );
-    previewPlacement().then(
-      (pv) => v === r.preview && setPreview(pv ?? null),
-      (e) => {
-        if (v === r.preview) setPreview(null);
-        console.warn('In-PUBG-Vorschau:', e);
-      },
-    );
-  }, []);
-
-  useEffect(() => {
-    reload();
-  }, [refreshKey, reload]);
 
   const open = useCallback((ask: Ask) => {
     const seq = ++askSeq.current;
@@ -141,8 +111,6 @@ export function useInGameSelection(refreshKey: unknown, onChanged?: () => void):
       setBusy(false);
     }
   }, [asked, reload]);
-
-  const live = useMemo(() => liveState(playlists, selection, preview), [playlists, selection, preview]);
 
   return { playlists, selection, preview, live, asked, skipped, error, busy, reload, open, close, confirm };
 }

@@ -137,7 +137,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const data = useLibraryDataBound(active, reloadKey, onCountChange);
   const { maps: loaded, categories } = data;
   const maps = loaded ?? [];
-  const ingame = useInGameSelection(reloadKey, () => {
+  const ingame = useInGameSelection(() => {
     void data.load();
     onUgcChanged();
   });
