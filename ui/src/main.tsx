@@ -6,7 +6,7 @@ import './styles/theme.css';
 import './styles/app.css';
 import './styles/setup.css';
 import { App } from './shell/App';
-import { bootInterface } from './shell/language';
+import { bootInterface } from './shell/bootInterface';
 import { carrierConfig } from './api/config';
 
 // Take the launch token out of the address before the first call.

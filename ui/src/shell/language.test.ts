@@ -3,16 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
 import { resetCarrierConfig } from '../api/config';
 import { Failure, fakeCore } from '../test/fakeCore';
-import {
-  applyUiState,
-  bootInterface,
-  languageChoice,
-  resolveLanguage,
-  setLanguageChoice,
-  snapshotUiState,
-  startLanguageBridge,
-  takeRestoredUiState,
-} from './language';
+import { languageChoice, resolveLanguage, setLanguageChoice, startLanguageBridge } from './language';
 
 beforeEach(() => {
   window.localStorage.clear();
@@ -61,60 +52,7 @@ describe('language choice', () => {
   });
 });
 
-describe('interface-state snapshot', () => {
-  it('holds only the keys of this program', () => {
-    window.localStorage.setItem('vantrel.language', 'de');
-    window.localStorage.setItem('pugc-palette', 'vikendi');
-    window.localStorage.setItem('other.app', 'x');
-    window.localStorage.setItem('Pugc-upper', 'no');
-    expect(JSON.parse(snapshotUiState()!)).toEqual({ 'vantrel.language': 'de', 'pugc-palette': 'vikendi' });
-  });
-
-  it.each(['not json', '[1,2]', 'null', '"text"', '42', 'true'])('refuses %j and leaves storage alone', (text) => {
-    window.localStorage.setItem('pugc-palette', 'vikendi');
-    expect(applyUiState(text)).toBe(false);
-    expect(window.localStorage.getItem('pugc-palette')).toBe('vikendi');
-  });
-
-  it('replaces the covered keys whole, writing only text members of covered names', () => {
-    window.localStorage.setItem('vantrel.language', 'de');
-    window.localStorage.setItem('pugc.cardTitle', 'overlay');
-    window.localStorage.setItem('other.app', 'kept');
-    const ok = applyUiState(
-      JSON.stringify({ 'pugc-palette': 'vikendi', 'pugc.cardTitle': 3, 'foreign.key': 'x', 'pugc.libraryView': '{"a":1}' }),
-    );
-    expect(ok).toBe(true);
-    const all = Object.fromEntries(Object.entries(window.localStorage));
-    expect(all).toEqual({ 'pugc-palette': 'vikendi', 'pugc.libraryView': '{"a":1}', 'other.app': 'kept' });
-  });
-
-  it('round-trips', () => {
-    window.localStorage.setItem('pugc-palette', 'vikendi');
-    window.localStorage.setItem('vantrel.language', 'en');
-    const snap = snapshotUiState()!;
-    window.localStorage.clear();
-    expect(applyUiState(snap)).toBe(true);
-    expect(snapshotUiState()).toBe(snap);
-  });
-});
-
-describe('restored state and the language bridge', () => {
-  it.each([
-    [null, false],
-    ['', false],
-    ['[]', false],
-    ['{"pugc-palette":"vikendi"}', true],
-  ])('take_restored_ui answering %j gives %s', async (answer, want) => {
-    fakeCore({ take_restored_ui: answer });
-    expect(await takeRestoredUiState()).toBe(want);
-  });
-
-  it('a failed take_restored_ui gives false', async () => {
-    fakeCore({ take_restored_ui: new Failure('kaputt') });
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    expect(await takeRestoredUiState()).toBe(false);
-  });
-
+describe('the language bridge', () => {
   it('sends the language once at start and once per change, always de or en', async () => {
     const core = fakeCore({ set_language: null });
     const stop = await startLanguageBridge();
@@ -132,35 +70,5 @@ describe('restored state and the language bridge', () => {
     const stop = await startLanguageBridge();
     stop();
     expect(warn).toHaveBeenCalledWith(expect.stringMatching(/:$/), 'unsupported language: x');
-  });
-});
-
-describe('bootInterface', () => {
-  it('applies a restored state without a language, then sends the preferred language before mounting', async () => {
-    window.localStorage.setItem('vantrel.language', 'de');
-    await i18next.changeLanguage('de');
-    const order: string[] = [];
-    fakeCore({
-      take_restored_ui: () => {
-        order.push('take_restored_ui');
-        return '{"pugc-palette":"vikendi"}';
-      },
-      set_language: (args: { language: string }) => {
-        order.push(`set_language ${args.language}`);
-        return null;
-      },
-    });
-    await bootInterface(() => order.push('mount'));
-    expect(order).toEqual(['take_restored_ui', 'set_language en', 'mount']);
-    expect(window.localStorage.getItem('vantrel.language')).toBeNull();
-    expect(window.localStorage.getItem('pugc-palette')).toBe('vikendi');
-  });
-
-  it('mounts also when every call fails', async () => {
-    fakeCore({});
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const mount = vi.fn();
-    await bootInterface(mount);
-    expect(mount).toHaveBeenCalledOnce();
   });
 });
