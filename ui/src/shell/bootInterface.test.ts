@@ -1,18 +1,11 @@
 import i18next from 'i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import '../i18n';
-import { resetCarrierConfig } from '../api/config';
+import { freshPageEachTest } from '../test/freshPage';
 import { fakeCore } from '../test/fakeCore';
 import { bootInterface } from './bootInterface';
 
-beforeEach(() => {
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  vi.unstubAllGlobals();
-  resetCarrierConfig();
-  await i18next.changeLanguage('en');
-});
+freshPageEachTest();
 
 describe('bootInterface', () => {
   it('applies a restored state without a language, then sends the preferred language before mounting', async () => {

@@ -1,18 +1,10 @@
-import i18next from 'i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import '../i18n';
-import { resetCarrierConfig } from '../api/config';
+import { freshPageEachTest } from '../test/freshPage';
 import { Failure, fakeCore } from '../test/fakeCore';
 import { applyUiState, snapshotUiState, takeRestoredUiState } from './uiState';
 
-beforeEach(() => {
-  window.localStorage.clear();
-});
-afterEach(async () => {
-  vi.unstubAllGlobals();
-  resetCarrierConfig();
-  await i18next.changeLanguage('en');
-});
+freshPageEachTest();
 
 describe('interface-state snapshot', () => {
   it('holds only the keys of this program', () => {
