@@ -3,6 +3,7 @@ import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
 import type { Screenshot } from '../api/commands';
+import { resetCarrierConfig } from '../api/config';
 import { Failure, fakeCore } from '../test/fakeCore';
 import { ImagesManager } from './ImagesManager';
 
@@ -140,6 +141,19 @@ describe('the pictures strip', () => {
     const call = core.calls.find((c) => c.name === 'add_screenshot_bytes')!;
     expect(call.headers).toMatchObject({ 'map-id': '42', 'image-origin': 'external', 'Content-Type': 'application/octet-stream' });
     expect(new Uint8Array(await (call.body as Blob).arrayBuffer())).toEqual(new Uint8Array([137, 80]));
+  });
+
+  it("in the window, where a pasted image comes without a file item, takes the window's clipboard image", async () => {
+    const core = fakeCore({ list_screenshots: [], add_screenshot_bytes: 3, 'plugin:clipboard|read_image': new Uint8Array([137, 80, 78, 71]).buffer });
+    resetCarrierConfig({ mode: 'window', ipcBase: 'http://core/ipc', assetBase: 'http://core/asset', token: '' });
+    render(<ImagesManager mapId={42} onTitleChanged={() => undefined} />);
+    const paste = new Event('paste', { bubbles: true, cancelable: true });
+    Object.defineProperty(paste, 'clipboardData', { value: { types: [], items: [] } });
+    document.body.dispatchEvent(paste);
+    await waitFor(() => expect(core.names()).toContain('add_screenshot_bytes'));
+    const call = core.calls.find((c) => c.name === 'add_screenshot_bytes')!;
+    expect(call.headers).toMatchObject({ 'map-id': '42', 'image-origin': 'external' });
+    expect(new Uint8Array(await (call.body as Blob).arrayBuffer())).toEqual(new Uint8Array([137, 80, 78, 71]));
   });
 
   it('places the add buttons on the host element', async () => {

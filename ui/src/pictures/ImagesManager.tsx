@@ -16,7 +16,7 @@ import {
   type Screenshot,
 } from '../api/commands';
 import { assetUrl } from '../api/invoke';
-import { openDialog } from '../api/shell';
+import { openDialog, readClipboardImage } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { useWindowDrops } from '../inbox/useWindowDrops';
 import { errorText } from '../library/tab/actions';
@@ -117,17 +117,27 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
 
   useEffect(() => {
     if (pickerOpen) return;
-    const onPaste = (e: ClipboardEvent) => {
-      const files = pastedImages(e.target, e.clipboardData);
-      if (files.length === 0) return;
-      e.preventDefault();
-      void act(() =>
+    const addPasted = (files: Blob[]) =>
+      act(() =>
         addInTurn(
           files,
           async (f) => addScreenshotBytes(mapRef.current, await f.arrayBuffer(), 'external'),
-          (f) => f.name || t('images.image'),
+          (f) => (f instanceof File && f.name) || t('images.image'),
           t,
         ),
+      );
+    const onPaste = (e: ClipboardEvent) => {
+      const files = pastedImages(e.target, e.clipboardData);
+      if (files === null) return;
+      if (files.length > 0) {
+        e.preventDefault();
+        void addPasted(files);
+        return;
+      }
+      // The window's web view offers a pasted image as no file: the window reads it.
+      readClipboardImage().then(
+        (png) => png && png.byteLength > 0 && void addPasted([new Blob([png], { type: 'image/png' })]),
+        (err) => setError(errorText(err)),
       );
     };
     window.addEventListener('paste', onPaste);

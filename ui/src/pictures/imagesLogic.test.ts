@@ -82,17 +82,18 @@ describe('what a paste offers', () => {
   const plain = document.createElement('div');
 
   it.each([
-    ['text into the name field', input, clipboard(['text/plain'], [{ type: 'image/png', name: 'a.png' }]), []],
-    ['text into a text area', area, clipboard(['text/plain'], []), []],
-    ['text into an editable element', editable, clipboard(['text/plain', 'text/html'], [{ type: 'image/png', name: 'a.png' }]), []],
+    ['text into the name field', input, clipboard(['text/plain'], [{ type: 'image/png', name: 'a.png' }]), null],
+    ['text into a text area', area, clipboard(['text/plain'], []), null],
+    ['text into an editable element', editable, clipboard(['text/plain', 'text/html'], [{ type: 'image/png', name: 'a.png' }]), null],
+    ['text elsewhere', plain, clipboard(['text/plain'], []), []],
     ['an image into the name field', input, clipboard([], [{ type: 'image/png', name: 'a.png' }]), ['a.png']],
     ['an image with text elsewhere', plain, clipboard(['text/plain'], [{ type: 'image/jpeg', name: 'b.jpg' }]), ['b.jpg']],
     ['files that are not images', plain, clipboard([], [{ type: 'application/pdf', name: 'c.pdf' }, { type: 'image/webp', name: '' }]), ['']],
   ])('%s', (_, target, data, names) => {
-    expect(pastedImages(target, data).map((f) => f.name)).toEqual(names);
+    expect(pastedImages(target, data)?.map((f) => f.name) ?? null).toEqual(names);
   });
 
   it('offers nothing without clipboard data', () => {
-    expect(pastedImages(plain, null)).toEqual([]);
+    expect(pastedImages(plain, null)).toBeNull();
   });
 });

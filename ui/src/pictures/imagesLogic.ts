@@ -25,12 +25,12 @@ function isTextTarget(target: EventTarget | null): boolean {
 }
 
 /**
- * The image files a paste offers, or an empty list when it is none of the
+ * The image files a paste offers, or null when the paste is none of the
  * strip's business: plain text pasted into a field stays the field's.
  */
-export function pastedImages(target: EventTarget | null, data: DataTransfer | null): File[] {
-  if (!data) return [];
-  if (isTextTarget(target) && Array.from(data.types).includes('text/plain')) return [];
+export function pastedImages(target: EventTarget | null, data: DataTransfer | null): File[] | null {
+  if (!data) return null;
+  if (isTextTarget(target) && Array.from(data.types).includes('text/plain')) return null;
   const files: File[] = [];
   for (const item of Array.from(data.items)) {
     if (item.kind !== 'file' || !item.type.startsWith('image/')) continue;
