@@ -426,7 +426,6 @@ describe('the Steam picker', () => {
         const w = window as unknown as { listed: number; firstTile: number };
         return w.firstTile - w.listed;
       });
-      expect(await picker.locator('.steam-tile').count()).toBe(PERF_SHOTS);
 
       await page.evaluate(() => ((window as unknown as { scrolling: boolean }).scrolling = true));
       const body = picker.locator('.steam-body');
@@ -441,6 +440,8 @@ describe('the Steam picker', () => {
         w.scrolling = false;
         return w.longest;
       });
+      // Every tile is drawn by now, a slice at a time.
+      await expect.poll(() => picker.locator('.steam-tile').count(), { timeout: 20_000 }).toBe(PERF_SHOTS);
       console.log(
         `steam picker, ${PERF_SHOTS} shots: first tiles ${first.toFixed(0)} ms after the listing (goal < 300 ms); ` +
           `longest task while scrolling ${longest > 0 ? `${longest.toFixed(0)} ms` : 'under 50 ms (no long task)'} (goal < 50 ms); ` +

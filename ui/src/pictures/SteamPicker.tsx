@@ -2,7 +2,8 @@
 // folder, grouped by day, newest first; the chosen ones are copied to the map
 // in the order they were picked. It lies above the edit dialog and takes
 // Escape before the dialog's own listener can see it.
-import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { TFunction } from 'i18next';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import {
@@ -17,7 +18,7 @@ import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { errorText } from '../library/tab/actions';
 import { SteamThumb } from './SteamThumb';
-import { groupShotsByDay, tileTime } from './steamDays';
+import { groupShotsByDay, tileTime, type DayGroup } from './steamDays';
 import { importFailureText, keepSelectable, toggleShot } from './steamLogic';
 import './pictures.css';
 
@@ -30,7 +31,14 @@ export interface SteamPickerProps {
   now?: Date;
 }
 
+// Tiles are drawn in slices: the first at once, the rest a slice per turn of
+// the event loop, so that 5,000 shots neither hold up the first view nor a
+// scroll for long.
+const FIRST_TILES = 60;
+const MORE_TILES = 80;
+
 interface TileProps {
+  t: TFunction;
   shot: SteamShotEntry;
   /** Place in the selection counted from 1; 0 when not selected. */
   position: number;
@@ -38,8 +46,8 @@ interface TileProps {
   onToggle: (shot: SteamShotEntry) => void;
 }
 
-const SteamTile = memo(function SteamTile({ shot, position, busy, onToggle }: TileProps) {
-  const { t } = useTranslation();
+// The texts come from the picker: thousands of tiles need no language listener each.
+const SteamTile = memo(function SteamTile({ t, shot, position, busy, onToggle }: TileProps) {
   const time = tileTime(shot.takenAt);
   const label = t('steam.tile', { name: shot.name, time }) + (shot.alreadyAdded ? t('steam.tileAdded') : '');
   return (
@@ -52,13 +60,45 @@ const SteamTile = memo(function SteamTile({ shot, position, busy, onToggle }: Ti
       disabled={shot.alreadyAdded || busy}
       onClick={() => onToggle(shot)}
     >
-      <SteamThumb id={shot.id} name={shot.name} />
+      <SteamThumb id={shot.id} name={shot.name} noPreview={t('steam.noPreview')} />
       <span className="steam-tile-time">{time}</span>
       {position > 0 && <span className="steam-tile-number">{position}</span>}
       {shot.alreadyAdded && <span className="steam-tile-added">{t('steam.added')}</span>}
     </button>
   );
 });
+
+interface DayProps extends Omit<TileProps, 'shot' | 'position'> {
+  heading: string;
+  shots: readonly SteamShotEntry[];
+  positions: ReadonlyMap<string, number>;
+}
+
+// A day whose tiles are all drawn keeps its props while later days are drawn.
+const SteamDay = memo(function SteamDay({ heading, shots, positions, ...tile }: DayProps) {
+  return (
+    <section className="steam-day" role="group" aria-label={heading}>
+      <h3 className="steam-day-head">{heading}</h3>
+      <div className="steam-grid">
+        {shots.map((s) => (
+          <SteamTile key={s.id} {...tile} shot={s} position={positions.get(s.id) ?? 0} />
+        ))}
+      </div>
+    </section>
+  );
+});
+
+/** The days with at most `count` tiles in all; a day cut short gets a shorter list. */
+function drawnDays(groups: readonly DayGroup[], count: number): DayGroup[] {
+  const out: DayGroup[] = [];
+  let left = count;
+  for (const g of groups) {
+    if (left <= 0) break;
+    out.push(g.shots.length <= left ? g : { ...g, shots: g.shots.slice(0, left) });
+    left -= g.shots.length;
+  }
+  return out;
+}
 
 export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) {
   const { t, i18n } = useTranslation();
@@ -68,6 +108,15 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
   const [busy, setBusy] = useState(false);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  // How many tiles of which listing are drawn so far.
+  const [drawn, setDrawn] = useState<{ of: SteamListing | null; count: number }>({ of: null, count: FIRST_TILES });
+  const tileCount = drawn.of === listing ? drawn.count : FIRST_TILES;
+  const total = listing?.shots.length ?? 0;
+  useEffect(() => {
+    if (!listing || tileCount >= total) return;
+    const next = setTimeout(() => setDrawn({ of: listing, count: tileCount + MORE_TILES }), 0);
+    return () => clearTimeout(next);
+  }, [listing, tileCount, total]);
 
   const load = useCallback(async () => {
     try {
@@ -146,7 +195,9 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
 
   const shots = listing?.shots ?? [];
   const hasShots = !!listing?.found && shots.length > 0;
-  const positions = new Map(selection.map((id, i) => [id, i + 1]));
+  const positions = useMemo(() => new Map(selection.map((id, i) => [id, i + 1])), [selection]);
+  const lang = i18n.language;
+  const days = useMemo(() => groupShotsByDay(listing?.shots ?? [], now ?? new Date(), lang), [listing, now, lang]);
   const chooseButton = (
     <button type="button" className="btn btn-small" disabled={busy} onClick={() => void chooseFolder()}>
       {t('steam.chooseFolder')}
@@ -173,19 +224,11 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
       </div>
     );
   } else {
-    const groups = groupShotsByDay(shots, now ?? new Date(), i18n.language);
     body = (
       <>
         {listing.truncated && <p className="dim">{t('steam.truncated')}</p>}
-        {groups.map((g) => (
-          <section key={g.key} className="steam-day" role="group" aria-label={g.heading}>
-            <h3 className="steam-day-head">{g.heading}</h3>
-            <div className="steam-grid">
-              {g.shots.map((s) => (
-                <SteamTile key={s.id} shot={s} position={positions.get(s.id) ?? 0} busy={busy} onToggle={onToggle} />
-              ))}
-            </div>
-          </section>
+        {drawnDays(days, tileCount).map((g) => (
+          <SteamDay key={g.key} heading={g.heading} shots={g.shots} positions={positions} t={t} busy={busy} onToggle={onToggle} />
         ))}
       </>
     );

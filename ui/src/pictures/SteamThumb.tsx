@@ -1,14 +1,19 @@
 // The preview of one Steam tile: asked for through the shared preview queue
 // while the tile is near the viewport, released as soon as it leaves.
 import { memo, useEffect, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
 import { getSteamPreview } from '../api/commands';
 import { useInView } from './inView';
 import { previewQueue } from './previewQueue';
 import { previewType } from './steamLogic';
 
-export const SteamThumb = memo(function SteamThumb({ id, name }: { id: string; name: string }) {
-  const { t } = useTranslation();
+export interface SteamThumbProps {
+  id: string;
+  name: string;
+  /** The text shown when the preview failed. */
+  noPreview: string;
+}
+
+export const SteamThumb = memo(function SteamThumb({ id, name, noPreview }: SteamThumbProps) {
   const ref = useRef<HTMLDivElement>(null);
   const visible = useInView(ref);
   const [url, setUrl] = useState<string | null>(null);
@@ -42,7 +47,7 @@ export const SteamThumb = memo(function SteamThumb({ id, name }: { id: string; n
       {url ? (
         <img src={url} alt="" decoding="async" />
       ) : (
-        failed && <span className="steam-thumb-none">{t('steam.noPreview')}</span>
+        failed && <span className="steam-thumb-none">{noPreview}</span>
       )}
     </div>
   );
