@@ -8,10 +8,22 @@
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
-import type { Browser, Locator, Page, Request, Route } from 'playwright-core';
+import type { Browser, Locator, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { dayLabel } from '../src/pictures/steamDays';
-import { callCore, launchBrowser, mapBytes, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import {
+  callCore,
+  drag,
+  launchBrowser,
+  mapBytes,
+  openPage,
+  OUTPUT_DIR,
+  scriptFolderDialog,
+  startCore,
+  unexpectedErrors,
+  waitFor,
+  type Core,
+} from './harness';
 
 const WIDE = { width: 1440, height: 900 };
 const SMALL = { width: 800, height: 600 };
@@ -124,33 +136,11 @@ const mapId = async (file: string) =>
   ((await callCore(core, 'list_local_maps')).body as { id: number; filename: string }[]).find((m) => m.filename === file)!.id;
 const pictures = async (id: number) => (await callCore(core, 'list_screenshots', { mapId: id })).body as Shot[];
 
-async function waitFor(cond: () => Promise<boolean>, what: string) {
-  for (let i = 0; i < 100; i++) {
-    if (await cond()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
 async function shotSmall(page: Page, name: string) {
   await page.setViewportSize(SMALL);
   await page.waitForTimeout(250);
   await page.screenshot({ path: join(OUTPUT_DIR, `${name}.png`) });
   await page.setViewportSize(WIDE);
-}
-
-const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
-/** Answers the shell's open dialog with the next answer; keeps what it was asked. */
-async function scriptDialog(page: Page, answers: unknown[]) {
-  const asked: unknown[] = [];
-  await page.route(
-    (url) => url.pathname === DIALOG_OPEN,
-    async (route: Route, request: Request) => {
-      asked.push(request.postDataJSON());
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
-    },
-  );
-  return asked;
 }
 
 /** Holds each preview request a little and notes how many were under way at once. */
@@ -174,16 +164,6 @@ async function countPreviews(page: Page) {
     },
   );
   return seen;
-}
-
-async function drag(page: Page, kind: 'enter' | 'drop' | 'leave', paths: string[] = []) {
-  await page.evaluate(
-    ([type, p]) => {
-      const detail = type === 'vantrel:drag-leave' ? {} : { paths: p, position: { x: 100, y: 100 } };
-      window.dispatchEvent(new CustomEvent(type as string, { detail }));
-    },
-    [`vantrel:drag-${kind}`, paths] as const,
-  );
 }
 
 /** A paste as the browser dispatches it: an image file or a text, on the focused element. */
@@ -211,7 +191,7 @@ describe('the pictures strip', () => {
     const { context, page, consoleErrors } = await openPage(browser, core, 'en-GB', WIDE);
     try {
       const id = await mapId('Alpha.pugc');
-      const asked = await scriptDialog(page, [[join(images, 'one.png'), join(images, 'two.jpg')]]);
+      const asked = await scriptFolderDialog(page, [[join(images, 'one.png'), join(images, 'two.jpg')]]);
       await openEdit(page, 'Alpha', 'Edit …');
       const dlg = page.getByRole('dialog', { name: /^Edit: / });
       const strip = dlg.getByRole('region', { name: 'Images' });
@@ -318,6 +298,9 @@ describe('the Steam picker', () => {
       await added.waitFor();
       expect(await added.isDisabled()).toBe(true);
       expect(await picker.getByText('already with this map', { exact: true }).count()).toBe(3);
+      await picker.getByRole('button', { name: new RegExp(`^${newestFirst[1].name}, `) }).click();
+      await expect.poll(() => picker.locator('.steam-thumb img').count()).toBe(plan.shots.length);
+      await shotSmall(page, 'steam-picker-added-en');
 
       // Escape closes the picker, not the edit dialog below it.
       await page.keyboard.press('Escape');
@@ -340,7 +323,7 @@ describe('the Steam picker', () => {
     for (const f of ['one.png', 'two.jpg']) await callCore(core, 'add_screenshot_file', { mapId: charlie, path: join(images, f), origin: 'external' });
     const { context, page, consoleErrors } = await openPage(browser, core, 'de-DE', WIDE);
     try {
-      await scriptDialog(page, [empty, chosen]);
+      await scriptFolderDialog(page, [empty, chosen]);
       await openEdit(page, 'Charlie', 'Bearbeiten …');
       const dlg = page.getByRole('dialog', { name: /^Bearbeiten: / });
       await dlg.getByRole('button', { name: 'Aus Steam wählen' }).click();

@@ -19,6 +19,7 @@ import { assetUrl } from '../api/invoke';
 import { openDialog, readClipboardImage } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { useWindowDrops } from '../inbox/useWindowDrops';
+import { useBusyAction } from '../library/dialogs/useBusyAction';
 import { errorText } from '../library/tab/actions';
 import { addInTurn, byId, fileNameOf, IMAGE_EXTENSIONS, imagePaths, pastedImages, primaryPath, removeStep } from './imagesLogic';
 import { SteamPicker } from './SteamPicker';
@@ -41,10 +42,9 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
   const { t } = useTranslation();
   const [list, setList] = useState<Screenshot[]>([]);
   const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(setError);
   const [marked, setMarked] = useState<number | null>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
-  const busyRef = useRef(false);
   const mapRef = useRef(mapId);
   mapRef.current = mapId;
   const listRef = useRef(list);
@@ -63,29 +63,29 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
     };
   }, [mapId]);
 
-  /** One action: its failure shows; the list is loaded again in every case. */
-  const act = useCallback(async (action: () => Promise<unknown>) => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    try {
-      await action();
-    } catch (e) {
-      setError(errorText(e));
-    }
-    let shown = listRef.current;
-    try {
-      shown = (await listScreenshots(mapRef.current)) ?? [];
-      setList(shown);
-    } catch (e) {
-      setError(errorText(e));
-    }
-    titleRef.current(primaryPath(shown));
-    busyRef.current = false;
-    setBusy(false);
-    setMarked(null);
-  }, []);
+  /** One action at a time: its failure shows; the list is loaded again in every case. */
+  const act = useCallback(
+    (action: () => Promise<unknown>) =>
+      run(
+        async () => {
+          try {
+            await action();
+          } catch (e) {
+            setError(errorText(e));
+          }
+          let shown = listRef.current;
+          try {
+            shown = (await listScreenshots(mapRef.current)) ?? [];
+            setList(shown);
+          } catch (e) {
+            setError(errorText(e));
+          }
+          titleRef.current(primaryPath(shown));
+        },
+        () => setMarked(null),
+      ),
+    [run],
+  );
 
   const addFiles = useCallback(
     (paths: string[]) =>

@@ -16,6 +16,7 @@ import {
 import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
+import { useBusyAction } from '../library/dialogs/useBusyAction';
 import { errorText } from '../library/tab/actions';
 import { SteamThumb } from './SteamThumb';
 import { groupShotsByDay, tileTime, type DayGroup } from './steamDays';
@@ -105,7 +106,7 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
   const [listing, setListing] = useState<SteamListing | null>(null);
   const [error, setError] = useState('');
   const [selection, setSelection] = useState<string[]>([]);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusyAction(setError);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
   // How many tiles of which listing are drawn so far.
@@ -147,19 +148,12 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
 
   const onToggle = useCallback((shot: SteamShotEntry) => setSelection((sel) => toggleShot(sel, shot)), []);
 
-  const storeFolder = async (path: string | null) => {
-    setBusy(true);
-    setError('');
-    try {
+  const storeFolder = (path: string | null) =>
+    run(async () => {
       await setSteamFolder(path);
       setSelection([]);
       await load();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const chooseFolder = async () => {
     let picked: string | string[] | null;
@@ -172,11 +166,9 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
     if (typeof picked === 'string') await storeFolder(picked);
   };
 
-  const add = async () => {
-    if (selection.length === 0) return;
-    setBusy(true);
-    setError('');
-    try {
+  const add = () =>
+    run(async () => {
+      if (selection.length === 0) return;
       const result = await addSteamScreenshots(mapId, selection);
       if (result.added > 0) onAdded();
       if (result.failed.length === 0) {
@@ -186,12 +178,7 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
       setError(importFailureText(result, selection.length, t));
       setSelection([]);
       await load();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const shots = listing?.shots ?? [];
   const hasShots = !!listing?.found && shots.length > 0;
@@ -236,7 +223,7 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
 
   return createPortal(
     <Modal label={t('images.fromSteam')} onClose={onClose} className="steam-sheet" backdropClassName="steam-layer">
-      <header className="steam-head">
+      <header className="modal-header steam-head">
         <h2>{t('images.fromSteam')}</h2>
         <button type="button" className="btn btn-small" onClick={onClose}>
           {t('common.close')}
@@ -246,7 +233,7 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
         {error && <ErrorNotice message={error} />}
         {body}
       </div>
-      <footer className="steam-foot">
+      <footer className="modal-footer">
         <div className="steam-foot-side">
           {hasShots && (
             <button type="button" className="btn btn-small" disabled={busy} onClick={() => void chooseFolder()}>
