@@ -18,7 +18,7 @@ TEST(WindowPolicy, GrantsTheOperationsOfTheInterface) {
         "plugin:window|toggle_maximize", "plugin:window|internal_toggle_maximize", "plugin:window|close",
         "plugin:window|start_dragging", "plugin:window|is_fullscreen", "plugin:window|set_fullscreen",
         "plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:opener|open_url",
-        "plugin:opener|reveal_item_in_dir"}) {
+        "plugin:opener|reveal_item_in_dir", "plugin:clipboard|read_image"}) {
     EXPECT_TRUE(granted_op(name).has_value()) << name;
   }
   EXPECT_EQ(granted_op("plugin:window|set_fullscreen"), ShellOp::WindowSetFullscreen);
@@ -28,7 +28,7 @@ TEST(WindowPolicy, RefusesEveryOtherShellOperation) {
   for (const char* name :
        {"plugin:window|set_title", "plugin:window|set_size", "plugin:window|set_decorations",
         "plugin:window|create", "plugin:webview|create_webview", "plugin:webview|internal_toggle_devtools",
-        "plugin:opener|open_path", "plugin:window|Minimize", "plugin:window|minimize ", "plugin:window|",
+        "plugin:opener|open_path", "plugin:clipboard|read_text", "plugin:clipboard|write_image", "plugin:window|Minimize", "plugin:window|minimize ", "plugin:window|",
         "plugin:", "plugin:event|listen", "plugin:app|version|x"}) {
     EXPECT_FALSE(granted_op(name).has_value()) << name;
   }

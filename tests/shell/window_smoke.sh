@@ -2,7 +2,8 @@
 # Window smoke test: starts vantrel under Xvfb on temporary folders and passes
 # when the window opened undecorated at 1280x800, loaded the page, answered a
 # command through its ipc scheme, granted the page one shell operation and
-# refused another with the access policy's text, took a screenshot and closed
+# refused another with the access policy's text, passed a pasted image to the
+# page through its clipboard operation, took a screenshot and closed
 # with exit code 0; then starts it once more on the same folders and finds the
 # page's local storage as the first run left it.
 # Usage: window_smoke.sh <vantrel> [folder for the screenshot]
@@ -56,6 +57,10 @@ has '"after_shrink":{"height":600,"width":800}' || fail "the window could be mad
 has '"x":160' && has '"y":100' || fail "the window is not centred"
 has '"screenshot":true' && [ -s "$tmp/probe/window.png" ] || fail "no screenshot"
 has '"storage_before":""' || fail "the first run found local storage that was not empty"
+# A copied image pasted with Ctrl+V reaches the page's paste event, and the
+# window hands the clipboard's image over as PNG bytes.
+has '"paste":{' || fail "the paste of an image did not reach the page"
+has '"read":{"png":true,"status":200,"type":"image/png"}' || fail "the window did not give the clipboard's image as PNG"
 if [ -n "$shots" ]; then
   mkdir -p "$shots" && cp "$tmp/probe/window.png" "$shots/window.png"
 fi

@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, waitFor, type Core } from './harness';
 
 const WIDE = { width: 1440, height: 900 };
 const SMALL = { width: 800, height: 600 };
@@ -43,14 +43,6 @@ afterAll(async () => {
 const maps = async () => (await callCore(core, 'list_local_maps')).body as M[];
 const byName = async (part: string) => (await maps()).find((m) => m.filename.includes(part))!;
 const card = (page: Page, title: string) => page.locator(`.map-card[aria-label^="${title}"]`);
-
-async function waitFor(cond: () => Promise<boolean>, what: string) {
-  for (let i = 0; i < 100; i++) {
-    if (await cond()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 /** A screenshot of the open dialog at 800×600, then back to the wide window. */
 async function shotSmall(page: Page, name: string) {

@@ -205,8 +205,8 @@ export function unexpectedErrors(errors: string[], refused: string[] = []): stri
 
 const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
 
-/** Answers the shell's folder dialog with the next of `answers`, and keeps the options it was called with. */
-export async function scriptFolderDialog(page: Page, answers: (string | null)[]) {
+/** Answers the shell's open dialog with the next of `answers` (a folder, files, or null), and keeps the options it was called with. */
+export async function scriptFolderDialog(page: Page, answers: (string | string[] | null)[]) {
   const asked: unknown[] = [];
   await page.route(
     (url) => url.pathname === DIALOG_OPEN,
@@ -231,4 +231,24 @@ export async function coreWithLibrary(): Promise<Core> {
   const scanned = await callCore(c, 'rescan_library');
   if (scanned.status !== 200) throw new Error(`rescan_library: ${JSON.stringify(scanned.body)}`);
   return c;
+}
+
+/** Polls `cond` every 100 ms for up to 10 s. */
+export async function waitFor(cond: () => Promise<boolean>, what: string) {
+  for (let i = 0; i < 100; i++) {
+    if (await cond()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** The window's drag events, as the window dispatches them. */
+export async function drag(page: Page, kind: 'enter' | 'drop' | 'leave', paths: string[] = []) {
+  await page.evaluate(
+    ([type, p]) => {
+      const detail = type === 'vantrel:drag-leave' ? {} : { paths: p, position: { x: 100, y: 100 } };
+      window.dispatchEvent(new CustomEvent(type as string, { detail }));
+    },
+    [`vantrel:drag-${kind}`, paths] as const,
+  );
 }

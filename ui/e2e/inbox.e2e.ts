@@ -12,6 +12,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import {
   callCore,
   coreWithLibrary,
+  drag,
   launchBrowser,
   mapBytes,
   openPage,
@@ -131,17 +132,6 @@ async function openInbox(c: Core, lang: Lang, viewport = SMALL) {
 const card = (page: Page, filename: string) =>
   page.locator('.inbox-card', { has: page.getByRole('heading', { name: filename, exact: true }) });
 const inboxCount = (page: Page) => page.getByRole('tab', { name: /^Inbox/ }).locator('.tab-count');
-
-/** The window's drag events, as the window dispatches them. */
-async function drag(page: Page, kind: 'enter' | 'drop' | 'leave', paths: string[] = []) {
-  await page.evaluate(
-    ([type, p]) => {
-      const detail = type === 'vantrel:drag-leave' ? {} : { paths: p, position: { x: 100, y: 100 } };
-      window.dispatchEvent(new CustomEvent(type as string, { detail }));
-    },
-    [`vantrel:drag-${kind}`, paths] as const,
-  );
-}
 
 describe('the inbox tab', () => {
   it.each(['de', 'en'] as const)('lists, copies drops and deletes an orphan info (%s)', async (lang) => {

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, waitFor, type Core } from './harness';
 
 const COUNT = 300;
 // Wide enough for the sidebar to start open.
@@ -48,14 +48,6 @@ async function byFile(i: number): Promise<M> {
 }
 const card = (page: Page, i: number) => page.locator(`.map-card[aria-label^="Map ${String(i).padStart(3, '0')}"]`);
 const shot = (page: Page, name: string) => page.screenshot({ path: join(OUTPUT_DIR, `${name}.png`) });
-
-async function waitFor(cond: () => Promise<boolean>, what: string) {
-  for (let i = 0; i < 100; i++) {
-    if (await cond()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 describe('library tab', () => {
   it('finds, filters, sorts and selects; the menu acts on one and on many maps', async () => {

@@ -8,8 +8,9 @@ namespace vantrel::shell {
 namespace {
 
 // Sorted by name, so that a lookup is a binary search.
-constexpr std::array<std::pair<std::string_view, ShellOp>, 15> kGranted{{
+constexpr std::array<std::pair<std::string_view, ShellOp>, 16> kGranted{{
     {"plugin:app|version", ShellOp::AppVersion},
+    {"plugin:clipboard|read_image", ShellOp::ClipboardReadImage},
     {"plugin:dialog|message", ShellOp::DialogMessage},
     {"plugin:dialog|open", ShellOp::DialogOpen},
     {"plugin:dialog|save", ShellOp::DialogSave},

@@ -10,6 +10,7 @@ namespace vantrel::shell {
 
 enum class ShellOp {
   AppVersion,
+  ClipboardReadImage,
   WindowIsDecorated,
   WindowIsMaximized,
   WindowIsFullscreen,

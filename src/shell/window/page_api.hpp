@@ -27,6 +27,8 @@
 //                          buttons?: "Ok"|"OkCancel"} → bool (true: OK)
 //   plugin:opener|open_url {url}         → null (http, https, mailto, tel only)
 //   plugin:opener|reveal_item_in_dir {path} → null (the file manager shows it)
+//   plugin:clipboard|read_image          → the clipboard's image as PNG bytes
+//                                          (image/png), or null without one
 // Any other `plugin:` name answers 400 "Command <name> not allowed by ACL".
 //
 // Events, dispatched on `window` as CustomEvent with the payload in `detail`

@@ -51,6 +51,8 @@ struct Probe {
   int width = 0, height = 0;
   json commands = json::array();
   std::string uri;
+  // What the page's paste event offered after the image paste of the check.
+  json paste;
 };
 
 std::optional<Probe> g_probe;
@@ -64,8 +66,13 @@ void probe_note_answer(const std::string& command, const Response& res) {
   json entry{{"command", command}, {"status", status}};
   // The shell's own answers are short texts; they show the access policy at work.
   if (is_plugin_call(command)) {
-    json answer = json::parse(res.body, nullptr, false);
-    entry["answer"] = answer.is_discarded() ? json(res.body) : answer;
+    auto type = res.headers.find("content-type");
+    if (type != res.headers.end() && type->second != "application/json") {
+      entry["answer_bytes"] = res.body.size();  // raw bytes (the clipboard's image) need not be text
+    } else {
+      json answer = json::parse(res.body, nullptr, false);
+      entry["answer"] = answer.is_discarded() ? json(res.body) : answer;
+    }
   }
   p.commands.push_back(std::move(entry));
   if (!p.loaded && p.commands.size() == 1) p.mark("first answer");
@@ -108,6 +115,7 @@ void probe_write(bool picture) {
               {"first_answer_ns", p.first_answer_ns},
               {"phases", p.phases},
               {"storage_before", p.storage_before ? json(*p.storage_before) : json()},
+              {"paste", p.paste},
               {"screenshot", picture},
               {"decorated", static_cast<bool>(gtk_window_get_decorated(g_shell->window))},
               {"width", w},
@@ -127,11 +135,92 @@ void probe_write(bool picture) {
   gtk_window_close(g_shell->window);
 }
 
+// The paste check: an image put on the clipboard through GTK and pasted with
+// Ctrl+V, as the user does. The page notes what its paste event offered
+// (WebKitGTK gives no file item for an image) and what the window's
+// clipboard operation answers, which the pictures strip falls back on; the
+// report carries both.
+constexpr const char* kPasteListener =
+    "window.__probePaste=null;addEventListener('paste',async e=>{const d=e.clipboardData;"
+    "const seen={target:e.target&&e.target.nodeName,types:[...d.types],"
+    "items:[...d.items].map(i=>i.kind+':'+i.type)};"
+    "try{const r=await fetch('ipc://localhost/'+encodeURIComponent('plugin:clipboard|read_image'),"
+    "{method:'POST',headers:{'Content-Type':'application/json'},body:'{}'});"
+    "const b=new Uint8Array(await r.arrayBuffer());"
+    "seen.read={status:r.status,type:r.headers.get('content-type'),"
+    "png:b.length>8&&[137,80,78,71,13,10,26,10].every((x,i)=>b[i]===x)}}"
+    "catch(err){seen.read={error:String(err)}}window.__probePaste=seen},{once:true});";
+
+void send_ctrl_v() {
+  GtkWidget* view = GTK_WIDGET(g_shell->view);
+  gtk_widget_grab_focus(view);
+  GdkWindow* target = gtk_widget_get_window(view);
+  if (!target) return;
+  GdkDisplay* display = gdk_window_get_display(target);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(target));
+    ev->key.send_event = TRUE;
+    ev->key.time = GDK_CURRENT_TIME;
+    ev->key.state = GDK_CONTROL_MASK;
+    ev->key.keyval = GDK_KEY_v;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_v, &keys, &count) && count > 0) {
+      ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      ev->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+}
+
+void probe_snapshot();
+
+void probe_paste() {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 16, 9);
+  gdk_pixbuf_fill(pixbuf, 0x2f7fbfff);
+  gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixbuf);
+  g_object_unref(pixbuf);
+  webkit_web_view_evaluate_javascript(
+      g_shell->view, kPasteListener, -1, nullptr, nullptr, nullptr,
+      [](GObject*, GAsyncResult*, gpointer) {
+        send_ctrl_v();
+        g_timeout_add(
+            1500,
+            [](gpointer) -> gboolean {
+              webkit_web_view_evaluate_javascript(
+                  g_shell->view, "JSON.stringify(window.__probePaste)", -1, nullptr, nullptr, nullptr,
+                  [](GObject* source, GAsyncResult* result, gpointer) {
+                    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                    if (value && jsc_value_is_string(value)) {
+                      gchar* text = jsc_value_to_string(value);
+                      g_probe->paste = json::parse(text, nullptr, false);
+                      if (g_probe->paste.is_discarded()) g_probe->paste = nullptr;
+                      g_free(text);
+                    }
+                    if (value) g_object_unref(value);
+                    probe_snapshot();
+                  },
+                  nullptr);
+              return G_SOURCE_REMOVE;
+            },
+            nullptr);
+      },
+      nullptr);
+}
+
 void probe_finish() {
   if (g_probe->quick) {
     probe_write(false);
     return;
   }
+  probe_paste();
+}
+
+void probe_snapshot() {
   webkit_web_view_get_snapshot(
       g_shell->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {

@@ -122,6 +122,39 @@ void run_message_dialog(Respond respond, const MessageOptions& options) {
   gtk_widget_show(dialog);
 }
 
+// The clipboard's image as PNG bytes, or null when it holds none. WebKitGTK
+// hands a pasted image to the page's paste event without any file item, so
+// the pictures strip asks the window for it.
+void read_clipboard_image(Respond respond) {
+  struct Ctx {
+    Respond respond;
+  };
+  gtk_clipboard_request_image(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+      [](GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
+        auto* c = static_cast<Ctx*>(data);
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        GError* error = nullptr;
+        if (!pixbuf) {
+          c->respond(json_answer(nullptr));
+        } else if (!gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr)) {
+          c->respond(error_answer(std::string(tr("Das Bild der Zwischenablage ließ sich nicht lesen: ",
+                                     "The clipboard's image could not be read: ")) +
+                                  (error ? error->message : "?")));
+          if (error) g_error_free(error);
+        } else {
+          Response r;
+          r.headers["content-type"] = "image/png";
+          r.body.assign(buffer, size);
+          c->respond(std::move(r));
+        }
+        g_free(buffer);
+        delete c;
+      },
+      new Ctx{std::move(respond)});
+}
+
 void start_dragging() {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(g_shell->window));
   if (!gdk_window) return;
@@ -160,6 +193,9 @@ bool handle_shell_op(const std::string& command, Request& request, Respond& resp
   switch (*op) {
     case ShellOp::AppVersion:
       respond(json_answer(app_version()));
+      return true;
+    case ShellOp::ClipboardReadImage:
+      read_clipboard_image(std::move(respond));
       return true;
     case ShellOp::WindowIsDecorated:
       respond(json_answer(static_cast<bool>(gtk_window_get_decorated(win))));

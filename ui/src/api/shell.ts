@@ -21,6 +21,7 @@ export const SHELL_CALLS = {
   dialogOpen: 'plugin:dialog|open',
   dialogSave: 'plugin:dialog|save',
   dialogMessage: 'plugin:dialog|message',
+  readClipboardImage: 'plugin:clipboard|read_image',
 } as const;
 
 const inWindow = (): boolean => carrierConfig().mode === 'window';
@@ -127,4 +128,14 @@ export async function messageDialog(
   options: { title?: string; kind?: 'info' | 'warning' | 'error' } = {},
 ): Promise<void> {
   await invokeCommand(SHELL_CALLS.dialogMessage, { message, ...options });
+}
+
+/**
+ * The clipboard's image as PNG bytes, or null without one. The window's web
+ * view gives a pasted image no file item in the paste event, so the window
+ * reads it; a browser tab (serve mode) gives the file item itself.
+ */
+export async function readClipboardImage(): Promise<ArrayBuffer | null> {
+  if (!inWindow()) return null;
+  return invokeCommand<ArrayBuffer | null>(SHELL_CALLS.readClipboardImage);
 }

@@ -10,13 +10,15 @@ export interface ModalProps {
   className?: string;
   /** Whether a click on the backdrop closes the sheet (default true). */
   backdropCloses?: boolean;
+  /** A class of the backdrop's own, for a layer above other sheets. */
+  backdropClassName?: string;
   children: ReactNode;
 }
 
 // The open sheets in the order they opened; the last one owns Escape.
 const openSheets: object[] = [];
 
-export function Modal({ label, onClose, className, backdropCloses = true, children }: ModalProps) {
+export function Modal({ label, onClose, className, backdropCloses = true, backdropClassName, children }: ModalProps) {
   const pressedOnBackdrop = useRef(false);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
@@ -38,7 +40,7 @@ export function Modal({ label, onClose, className, backdropCloses = true, childr
 
   return (
     <div
-      className="modal-backdrop"
+      className={`modal-backdrop${backdropClassName ? ` ${backdropClassName}` : ''}`}
       onMouseDown={(e) => {
         pressedOnBackdrop.current = e.target === e.currentTarget;
       }}

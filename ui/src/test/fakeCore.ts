@@ -41,6 +41,10 @@ export function fakeCore(answers: Record<string, Answer> = {}) {
     if (value instanceof Failure) {
       return new Response(JSON.stringify(value.text), { status: 400, headers: { 'content-type': 'application/json' } });
     }
+    // Raw answers (a preview, the clipboard's image) come as bytes.
+    if (value instanceof ArrayBuffer) {
+      return new Response(value, { status: 200, headers: { 'content-type': 'application/octet-stream' } });
+    }
     return new Response(JSON.stringify(value ?? null), { status: 200, headers: { 'content-type': 'application/json' } });
   });
   vi.stubGlobal('fetch', fetchMock);

@@ -24,6 +24,7 @@ describe('saving in the edit dialog', () => {
       list_categories: [],
       list_map_versions: [],
       list_filename_history: [],
+      list_screenshots: [],
       preview_map_name: 'Arena - Bob.pugc',
       preview_rename_map: () => ({ currentFilename: 'Arena.pugc', proposedFilename: saved ? 'Arena - Bob.pugc' : 'Arena.pugc', changes: saved, conflict: null }),
       update_map_metadata: () => {

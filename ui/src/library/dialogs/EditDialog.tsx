@@ -21,6 +21,7 @@ import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import { formatSize } from '../../common/format';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
+import { ImagesManager } from '../../pictures/ImagesManager';
 import { errorText } from '../tab/actions';
 import { cardTitle } from '../tab/mapView';
 import { AUTO_CHOICE, NONE_CHOICE } from './choices';
@@ -70,6 +71,9 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const [proposal, setProposal] = useState(map.proposedFilename);
   const installed = map.status === 'installed';
   const previewSeq = useRef(0);
+  // The stage shows the title picture the pictures strip reports; the strip puts its add buttons on it.
+  const [titlePath, setTitlePath] = useState(map.thumbnailPath);
+  const [stage, setStage] = useState<HTMLDivElement | null>(null);
 
   useEffect(() => {
     listCategories().then(setCategories, () => setCategories([]));
@@ -150,7 +154,9 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const shownCategory =
     form.choice === AUTO_CHOICE ? map.detectedCategory : form.choice === NONE_CHOICE ? null : form.choice;
   const category = categories.find((c) => c.name.toLowerCase() === (shownCategory ?? '').toLowerCase()) ?? null;
-  const thumb = map.thumbnailPath && !SCHEME.test(map.thumbnailPath) ? assetUrl(map.thumbnailPath) : null;
+  const thumb = titlePath && !SCHEME.test(titlePath) ? assetUrl(titlePath) : null;
+  // The stored fit belongs to the title picture the dialog opened with.
+  const thumbFit = titlePath === map.thumbnailPath ? map.thumbnailFit : null;
   const link = sourceLinkKind(form.sourceUrl, t);
   const search = link.kind === 'none' ? modSiteSearchLink(form.name || map.filename) : null;
   const inPlaylists = playlists.filter((p) => !p.isFavorites && p.mapIds.includes(map.id));
@@ -198,9 +204,9 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
         {error && <ErrorNotice message={error} />}
         <div className="edit-top">
           <div className="edit-media">
-            <div className="map-pic">
+            <div className="map-pic" ref={setStage}>
               {thumb ? (
-                <img src={thumb} alt="" className={map.thumbnailFit === 'whole' ? 'fit-whole' : 'fit-fill'} />
+                <img src={thumb} alt="" className={thumbFit === 'whole' ? 'fit-whole' : 'fit-fill'} />
               ) : (
                 <div className="map-placeholder" data-key={category?.builtinKey ?? 'none'} />
               )}
@@ -208,7 +214,14 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
             <span className="chip" style={category ? { borderColor: category.color } : undefined}>
               {shownCategory ?? t('library.noCategory')}
             </span>
-            {/* Place of the pictures strip: it comes with the map's pictures. */}
+            <ImagesManager
+              mapId={map.id}
+              buttonsTarget={stage}
+              onTitleChanged={(path) => {
+                setTitlePath(path);
+                onChanged();
+              }}
+            />
           </div>
           <div className="edit-fields">
             <label className="field">
