@@ -3,6 +3,7 @@
 // Callers handle rejections themselves (as a rule: ErrorNotice).
 // The wrappers of the language and backup commands sit in shell/language.ts;
 // each screen's subsystem adds its own wrappers here.
+import type { MapRecord as FullMapRecord } from './dialogCommands';
 import { invokeCommand } from './invoke';
 
 export type StartupProblemKind = 'failed' | 'tooNew' | 'moveFailed';
@@ -385,6 +386,8 @@ export interface DeleteOutcome {
 }
 
 export const listLocalMaps = () => invokeCommand<LocalMap[]>('list_local_maps');
+/** The same listing with every field of the record, for a screen that writes a map's fields back. */
+export const listMapRecords = () => invokeCommand<FullMapRecord[]>('list_local_maps');
 export const listCategories = () => invokeCommand<Category[]>('list_categories');
 export const reorderCategories = (ids: number[]) => invokeCommand<null>('reorder_categories', { ids });
 export const setMapCategory = (ids: number[], choice: CategoryChoice) =>
