@@ -68,6 +68,28 @@ describe('FillInfosDialog', () => {
     expect(core.names().length).toBe(polls);
   });
 
+  it('drops a poll that answers after the dialog moved on to the next map', async () => {
+    let release!: (list: InfoFileEntry[]) => void;
+    const held = new Promise<InfoFileEntry[]>((r) => (release = r));
+    let calls = 0;
+    fakeCore(
+      base({
+        list_local_maps: [arena, { ...arena, id: 8, filename: 'Bravo.pugc', displayName: 'Bravo' }],
+        list_inbox_infos: () => (++calls === 1 ? [] : held),
+      }),
+    );
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} pollMs={10} />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Search on CurseForge' }));
+    await screen.findByRole('status');
+    await waitFor(() => expect(calls).toBeGreaterThan(1));
+    fireEvent.click(screen.getByRole('button', { name: 'Skip' }));
+    await screen.findByText(/Map 2 of 2/);
+    release([entry('/in/new.json', 'New.')]);
+    await new Promise((r) => setTimeout(r, 30));
+    expect(screen.queryByRole('heading', { name: /^Take over from CurseForge/ })).toBeNull();
+    expect(screen.getByRole('heading', { name: 'Bravo' })).toBeTruthy();
+  });
+
   it('keeps the review and shows the core text when the update fails, and does not close while busy', async () => {
     let release!: () => void;
     const held = new Promise<void>((r) => (release = r));
@@ -98,6 +120,39 @@ describe('FillInfosDialog', () => {
     expect(screen.getByRole('heading', { name: 'Take over from CurseForge · Arena' })).toBeTruthy();
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows one map even when set aside, starts from a pasted info, writes in order and closes', async () => {
+    let saved = false;
+    const onClose = vi.fn();
+    const onChanged = vi.fn();
+    const core = fakeCore(
+      base({
+        list_local_maps: [arena, { ...arena, id: 8, filename: 'Other.pugc', displayName: 'Other' }],
+        get_fill_infos_not_found: [7],
+        preview_rename_map: () => ({ currentFilename: 'Arena.pugc', proposedFilename: saved ? 'Arena v2.pugc' : 'Arena.pugc', changes: saved, conflict: null }),
+        update_map_metadata: () => {
+          saved = true;
+          return null;
+        },
+        apply_rename_map: 'Arena v2.pugc',
+        delete_inbox_info: new Failure('gone'),
+      }),
+    );
+    const pasted = { ...entry('/in/pugc-info-arena.json', 'Run.'), mainFile: { id: 1, label: 'v2', name: 'Arena.pugc' } };
+    render(<FillInfosDialog onClose={onClose} onChanged={onChanged} only={7} pasted={pasted} />);
+    await screen.findByRole('heading', { name: 'Take over from CurseForge · Arena' });
+    expect(screen.queryByText(/Map 1 of/)).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Take over' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalledTimes(1));
+    const writes = ['preview_rename_map', 'update_map_metadata', 'apply_rename_map', 'delete_inbox_info', 'set_fill_infos_not_found'];
+    expect(core.names().filter((n) => writes.includes(n))).toEqual([
+      'preview_rename_map', 'update_map_metadata', 'preview_rename_map', 'apply_rename_map', 'delete_inbox_info',
+    ]);
+    expect(core.calls.find((c) => c.name === 'update_map_metadata')!.args).toMatchObject({
+      id: 7, update: { sourceUrl: pasted.url, summary: 'Run.', version: '2', displayName: 'Arena' },
+    });
+    expect(onChanged).toHaveBeenCalledTimes(1);
   });
 
   it('says so when a pasted text is no info', async () => {
