@@ -252,6 +252,7 @@ describe('the fill-infos dialog', () => {
       expect(await paste(page, 'just words')).toBe(false);
       expect(await dialog.getByRole('alert').count()).toBe(0);
       await dialog.getByRole('button', { name: tx.search, exact: true }).waitFor();
+      await shot('search');
       await dialog.getByRole('button', { name: tx.notThere }).click();
       await dialog.getByRole('heading', { name: tx.done, exact: true }).waitFor();
       await dialog.getByText(tx.doneLead, { exact: true }).waitFor();
