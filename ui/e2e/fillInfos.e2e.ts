@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, mapBytes, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, launchBrowser, mapBytes, openPage, OUTPUT_DIR, pasteText, startCore, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 // One poll is 1,500 ms; the review must be there within one more.
@@ -144,17 +144,6 @@ async function openAssistant(page: Page, lang: Lang): Promise<Locator> {
   return dialog;
 }
 
-/** A paste on the focused element, as the browser dispatches it; tells whether the page took it. */
-async function paste(page: Page, text: string) {
-  return page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    const e = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-    (document.activeElement ?? document.body).dispatchEvent(e);
-    return e.defaultPrevented;
-  }, text);
-}
-
 const checked = (dialog: Locator, name: string) => dialog.getByRole('checkbox', { name, exact: true }).isChecked();
 
 describe('the fill-infos dialog', () => {
@@ -240,7 +229,7 @@ describe('the fill-infos dialog', () => {
       // and the map, still without a text, is set aside.
       const bravoText = infoText({ slug: 'bravo', title: 'Bravo' });
       writeFileSync(inbox('pugc-info-bravo.json'), bravoText);
-      expect(await paste(page, bravoText)).toBe(true);
+      expect(await pasteText(page, bravoText)).toBe(true);
       await dialog.getByText(tx.fromPage('Bravo'), { exact: true }).waitFor();
       expect(await checked(dialog, tx.field.sourceUrl)).toBe(true);
       await dialog.getByRole('button', { name: tx.apply, exact: true }).click();
@@ -249,7 +238,7 @@ describe('the fill-infos dialog', () => {
       expect((await byFile(core, 'Bravo.pugc')).sourceUrl).toBe(`${SECTION}bravo`);
 
       // Charlie: a paste without bookmarklet text is left alone; then it is not on CurseForge.
-      expect(await paste(page, 'just words')).toBe(false);
+      expect(await pasteText(page, 'just words')).toBe(false);
       expect(await dialog.getByRole('alert').count()).toBe(0);
       await dialog.getByRole('button', { name: tx.search, exact: true }).waitFor();
       await shot('search');

@@ -23,6 +23,7 @@ import {
 import { applyRenameMap, previewRenameMap, updateMapMetadata } from '../api/dialogCommands';
 import { openUrl } from '../api/shell';
 import { errorMessage } from '../inbox/useInboxData';
+import { useBusyAction } from '../library/dialogs/useBusyAction';
 import {
   buildQueue,
   firstUnseen,
@@ -69,14 +70,13 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
   const [galleryOn, setGalleryOn] = useState(false);
   const [pictures, setPictures] = useState(0);
   const [filled, setFilled] = useState(0);
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  const { busy, busyRef, run } = useBusyAction(setError);
   const [hint, setHint] = useState('');
   const [helperOpen, setHelperOpen] = useState(false);
 
   const alive = useRef(true);
   const step = useRef(0);
-  const busyRef = useRef(false);
   // The info files that lay in the inbox before a page was opened, and those
   // used or turned down since: none of them is taken for a map again.
   const seen = useRef(new Set<string>());
@@ -207,22 +207,6 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
       }
     }
     if (current(mine) && phase !== 'waiting') moveTo('waiting');
-  };
-
-  /** Runs one action that changes the library; the buttons wait for it. */
-  const run = async (action: () => Promise<void>) => {
-    if (busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    setError('');
-    try {
-      await action();
-    } catch (e) {
-      if (alive.current) setError(errorMessage(e));
-    } finally {
-      busyRef.current = false;
-      if (alive.current) setBusy(false);
-    }
   };
 
   const goOn = () => {
