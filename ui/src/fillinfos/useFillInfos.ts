@@ -120,7 +120,8 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
     }
   };
 
-  const load = useCallback(async () => {
+  /** The opening's load starts from the pasted info; a reload after bringing maps back does not. */
+  const load = useCallback(async (withPasted: boolean) => {
     const [maps, categories, marked, gallery] = await Promise.all([
       listMapRecords(),
       listCategories(),
@@ -134,12 +135,12 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
     setInfo(null);
     setRows([]);
     moveTo('map', 0);
-    if (pasted && queue.length > 0) beginReview(queue[0], pastedEntry(pasted), categories, gallery);
+    if (withPasted && pasted && queue.length > 0) beginReview(queue[0], pastedEntry(pasted), categories, gallery);
     // Loaded once per opening and again after bringing maps back; the props are the opening's.
   }, []);
 
   useEffect(() => {
-    load().catch((e) => alive.current && setError(errorMessage(e)));
+    load(true).catch((e) => alive.current && setError(errorMessage(e)));
   }, [load]);
 
   const rememberListed = async () => {
@@ -295,7 +296,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
   const bringBack = () =>
     run(async () => {
       for (const id of notFound) await setFillInfosNotFound(id, false);
-      await load();
+      await load(false);
     });
 
   const toggle = (key: RowKey) =>
