@@ -155,6 +155,32 @@ describe('FillInfosDialog', () => {
     expect(onChanged).toHaveBeenCalledTimes(1);
   });
 
+  it('offers the page images where the gallery can be downloaded, and says how many failed', async () => {
+    const core = fakeCore(
+      base({
+        list_local_maps: [arena, { ...arena, id: 8, filename: 'Bravo.pugc', displayName: 'Bravo' }],
+        gallery_available: true,
+        pugc_info_from_text: { ...entry('', 'Run.'), path: null, images: ['https://media.forgecdn.net/attachments/1/2/a.png', 'https://media.forgecdn.net/attachments/1/2/b.png'] },
+        list_screenshots: [{ id: 1 }],
+        preview_rename_map: { currentFilename: 'Arena.pugc', proposedFilename: 'Arena.pugc', changes: false, conflict: null },
+        update_map_metadata: null,
+        download_gallery: { added: 1, failed: 1 },
+      }),
+    );
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
+    await screen.findByRole('button', { name: 'Search on CurseForge' });
+    paste('{"pugcInfo":1}');
+    await screen.findByText('1 own image');
+    expect(screen.getByTitle('They go after the map’s images; if it has none yet, the first becomes the title image.').textContent).toBe('2 images');
+    expect(screen.getByLabelText('Images')).toHaveProperty('checked', true);
+    fireEvent.click(screen.getByRole('button', { name: 'Take over' }));
+    await screen.findByText('1 image could not be loaded.');
+    expect(core.calls.find((c) => c.name === 'download_gallery')!.args).toEqual({
+      mapId: 7, urls: ['https://media.forgecdn.net/attachments/1/2/a.png', 'https://media.forgecdn.net/attachments/1/2/b.png'],
+    });
+    expect(screen.getByRole('heading', { name: 'Bravo' })).toBeTruthy();
+  });
+
   it('says so when a pasted text is no info', async () => {
     fakeCore(base({ pugc_info_from_text: null }));
     render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
