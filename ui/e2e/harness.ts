@@ -218,6 +218,17 @@ export async function scriptFolderDialog(page: Page, answers: (string | string[]
   return asked;
 }
 
+/** A paste of text on the focused element, as the browser dispatches it; tells whether the page took it. */
+export async function pasteText(page: Page, text: string): Promise<boolean> {
+  return page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    const e = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+    (document.activeElement ?? document.body).dispatchEvent(e);
+    return e.defaultPrevented;
+  }, text);
+}
+
 /** A few bytes that stand for a map file, different for each name. */
 export const mapBytes = (name: string) => Buffer.from(`fake map ${name}\n`.repeat(64));
 

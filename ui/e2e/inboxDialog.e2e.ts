@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page, Request } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, coreWithLibrary, launchBrowser, mapBytes, openPage, OUTPUT_DIR, unexpectedErrors, type Core } from './harness';
+import { callCore, coreWithLibrary, launchBrowser, mapBytes, openPage, OUTPUT_DIR, pasteText, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 const POLL_WAIT = 7_000;
@@ -130,17 +130,6 @@ async function openDialog(page: Page, lang: Lang, filename: string) {
   return dialog;
 }
 
-/** A paste on the focused element, as the browser dispatches it. */
-async function paste(page: Page, text: string) {
-  return page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    const e = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
-    (document.activeElement ?? document.body).dispatchEvent(e);
-    return e.defaultPrevented;
-  }, text);
-}
-
 /** The take-over requests the page sends. */
 function takeOvers(page: Page) {
   const sent: unknown[] = [];
@@ -189,9 +178,9 @@ describe('the inbox file dialog', () => {
 
       // A paste without bookmarklet text stays with the field; one with it fills the fields.
       await field(tx.creator).focus();
-      expect(await paste(page, 'just words')).toBe(false);
+      expect(await pasteText(page, 'just words')).toBe(false);
       expect(await dialog.getByRole('alert').count()).toBe(0);
-      expect(await paste(page, infoText('pasted', 'Pasted Map - Ana', 'Ana', 42, 'v9'))).toBe(true);
+      expect(await pasteText(page, infoText('pasted', 'Pasted Map - Ana', 'Ana', 42, 'v9'))).toBe(true);
       await expect.poll(() => field(tx.mapName).inputValue()).toBe('Pasted Map');
       expect(await field(tx.creator).inputValue()).toBe('Ana');
       expect(await field(tx.info).locator('option:checked').textContent()).toBe(tx.pasted);

@@ -27,7 +27,6 @@ import type {
   InboxFolderInfo,
   InboxNameProposal,
   InfoFileEntry,
-  LocalMap,
   NameOverride,
   PlacementPreview,
   Playlist,
@@ -104,7 +103,7 @@ export interface CommandMap {
   list_inbox_collections: { args: undefined; result: InboxCollection[] };
   list_inbox_files: { args: undefined; result: InboxFile[] };
   list_inbox_infos: { args: undefined; result: InfoFileEntry[] };
-  list_local_maps: { args: undefined; result: LocalMap[] };
+  list_local_maps: { args: undefined; result: FullMapRecord[] };
   list_map_versions: { args: { mapId: number }; result: MapVersion[] | null };
   list_playlists: { args: undefined; result: Playlist[] };
   list_screenshots: { args: { mapId: number }; result: Screenshot[] };

@@ -389,7 +389,9 @@ export interface DeleteOutcome {
   problems: string[];
 }
 
-export const listLocalMaps = () => callCommand('list_local_maps');
+export const listLocalMaps = (): Promise<LocalMap[]> => callCommand('list_local_maps');
+/** The same listing with every field of the record, for a screen that writes a map's fields back. */
+export const listMapRecords = () => callCommand('list_local_maps');
 export const listCategories = () => callCommand('list_categories');
 export const reorderCategories = (ids: number[]) => callCommand('reorder_categories', { ids });
 export const setMapCategory = (ids: number[], choice: CategoryChoice) =>

@@ -82,12 +82,28 @@ export async function appVersion(): Promise<string> {
   return invokeCommand<string>(SHELL_CALLS.version);
 }
 
-/** Opens a web or mail address in the user's browser (the core checks the scheme). */
+const OPENABLE_SCHEMES = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+
+/** Whether the opener may hand an address to the browser: the schemes the window's opener allows. */
+export function openableUrl(url: string): boolean {
+  try {
+    return OPENABLE_SCHEMES.has(new URL(url).protocol);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Opens a web or mail address in the user's browser. The window's core checks
+ * the scheme; in serve mode the page checks the same list itself, so an
+ * address out of a map's data can never run as a script of the page.
+ */
 export async function openUrl(url: string): Promise<void> {
   if (inWindow()) {
     await invokeCommand(SHELL_CALLS.openUrl, { url });
     return;
   }
+  if (!openableUrl(url)) throw new Error(`Not allowed to open url ${url}`);
   window.open(url, '_blank', 'noopener,noreferrer');
 }
 

@@ -31,9 +31,8 @@ export function CleanupWizard(_props: { onClose: () => void; onChanged: () => vo
   return null;
 }
 
-export function FillInfosDialog(_props: { onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export type { FillInfosDialogProps } from '../fillinfos/FillInfosDialog';
+export { FillInfosDialog } from '../fillinfos/FillInfosDialog';
 
 export interface AboutDialogProps {
   version: string;
