@@ -6,8 +6,8 @@
 // the catalog (scan_read_ahead.cpp), the hashing threads (scan_hashing.cpp),
 // the batches (scan_batch.cpp), the direct write of a new map
 // (scan_new_map.cpp), the root, archive and standby passes
-// (scan_passes.cpp), the origin read (scan_origin.cpp), and the run of them
-// (scan.cpp).
+// (scan_passes.cpp), the origin read (scan_origin.cpp), the look for a
+// renamed map (renamed_map.cpp), and the run of them (scan.cpp).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
