@@ -8,21 +8,16 @@
 //       done by a plain loop of rename(2) (goal: within 3x).
 // The data live in a temporary folder beside the system's temporary files
 // (VT_BENCH_DIR overrides it), removed at the end, also on failure or Ctrl-C.
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
 #include "library/placement.hpp"
@@ -31,7 +26,12 @@
 
 using namespace vantrel;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ::bench::Clock;
+using ::bench::fail;
+using ::bench::must;
+using ::bench::seconds_since;
+using ::bench::time_command;
+using ::bench::verdict;
 
 namespace {
 
@@ -40,77 +40,12 @@ constexpr std::size_t kBigSize = 4u << 20;
 constexpr int kSmall = 5000;
 constexpr int kParked = 1000;  // maps of the category that the selection leaves out
 
-fs::path g_dir;  // removed at exit
-
-void cleanup() {
-  if (g_dir.empty()) return;
-  std::error_code ec;
-  fs::remove_all(g_dir, ec);
-  g_dir.clear();
-}
-
-extern "C" void on_signal(int sig) {
-  cleanup();
-  std::_Exit(128 + sig);
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "%s\n", what.c_str());
-  std::exit(1);  // runs cleanup through atexit
-}
-
-template <class T>
-T must(Result<T> r) {
-  if (!r) fail(r.error().debug());
-  return std::move(r).value();
-}
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// Cheap distinct content: xorshift words seeded by the file number.
-void write_file(const fs::path& p, std::size_t size, uint64_t seed) {
-  std::vector<uint64_t> buf((size + 7) / 8);
-  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-  for (auto& w : buf) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    w = x;
-  }
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(size));
-  if (!out) fail("cannot write " + p.string());
-}
-
-// Runs a shell command over the file list (NUL separated) and returns the
-// seconds it took; the command's output is discarded.
-double time_command(const std::string& cmd) {
-  auto t = Clock::now();
-  int rc = std::system(cmd.c_str());
-  double s = seconds_since(t);
-  if (rc != 0) fail("command failed: " + cmd);
-  return s;
-}
-
-const char* verdict(bool met) { return met ? "met" : "missed"; }
-
 }  // namespace
 
 int main() {
-  fs::path base = std::getenv("VT_BENCH_DIR") ? fs::path(std::getenv("VT_BENCH_DIR")) : fs::temp_directory_path();
-  struct statvfs vfs {};
-  if (::statvfs(base.c_str(), &vfs) != 0) fail("cannot read free space of " + base.string());
   const uint64_t need = static_cast<uint64_t>(kBig) * kBigSize + (uint64_t{256} << 20);
-  const uint64_t avail = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-  if (avail < need) fail("not enough free space in " + base.string() + " (" + std::to_string(avail >> 20) +
-                         " MiB free, " + std::to_string(need >> 20) + " MiB needed)");
-
-  g_dir = base / ("vantrel-scan-bench-" + std::to_string(::getpid()));
-  std::atexit(cleanup);
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-  std::signal(SIGHUP, on_signal);
-  const fs::path ugc = g_dir / "ugc";
+  const fs::path dir = ::bench::make_scratch("vantrel-scan-bench", need);
+  const fs::path ugc = dir / "ugc";
   fs::create_directories(ugc / placement::kStandby);
 
   // Names: the first kParked maps are RACE maps, the rest TDM maps; every
@@ -125,18 +60,18 @@ int main() {
     bool is_big = big < kBig && (i % 11 == 0 || kBig - big >= kBig + kSmall - i);
     std::size_t size = is_big ? kBigSize : 4096 + static_cast<std::size_t>(i % 61) * 1024;
     if (is_big) ++big;
-    write_file(ugc / name, size, static_cast<uint64_t>(i) + 1);
+    ::bench::write_random_file(ugc / name, size, static_cast<uint64_t>(i) + 1);
     names.push_back(name);
     if (is_race) race.push_back(name);
   }
   {
-    std::ofstream list(g_dir / "files.lst", std::ios::binary);
+    std::ofstream list(dir / "files.lst", std::ios::binary);
     for (const auto& n : names) list << (ugc / n).string() << '\0';
   }
   std::printf("data: %d files of 4 MiB + %d small ones in %s (made in %.1f s)\n", big,
               static_cast<int>(names.size()) - big, ugc.c_str(), seconds_since(t0));
 
-  const std::string list = "'" + (g_dir / "files.lst").string() + "'";
+  const std::string list = "'" + (dir / "files.lst").string() + "'";
   // Warm the page cache the same way for every reader.
   time_command("xargs -0 cat < " + list + " > /dev/null");
 
@@ -146,7 +81,7 @@ int main() {
   const std::string parallel = "xargs -0 -P" + std::to_string(threads) + " -n 64 ";
   double sha256sum = time_command(parallel + "sha256sum < " + list + " > /dev/null");
   double openssl = time_command(parallel + "openssl dgst -sha256 < " + list + " > /dev/null");
-  auto d = must(db::Db::open(g_dir / "catalog.db"));
+  auto d = must(db::Db::open(dir / "catalog.db"));
   auto t = Clock::now();
   uint64_t count = must(scanner::scan_ugc_folder(*d, ugc));
   double first = seconds_since(t);

@@ -25,26 +25,21 @@ constexpr std::string_view kDash = " - ";
 
 ModeWords::ModeWords(const std::vector<std::string>& words) {
   keys_.reserve(words.size());
-  for (const auto& w : words) {
-    Key k{text::to_lower(w), 0};
-    k.chars = text::char_count(k.key);
-    k.key.append(kDash);
-    max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
-    first_bytes_.add(static_cast<unsigned char>(k.key[0]));
-    keys_.push_back(std::move(k));
-  }
+  for (const auto& w : words) add(w);
 }
 
 ModeWords::ModeWords(std::span<const std::string_view> words) {
   keys_.reserve(words.size());
-  for (auto w : words) {
-    Key k{text::to_lower(w), 0};
-    k.chars = text::char_count(k.key);
-    k.key.append(kDash);
-    max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
-    first_bytes_.add(static_cast<unsigned char>(k.key[0]));
-    keys_.push_back(std::move(k));
-  }
+  for (auto w : words) add(w);
+}
+
+void ModeWords::add(std::string_view word) {
+  Key k{text::to_lower(word), 0};
+  k.chars = text::char_count(k.key);
+  k.key.append(kDash);
+  max_key_bytes_ = std::max(max_key_bytes_, k.key.size());
+  first_bytes_.add(static_cast<unsigned char>(k.key[0]));
+  keys_.push_back(std::move(k));
 }
 
 const ModeWords& ModeWords::builtin() {

@@ -50,6 +50,8 @@ class ModeWords {
   const scan::ByteSet& first_bytes() const { return first_bytes_; }
 
  private:
+  void add(std::string_view word);
+
   std::vector<Key> keys_;
   std::size_t max_key_bytes_ = 0;
   scan::ByteSet first_bytes_;

@@ -9,8 +9,6 @@
 // The randomness is seeded; a failure names the seed. Set VANTREL_CRASH_SEED
 // to replay one, VANTREL_CRASH_ROUNDS for more rounds.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,11 +57,8 @@ TakeOverRequest request_for(const fs::path& file) {
   return r;
 }
 
-[[noreturn]] void child_main(const fs::path& catalog, const fs::path& ugc, const fs::path& inbox, uint64_t seed) {
-  ::alarm(30);  // never outlive a parent that died
-  auto opened = db::Db::open(catalog);
-  if (!opened) ::_exit(3);
-  std::unique_ptr<db::Db> db = std::move(opened).value();
+// Takes every inbox file in, then waits to be killed.
+[[noreturn]] void take_all(db::Db& db, const fs::path& ugc, const fs::path& inbox, std::mt19937_64& rng) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(inbox)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
@@ -71,37 +66,14 @@ TakeOverRequest request_for(const fs::path& file) {
   // A pause before a move or the final delete now and then, so that kills
   // land between the moves and the catalog's switch, and between its commit
   // and the delete, as often as elsewhere.
-  std::mt19937_64 rng(seed);
   auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
   for (const auto& f : files) {
     platform::testing::clear_failures();
     platform::testing::before_next(platform::testing::Op::Rename, pause, static_cast<int>(rng() % 3));
     platform::testing::before_next(platform::testing::Op::Unlink, pause);
-    (void)take_over_file(*db, request_for(f), ugc, folders);
+    (void)take_over_file(db, request_for(f), ugc, folders);
   }
   for (;;) ::pause();
-}
-
-// The file of every map row at its place with its content, and of every
-// kept version in _Archive.
-void expect_rows_name_their_files(db::Conn& c, const fs::path& ugc) {
-  auto rows = c.prepare("SELECT filename, file_hash, status, standby FROM maps");
-  ASSERT_TRUE(rows.ok());
-  EXPECT_TRUE(rows->each([&](db::Stmt& s) {
-                    fs::path folder = s.col_text(2) == "archived" ? ugc / "_Archive"
-                                      : s.col_int(3)              ? ugc / "_Standby"
-                                                                  : ugc;
-                    auto h = hash::hash_file(folder / s.col_text(0));
-                    if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(0);
-                  })
-                  .ok());
-  auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
-  ASSERT_TRUE(kept.ok());
-  EXPECT_TRUE(kept->each([&](db::Stmt& s) {
-                    auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
-                    if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
-                  })
-                  .ok());
 }
 
 TEST(TakeOverCrash, KilledTakeOversLoseAndDuplicateNothing) {
@@ -148,50 +120,33 @@ TEST(TakeOverCrash, KilledTakeOversLoseAndDuplicateNothing) {
     test::write_file(inbox / name, bytes_of(name));
   }
 
-  for (uint64_t round = 1; round <= rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) child_main(catalog, ugc, inbox, seed ^ (round * 0x9e3779b97f4a7c15ULL));
-    std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 30000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
-
-    auto db = open_catalog(catalog);
-    ASSERT_TRUE(db);
-    auto scanned = library::rescan(*db, ugc, tmp / "shots");
-    ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-    auto g = db->lock();
-    ASSERT_TRUE(g.ok());
-    db::Conn& c = g->conn();
-    EXPECT_EQ(c.query_text("PRAGMA quick_check").value_or("?"), "ok");
-
-    auto found = test::files_by_hash(ugc);
-    for (auto& [h, paths] : test::files_by_hash(inbox)) found[h].insert(found[h].end(), paths.begin(), paths.end());
-    for (const auto& h : originals) {
-      auto it = found.find(h);
-      std::size_t n = it == found.end() ? 0 : it->second.size();
-      if (n == 0) {
-        // Gone is right only for a version whose deletion was committed.
-        bool deleted = c.exists("SELECT 1 FROM map_versions WHERE file_hash = ?1 AND is_current = 0 AND "
-                                "stored_filename IS NULL",
-                                h)
-                           .value_or(false);
-        if (!deleted) ADD_FAILURE() << "a map file is gone: " << h;
-      } else if (n != 1) {
-        ADD_FAILURE() << "a map file is there " << n << " times: " << it->second.front();
-      }
-    }
-    for (const auto& [h, paths] : found)
-      if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
-    for (const auto& [h, paths] : found)
-      for (const auto& p : paths)
-        if (p.filename().string().front() == '.') ADD_FAILURE() << "left under a hidden name: " << p;
-    expect_rows_name_their_files(c, ugc);
-    if (HasFailure()) break;
-  }
+  test::killed_rounds(
+      catalog, ugc, tmp / "shots", {seed, rounds, 1000, 30000}, rng,
+      [&](db::Db& db, std::mt19937_64& r) { take_all(db, ugc, inbox, r); },
+      [&](db::Conn& c) {
+        auto found = test::files_by_hash(ugc);
+        for (auto& [h, paths] : test::files_by_hash(inbox)) found[h].insert(found[h].end(), paths.begin(), paths.end());
+        for (const auto& h : originals) {
+          auto it = found.find(h);
+          std::size_t n = it == found.end() ? 0 : it->second.size();
+          if (n == 0) {
+            // Gone is right only for a version whose deletion was committed.
+            bool deleted = c.exists("SELECT 1 FROM map_versions WHERE file_hash = ?1 AND is_current = 0 AND "
+                                    "stored_filename IS NULL",
+                                    h)
+                               .value_or(false);
+            if (!deleted) ADD_FAILURE() << "a map file is gone: " << h;
+          } else if (n != 1) {
+            ADD_FAILURE() << "a map file is there " << n << " times: " << it->second.front();
+          }
+        }
+        for (const auto& [h, paths] : found)
+          if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
+        for (const auto& [h, paths] : found)
+          for (const auto& p : paths)
+            if (p.filename().string().front() == '.') ADD_FAILURE() << "left under a hidden name: " << p;
+        test::expect_rows_at_their_places(c, ugc);
+      });
   // The child got through the files over the rounds.
   auto left = test::file_names_in(inbox);
   EXPECT_LT(left.size(), static_cast<std::size_t>(kFiles));

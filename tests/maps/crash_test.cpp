@@ -7,17 +7,12 @@
 // The randomness is seeded; a failure names the seed. Set VANTREL_CRASH_SEED
 // to replay one, VANTREL_CRASH_ROUNDS for more rounds.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/language.hpp"
@@ -79,67 +74,13 @@ void random_change(db::Db& db, const fs::path& ugc, std::mt19937_64& rng) {
   }
 }
 
-// Runs `rounds` rounds: a forked child runs `work` on its own catalog
-// handle until it is killed at a random moment; then a rescan, and `check`
-// on the healed library. Stops at the first round that fails.
-template <class Work, class Check>
-void killed_rounds(const fs::path& catalog, const fs::path& ugc, const fs::path& pictures, uint64_t seed,
-                   uint64_t rounds, std::mt19937_64& rng, Work&& work, Check&& check) {
-  uint64_t killed = 0;
-  for (uint64_t round = 1; round <= rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::alarm(30);  // never outlive a parent that died
-      auto opened = db::Db::open(catalog);
-      if (!opened) ::_exit(3);
-      std::mt19937_64 child(seed ^ (round * 0x9e3779b97f4a7c15ULL));
-      for (;;) work(**opened, child);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended by itself";
-    ++killed;
-
-    auto db = open_catalog(catalog);
-    ASSERT_TRUE(db);
-    auto scanned = library::rescan(*db, ugc, pictures);
-    ASSERT_TRUE(scanned.ok()) << scanned.error().display();
-    auto g = db->lock();
-    ASSERT_TRUE(g.ok());
-    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
-    check(g->conn());
-    if (::testing::Test::HasFailure()) break;
-  }
-  EXPECT_GE(killed, 50u);
-}
-
 // Every file claimed once (by its map's row or by a kept version), every
 // row's file at the place its status gives, every kept version in _Archive.
 void expect_rows_at_their_places(db::Conn& c, const fs::path& ugc, std::size_t files) {
   EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(0) +
                 c.query_int("SELECT COUNT(*) FROM map_versions WHERE stored_filename IS NOT NULL").value_or(0),
             static_cast<int64_t>(files));
-  auto rows = c.prepare("SELECT filename, file_hash, status, standby FROM maps");
-  ASSERT_TRUE(rows.ok());
-  EXPECT_TRUE(rows->each([&](db::Stmt& s) {
-                    auto st = db::parse_status(s.col_text(2));
-                    auto folder = placement::status_folder(ugc, st ? *st : db::MapStatus::Installed, s.col_int(3) != 0);
-                    auto h = folder ? hash::hash_file(*folder / s.col_text(0)) : Result<std::string>(std::string());
-                    if (!h || *h != s.col_text(1))
-                      ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(2) << " " << s.col_text(0);
-                  })
-                  .ok());
-  auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
-  ASSERT_TRUE(kept.ok());
-  EXPECT_TRUE(kept->each([&](db::Stmt& s) {
-                    auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
-                    if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
-                  })
-                  .ok());
+  test::expect_rows_at_their_places(c, ugc);
 }
 
 TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
@@ -186,8 +127,9 @@ TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
     }
   }
 
-  killed_rounds(
-      catalog, ugc, pictures, seed, rounds, rng, [&](db::Db& db, std::mt19937_64& r) { random_change(db, ugc, r); },
+  uint64_t killed = test::killed_rounds(
+      catalog, ugc, pictures, {seed, rounds, 2000, 40000}, rng,
+      [&](db::Db& db, std::mt19937_64& r) { random_change(db, ugc, r); },
       [&](db::Conn& c) {
         test::expect_each_file_once(ugc, originals);
         EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(-1), kMaps);
@@ -197,6 +139,7 @@ TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
                   kMaps);
         expect_rows_at_their_places(c, ugc, originals.size());
       });
+  EXPECT_GE(killed, 50u);
 }
 
 // Moves between the status folders, merges and their undo, killed at random.
@@ -247,13 +190,14 @@ TEST(MapsCrash, KilledStatusMovesAndMergesLoseAndDuplicateNothing) {
     ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
   }
 
-  killed_rounds(
-      catalog, ugc, pictures, seed, rounds, rng,
+  uint64_t killed = test::killed_rounds(
+      catalog, ugc, pictures, {seed, rounds, 2000, 40000}, rng,
       [&](db::Db& db, std::mt19937_64& r) { random_move(db, ugc, r, kStatusMaps); },
       [&](db::Conn& c) {
         test::expect_each_file_once(ugc, originals);
         expect_rows_at_their_places(c, ugc, originals.size());
       });
+  EXPECT_GE(killed, 50u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "db/map_record.hpp"
 #include "library/hash.hpp"
+#include "library/placement.hpp"
 
 namespace vantrel::test {
 namespace fs = std::filesystem;
@@ -48,6 +50,26 @@ void expect_each_file_once(const fs::path& ugc, const std::set<std::string>& ori
   }
   for (const auto& [h, paths] : found)
     if (!originals.count(h)) ADD_FAILURE() << "a file that is no map: " << paths.front();
+}
+
+void expect_rows_at_their_places(db::Conn& c, const fs::path& ugc) {
+  auto rows = c.prepare("SELECT filename, file_hash, status, standby FROM maps");
+  ASSERT_TRUE(rows.ok());
+  EXPECT_TRUE(rows->each([&](db::Stmt& s) {
+                    auto st = db::parse_status(s.col_text(2));
+                    auto folder = placement::status_folder(ugc, st ? *st : db::MapStatus::Installed, s.col_int(3) != 0);
+                    auto h = folder ? hash::hash_file(*folder / s.col_text(0)) : Result<std::string>(std::string());
+                    if (!h || *h != s.col_text(1))
+                      ADD_FAILURE() << "a row's file is not at its place: " << s.col_text(2) << " " << s.col_text(0);
+                  })
+                  .ok());
+  auto kept = c.prepare("SELECT stored_filename, file_hash FROM map_versions WHERE stored_filename IS NOT NULL");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_TRUE(kept->each([&](db::Stmt& s) {
+                    auto h = hash::hash_file(ugc / "_Archive" / s.col_text(0));
+                    if (!h || *h != s.col_text(1)) ADD_FAILURE() << "a kept version is not at its place: " << s.col_text(0);
+                  })
+                  .ok());
 }
 
 }  // namespace vantrel::test

@@ -8,7 +8,8 @@ import { openUrl } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { formatSize } from '../common/format';
 import { Modal } from '../common/Modal';
-import { TagInput } from '../common/TagInput';
+import { suggestionList } from '../library/dialogs/inputLogic';
+import { TagInput } from '../library/dialogs/Inputs';
 import { AUTO_CATEGORY, categoryFromText, offeredMaps, suggestions } from './fileDialogLogic';
 import { folderLabel, mapLabel, mapsById } from './inboxLogic';
 import { SITES } from './sites';
@@ -34,7 +35,7 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
   const byId = useMemo(() => mapsById(maps), [maps]);
   const options = useMemo(() => offeredMaps(maps, t('inbox.archivedSuffix')), [maps, t]);
   const creators = useMemo(() => suggestions(maps, (m) => [m.creator]), [maps]);
-  const tagHints = useMemo(() => suggestions(maps, (m) => m.tags ?? []), [maps]);
+  const tagHints = useMemo(() => suggestionList(maps.filter((m) => m.status !== 'trashed').flatMap((m) => m.tags ?? [])), [maps]);
   const { fields: f, update } = d;
   const close = () => {
     if (!d.processing) onClose();
@@ -220,7 +221,6 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
               <TagInput
                 tags={f.tags}
                 onChange={(tags) => update({ tags })}
-                label={t('detail.tags')}
                 placeholder={t('inbox.tagsPlaceholder')}
                 suggestions={tagHints}
               />

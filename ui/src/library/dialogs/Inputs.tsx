@@ -1,10 +1,12 @@
-// The map dialogs' shared inputs: the tag input, the creator input with
-// "Did you mean", the star row and the category select.
+// The map dialogs' shared inputs: the tag input (also the inbox file
+// dialog's), the creator input with "Did you mean", the star row and the
+// category select.
 import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Category } from '../../api/commands';
 import { AUTO_CHOICE as AUTO, NONE_CHOICE as NONE } from './choices';
 import { addTag, cleanTag, didYouMean, matchSuggestions, splitTagText, type Suggestion } from './inputLogic';
+import './dialogs.css';
 
 interface SuggestionBox {
   list: Suggestion[];
@@ -53,9 +55,11 @@ export interface TagInputProps {
   onChange: (tags: string[]) => void;
   suggestions: Suggestion[];
   disabled?: boolean;
+  /** Shown while no tag is set; the map dialogs' own when left out. */
+  placeholder?: string;
 }
 
-export function TagInput({ tags, onChange, suggestions, disabled }: TagInputProps) {
+export function TagInput({ tags, onChange, suggestions, disabled, placeholder }: TagInputProps) {
   const { t } = useTranslation();
   const [text, setText] = useState('');
   const [focused, setFocused] = useState(false);
@@ -113,7 +117,7 @@ export function TagInput({ tags, onChange, suggestions, disabled }: TagInputProp
           aria-label={t('detail.tags')}
           value={text}
           disabled={disabled}
-          placeholder={tags.length === 0 ? t('tagInput.placeholder') : undefined}
+          placeholder={tags.length === 0 ? (placeholder ?? t('tagInput.placeholder')) : undefined}
           onFocus={() => setFocused(true)}
           onBlur={() => {
             setFocused(false);
