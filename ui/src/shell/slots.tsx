@@ -2,6 +2,7 @@
 // interface provide. Until they exist the frame mounts these stand-ins, which
 // draw nothing (no modal either, so the shortcut keys stay usable) and never
 // call back. Each is replaced by the real component with the same props.
+import type { PugcInfo } from '../api/commands';
 import type { ShowRequest } from './frameLogic';
 
 export interface LibraryScreenProps {
@@ -31,7 +32,16 @@ export function CleanupWizard(_props: { onClose: () => void; onChanged: () => vo
   return null;
 }
 
-export function FillInfosDialog(_props: { onClose: () => void; onChanged: () => void }) {
+export interface FillInfosDialogProps {
+  onClose: () => void;
+  onChanged: () => void;
+  pollMs?: number;
+  /** Only this map (its id). */
+  only?: number;
+  /** The info pasted on the map's fact sheet, as `pugc_info_from_text` answered it. */
+  pasted?: PugcInfo;
+}
+export function FillInfosDialog(_props: FillInfosDialogProps) {
   return null;
 }
 
