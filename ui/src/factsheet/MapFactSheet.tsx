@@ -87,8 +87,8 @@ export function MapFactSheet(props: MapFactSheetProps) {
   const [confirmDelete, setConfirmDelete] = useState(false);
   const [deleteBusy, setDeleteBusy] = useState(false);
   const root = useRef<HTMLDivElement>(null);
-  // The press on the playlists button closes an open menu before its click: that click must not reopen it.
-  const listsClosedAt = useRef(0);
+  // A press on the playlists button closes an open menu before its click, which then must not reopen it.
+  const listsOpenAtPress = useRef(false);
 
   const groups = groupPlaylists(playlists);
   const quick = groups.quick;
@@ -351,9 +351,12 @@ export function MapFactSheet(props: MapFactSheetProps) {
             aria-haspopup="menu"
             aria-expanded={listsMenu !== null}
             title={t('map.playlistsTitle')}
+            onPointerDown={() => (listsOpenAtPress.current = listsMenu !== null)}
             onClick={(e) => {
               const r = e.currentTarget.getBoundingClientRect();
-              if (performance.now() - listsClosedAt.current < 400) return;
+              const closedByPress = listsOpenAtPress.current;
+              listsOpenAtPress.current = false;
+              if (closedByPress) return;
               setListsMenu({ x: r.left, y: r.bottom + 4 });
             }}
           >
@@ -525,10 +528,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
           y={listsMenu.y}
           title={t('map.playlists')}
           entries={listEntries}
-          onClose={() => {
-            listsClosedAt.current = performance.now();
-            setListsMenu(null);
-          }}
+          onClose={() => setListsMenu(null)}
         />
       )}
       {fill && (
