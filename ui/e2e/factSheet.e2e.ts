@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, waitUntil, type Core } from './harness';
 
 // Wide enough for the sidebar to start open.
 const WIDE = { width: 1440, height: 900 };
@@ -150,14 +150,6 @@ const card = (page: Page, title: string) => page.locator(`.map-card[aria-label="
 const sheetOf = (page: Page) => page.locator('.fact-sheet');
 const thumbs = (page: Page) => page.locator('.picture-strip .strip-thumb');
 
-async function waitFor(cond: () => Promise<boolean>, what: string) {
-  for (let i = 0; i < 100; i++) {
-    if (await cond()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
 async function shotSmall(page: Page, name: string) {
   await page.setViewportSize(SMALL);
   await page.waitForTimeout(200);
@@ -213,7 +205,7 @@ describe('map fact sheet', () => {
       await thumbs(page).nth(0).click();
       await expect.poll(() => sheet.locator('.sheet-stage .fit-main').getAttribute('class')).toContain('is-fill');
       await sheet.getByRole('group', { name: 'Image view' }).getByRole('button', { name: L.whole }).click();
-      await waitFor(async () => (await shots(arena))[0].fit === 'whole', 'the stored fit');
+      await waitUntil(async () => (await shots(arena))[0].fit === 'whole', 'the stored fit');
       await sheet.locator('.sheet-stage .fit-bg').waitFor();
       await card(page, 'Sky Arena').locator('.fit-main.is-whole').waitFor();
 
@@ -226,17 +218,17 @@ describe('map fact sheet', () => {
       await page.mouse.move(from.x + from.width / 2 - 20, from.y + from.height / 2, { steps: 3 });
       await page.mouse.move(to.x + 4, to.y + to.height / 2, { steps: 5 });
       await page.mouse.up();
-      await waitFor(async () => (await shots(arena))[0].id === before[2], 'the new order');
+      await waitUntil(async () => (await shots(arena))[0].id === before[2], 'the new order');
       const sorted = await shots(arena);
       expect(sorted.map((s) => s.id)).toEqual([before[2], before[0], before[1]]);
       expect(sorted[0].isPrimary).toBe(true);
-      await waitFor(async () => (await byId(arena))?.thumbnailPath === sorted[0].path, 'the title picture');
+      await waitUntil(async () => (await byId(arena))?.thumbnailPath === sorted[0].path, 'the title picture');
       await expect.poll(() => thumbs(page).nth(0).locator('.strip-badge').count()).toBe(1);
 
       // The picture menu: "Move to front", then full screen, which Escape leaves alone.
       await thumbs(page).nth(1).click({ button: 'right' });
       await page.getByRole('menuitem', { name: L.front }).click();
-      await waitFor(async () => (await shots(arena))[0].id === before[0], 'moved to the front');
+      await waitUntil(async () => (await shots(arena))[0].id === before[0], 'moved to the front');
       await thumbs(page).nth(2).click({ button: 'right' });
       await page.getByRole('menuitem', { name: L.full }).click();
       await page.getByRole('dialog', { name: L.overlay }).waitFor();
@@ -257,12 +249,12 @@ describe('map fact sheet', () => {
       const evening = async () => (await call<{ name: string; mapIds: number[] }[]>('list_playlists')).find((p) => p.name === 'Evening')!;
       await sheet.getByRole('button', { name: L.playlists }).click();
       await page.getByRole('menuitemcheckbox', { name: 'Evening' }).click();
-      await waitFor(async () => (await evening()).mapIds.includes(arena), 'added to the playlist');
+      await waitUntil(async () => (await evening()).mapIds.includes(arena), 'added to the playlist');
       await sheet.getByRole('button', { name: 'Show playlist “Evening”' }).waitFor();
       await sheet.getByRole('button', { name: L.playlists }).click();
       await expect.poll(() => page.getByRole('menuitemcheckbox', { name: 'Evening' }).getAttribute('aria-checked')).toBe('true');
       await page.getByRole('menuitemcheckbox', { name: 'Evening' }).click();
-      await waitFor(async () => !(await evening()).mapIds.includes(arena), 'removed from the playlist');
+      await waitUntil(async () => !(await evening()).mapIds.includes(arena), 'removed from the playlist');
 
       // The family row opens the variant's sheet.
       const family = sheet.getByRole('group', { name: L.family });
@@ -321,7 +313,7 @@ describe('map fact sheet', () => {
         await shotSmall(page, `factsheet-trashed-${key}`);
         if (key === 'de') {
           await sheet.getByRole('button', { name: L.restore }).click();
-          await waitFor(async () => (await byId(knife))?.status === 'installed', 'restored');
+          await waitUntil(async () => (await byId(knife))?.status === 'installed', 'restored');
           await sheet.locator('.sheet-trash-band').waitFor({ state: 'detached' });
           // Escape: the sheet closes.
           await page.keyboard.press('Escape');
@@ -336,7 +328,7 @@ describe('map fact sheet', () => {
           await sheet.getByRole('button', { name: L.del }).click();
           await ask.getByRole('button', { name: L.del }).click();
           await sheet.waitFor({ state: 'detached' });
-          await waitFor(async () => (await byId(knife)) === undefined, 'deleted for good');
+          await waitUntil(async () => (await byId(knife)) === undefined, 'deleted for good');
         }
         expect(unexpectedErrors(consoleErrors)).toEqual([]);
       } finally {

@@ -232,3 +232,12 @@ export async function coreWithLibrary(): Promise<Core> {
   if (scanned.status !== 200) throw new Error(`rescan_library: ${JSON.stringify(scanned.body)}`);
   return c;
 }
+
+/** Polls `cond` every 100 ms for up to 10 s; names `what` when it never holds. */
+export async function waitUntil(cond: () => Promise<boolean>, what: string) {
+  for (let i = 0; i < 100; i++) {
+    if (await cond()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}

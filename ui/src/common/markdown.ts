@@ -171,16 +171,28 @@ export function parseBlocks(text: string): Block[] {
 
 // ---------------------------------------------------------------- inline
 
-const ESCAPABLE = new Set(['\\', '*', '`', '|', '#', '_', '-']);
+const BACKSLASH = 0x5c;
+const TICK = 0x60;
+const STAR = 0x2a;
+const ESCAPABLE = new Set(['\\', '*', '`', '|', '#', '_', '-'].map((c) => c.charCodeAt(0)));
 const WHITE = /\s/;
 const WORD = /[\p{L}\p{N}]/u;
 
-const isWhite = (ch: string | undefined) => ch !== undefined && WHITE.test(ch);
+// Character classes with a plain test for ASCII: the Unicode ones are only
+// asked for other characters (the benchmark showed them dominating).
+function isWhiteAt(s: string, i: number): boolean {
+  const c = s.charCodeAt(i);
+  if (Number.isNaN(c)) return false;
+  if (c < 0x80) return c === 0x20 || (c >= 0x09 && c <= 0x0d);
+  return WHITE.test(s[i]);
+}
 
 /** Whether the character (code point) starting at `i` is a letter or digit of any script. */
 function wordAt(s: string, i: number): boolean {
-  const cp = s.codePointAt(i);
-  return cp !== undefined && WORD.test(String.fromCodePoint(cp));
+  const c = s.charCodeAt(i);
+  if (Number.isNaN(c)) return false;
+  if (c < 0x80) return (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5a) || (c >= 0x61 && c <= 0x7a);
+  return WORD.test(String.fromCodePoint(s.codePointAt(i)!));
 }
 
 /** Whether the character ending just before `i` is a letter or digit of any script. */
@@ -218,32 +230,34 @@ class Closers {
   /** Stars that close italics when a character follows inside the range. */
   readonly italic: number[] = [];
   /** Stars that close italics when they are the range's last character. */
-  readonly italicAtEnd: Uint8Array;
+  readonly italicAtEnd: number[] = [];
 
   constructor(readonly s: string) {
-    this.italicAtEnd = new Uint8Array(s.length);
+    if (s.indexOf('*') < 0) return;
     // Where the single-star search starts pairing the current run of stars:
     // a first star after white space is passed over alone, so the pairs
     // begin with the star after it.
     let pairStart = -1;
     for (let p = 0; p < s.length; p++) {
-      if (s[p] === '\\') {
+      const c = s.charCodeAt(p);
+      if (c === BACKSLASH) {
         p++;
         pairStart = -1;
         continue;
       }
-      if (s[p] !== '*') {
+      if (c !== STAR) {
         pairStart = -1;
         continue;
       }
-      const afterWhite = p === 0 || isWhite(s[p - 1]);
+      const afterWhite = p === 0 || isWhiteAt(s, p - 1);
       if (pairStart < 0) pairStart = afterWhite ? p + 1 : p;
       if (afterWhite) continue;
-      if (s[p + 1] === '*') this.bold.push(p);
+      const next = s.charCodeAt(p + 1);
+      if (next === STAR) this.bold.push(p);
       // A star that a star follows is skipped together with it.
       if ((p - pairStart) % 2 !== 0) continue;
-      this.italicAtEnd[p] = 1;
-      if (p + 1 < s.length && s[p + 1] !== '*' && !wordAt(s, p + 1)) this.italic.push(p);
+      this.italicAtEnd.push(p);
+      if (p + 1 < s.length && next !== STAR && !wordAt(s, p + 1)) this.italic.push(p);
     }
   }
 
@@ -259,7 +273,7 @@ class Closers {
     if (p >= 0 && p + 1 < to) return p;
     // The range's last character has no follower inside the range.
     const last = to - 1;
-    return last >= from + 1 && this.italicAtEnd[last] === 1 ? last : -1;
+    return last >= from + 1 && firstAtLeast(this.italicAtEnd, last) === last ? last : -1;
   }
 }
 
@@ -268,56 +282,59 @@ export function parseInline(line: string): Inline[] {
   return parseRange(new Closers(line), 0, line.length);
 }
 
+// Plain text is kept as runs of the source, cut out when a piece ends them.
 function parseRange(c: Closers, from: number, to: number): Inline[] {
   const s = c.s;
   const out: Inline[] = [];
   let text = '';
-  const push = (piece: Inline) => {
+  let run = from;
+  const emit = (at: number, piece: Inline) => {
+    text += s.slice(run, at);
     if (text !== '') out.push({ kind: 'text', text });
     text = '';
     out.push(piece);
   };
   let i = from;
   while (i < to) {
-    const ch = s[i];
-    if (ch === '\\' && i + 1 < to && ESCAPABLE.has(s[i + 1])) {
-      text += s[i + 1];
-      i += 2;
-      continue;
-    }
-    if (ch === '`') {
+    const ch = s.charCodeAt(i);
+    if (ch === BACKSLASH) {
+      if (i + 1 < to && ESCAPABLE.has(s.charCodeAt(i + 1))) {
+        text += s.slice(run, i) + s[i + 1];
+        i += 2;
+        run = i;
+        continue;
+      }
+    } else if (ch === TICK) {
       const end = s.indexOf('`', i + 2);
       if (end >= 0 && end < to) {
-        push({ kind: 'code', text: s.slice(i + 1, end) });
-        i = end + 1;
+        emit(i, { kind: 'code', text: s.slice(i + 1, end) });
+        i = run = end + 1;
         continue;
       }
-      text += ch;
-      i++;
-      continue;
-    }
-    if (ch === '*' && s[i + 1] === '*' && i + 2 < to && !isWhite(s[i + 2])) {
-      const end = c.boldAt(i + 2, to);
-      if (end >= 0) {
-        push({ kind: 'bold', content: parseRange(c, i + 2, end) });
-        i = end + 2;
-      } else {
-        text += '**';
-        i += 2;
-      }
-      continue;
-    }
-    if (ch === '*' && i + 1 < to && s[i + 1] !== '*' && !isWhite(s[i + 1]) && !(i > from && wordBefore(s, i))) {
-      const end = c.italicAt(i + 1, to);
-      if (end >= 0) {
-        push({ kind: 'italic', content: parseRange(c, i + 1, end) });
-        i = end + 1;
+    } else if (ch === STAR) {
+      if (i + 2 < to && s.charCodeAt(i + 1) === STAR && !isWhiteAt(s, i + 2)) {
+        const end = c.boldAt(i + 2, to);
+        if (end >= 0) {
+          emit(i, { kind: 'bold', content: parseRange(c, i + 2, end) });
+          i = run = end + 2;
+        } else {
+          // Both opening stars stay text.
+          i += 2;
+        }
         continue;
       }
+      if (i + 1 < to && s.charCodeAt(i + 1) !== STAR && !isWhiteAt(s, i + 1) && !(i > from && wordBefore(s, i))) {
+        const end = c.italicAt(i + 1, to);
+        if (end >= 0) {
+          emit(i, { kind: 'italic', content: parseRange(c, i + 1, end) });
+          i = run = end + 1;
+          continue;
+        }
+      }
     }
-    text += ch;
     i++;
   }
+  text += s.slice(run, to);
   if (text !== '') out.push({ kind: 'text', text });
   return out;
 }

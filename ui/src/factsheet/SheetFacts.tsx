@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import type { Category, LocalMap, Playlist } from '../api/commands';
 import { openUrl } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
-import { formatSize } from '../common/format';
+import { formatDateTime, formatSize } from '../common/format';
 import { sourceLabel, sourceLinkKind } from '../inbox/sourceLinks';
 import { FileNameRows, FilenameHistory } from '../library/dialogs/FileNameRows';
 import { variantDescription } from '../library/dialogs/variantText';
@@ -35,18 +35,6 @@ export interface SheetFactsProps {
   onError: (text: string) => void;
 }
 
-function localDateTime(ts: string, lang: string): string {
-  const d = new Date(ts.includes('T') ? ts : `${ts.replace(' ', 'T')}Z`);
-  if (Number.isNaN(d.getTime())) return ts;
-  return new Intl.DateTimeFormat(lang === 'en' ? 'en-GB' : 'de-DE', {
-    day: '2-digit',
-    month: '2-digit',
-    year: 'numeric',
-    hour: '2-digit',
-    minute: '2-digit',
-  }).format(d);
-}
-
 export function SheetFacts(p: SheetFactsProps) {
   const { t, i18n } = useTranslation();
   const { map, category, readOnly } = p;
@@ -70,7 +58,7 @@ export function SheetFacts(p: SheetFactsProps) {
           <dd>
             {map.version ? `v${map.version}` : '—'}
             {p.versions > 1 && (
-              <button type="button" className="link-btn" onClick={showVersions}>
+              <button type="button" className="btn-link" onClick={showVersions}>
                 {t('map.facts.versions', { count: p.versions })}
               </button>
             )}
@@ -113,7 +101,7 @@ export function SheetFacts(p: SheetFactsProps) {
             ) : (
               <button
                 type="button"
-                className="link-btn"
+                className="btn-link"
                 title={link.button}
                 onClick={() => void openUrl((map.sourceUrl ?? '').trim()).catch((e) => p.onError(errorText(e)))}
               >
@@ -121,7 +109,7 @@ export function SheetFacts(p: SheetFactsProps) {
               </button>
             )}
             {!readOnly && (
-              <button type="button" className="link-btn" onClick={p.onFill}>
+              <button type="button" className="btn-link" onClick={p.onFill}>
                 {t('map.fill.button')} →
               </button>
             )}
@@ -206,7 +194,7 @@ export function SheetFacts(p: SheetFactsProps) {
             )}
             <div className="fact-row">
               <span className="fact-key">{t('map.added')}</span>
-              <span className="fact-value">{localDateTime(map.addedAt, lang)}</span>
+              <span className="fact-value">{formatDateTime(map.addedAt, lang)}</span>
             </div>
             {map.variantLabel && (
               <div className="fact-row">
