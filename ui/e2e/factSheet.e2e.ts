@@ -198,6 +198,12 @@ describe('map fact sheet', () => {
       expect(await desc.locator('pre > code').textContent()).toBe('bind F "jump"');
       await page.waitForFunction(() => (document.querySelector('.sheet-stage .fit-main') as HTMLImageElement | null)?.complete === true);
       await shotSmall(page, 'factsheet-en');
+      await sheet.getByText('File details').click();
+      await sheet.locator('.version-list').waitFor();
+      await page.setViewportSize(SMALL);
+      await sheet.locator('.version-list').scrollIntoViewIfNeeded();
+      await shotSmall(page, 'factsheet-details-en');
+      await sheet.getByText('File details').click();
 
       // The square second picture shows whole by itself; the fit switch stores a choice.
       await thumbs(page).nth(1).click();
@@ -344,6 +350,17 @@ describe('map fact sheet', () => {
       await sheetOf(page).getByRole('heading', { name: 'Sky Arena' }).waitFor();
       await page.waitForFunction(() => (document.querySelector('.sheet-stage .fit-main') as HTMLImageElement | null)?.complete === true);
       await shotSmall(page, 'factsheet-de');
+      await sheetOf(page).getByText('Details zur Datei').click();
+      await sheetOf(page).locator('.version-list').waitFor();
+      await page.setViewportSize(SMALL);
+      await sheetOf(page).locator('.version-list').scrollIntoViewIfNeeded();
+      await shotSmall(page, 'factsheet-details-de');
+      await page.setViewportSize(SMALL);
+      await page.locator('.picture-strip .strip-thumb').nth(1).click({ button: 'right' });
+      await page.getByRole('menu').waitFor();
+      await page.screenshot({ path: join(OUTPUT_DIR, 'factsheet-menu-de.png') });
+      await page.keyboard.press('Escape');
+      await page.setViewportSize(WIDE);
       await page.keyboard.press('Escape');
       await sheetOf(page).waitFor({ state: 'detached' });
 
