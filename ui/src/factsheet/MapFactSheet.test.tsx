@@ -4,16 +4,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
 import type { LocalMap, Screenshot } from '../api/commands';
 import { fakeCore } from '../test/fakeCore';
+import { mapRecord } from '../test/mapRecord';
 import { MapFactSheet, type MapFactSheetProps } from './MapFactSheet';
 import { PictureStrip } from './PictureStrip';
 
-const base = {
-  id: 7, status: 'installed', filename: 'Arena.pugc', displayName: 'Arena', creator: 'Bob', version: '1.2', tags: ['night'], gameMode: null,
-  rating: 3, favorite: false, addedAt: '2026-01-01 10:00:00', standby: false, pubgPrefix: null, proposedFilename: 'Arena.pugc',
-  variantLabel: null, variantFix: false, variantOf: null, variantCount: 0, variantOutdated: false, variantSuggestion: null,
-  thumbnailPath: null, thumbnailFit: null, trashedAt: null, sourceUrl: 'https://www.curseforge.com/pubg/maps/arena', summary: 'Short',
-  description: 'Long text', playlistIds: [], notes: null, fileHash: 'ab'.repeat(32), fileSize: 2048, originalFilename: null, downloadHost: null,
-} as unknown as LocalMap;
+const base = mapRecord({
+  creator: 'Bob', version: '1.2', tags: ['night'], rating: 3, sourceUrl: 'https://www.curseforge.com/pubg/maps/arena',
+  summary: 'Short', description: 'Long text', fileHash: 'ab'.repeat(32), fileSize: 2048,
+});
 
 const shot = (id: number): Screenshot => ({ id, mapId: 7, path: `/d/screenshots/7/${id}.png`, isPrimary: id === 1, origin: 'external', addedAt: '', fit: null });
 
