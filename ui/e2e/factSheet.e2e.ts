@@ -1,9 +1,10 @@
 // The map fact sheet against the real binary: pictures added as bytes, a
 // description with a table, a list and code; the fit switch stored and shown
 // on the library card; sorting by drag and "Move to front"; full screen;
-// pasting two images and the browser helper's text; the playlists menu; the
-// family row; a trashed map read-only, restored and deleted for good; the
-// Escape cascade. Photographed in German and English at 800×600, and the
+// pasting two images and the browser helper's text, which opens the
+// fill-infos dialog over the sheet; the dialog for a map set aside; the
+// playlists menu; the family row; a trashed map read-only, restored and
+// deleted for good; the Escape cascade. Photographed in German and English at 800×600, and the
 // time to open a sheet of 20 pictures of 3840×2160 is printed.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -15,7 +16,7 @@ import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErr
 // Wide enough for the sidebar to start open.
 const WIDE = { width: 1440, height: 900 };
 const SMALL = { width: 800, height: 600 };
-const FILES = ['Sky Arena.pugc', 'Sky Arena Night.pugc', 'Knife Party.pugc', 'Big Gallery.pugc'];
+const FILES = ['Sky Arena.pugc', 'Sky Arena Night.pugc', 'Knife Party.pugc', 'Big Gallery.pugc', 'Lone Tower.pugc'];
 
 const DESCRIPTION = [
   '## Rules',
@@ -41,6 +42,8 @@ interface M {
   status: string;
   thumbnailPath: string | null;
   thumbnailFit: string | null;
+  favorite: boolean;
+  summary: string | null;
 }
 interface Shot {
   id: number;
@@ -135,6 +138,8 @@ beforeAll(async () => {
   });
   await call('set_map_variant', { id: ids['Sky Arena Night'], variant: { label: 'Night', fix: false, of: ids['Sky Arena'] } });
   await call('create_playlist', { name: 'Evening' });
+  // Set aside in the assistant: the fact sheet still opens the dialog for it.
+  await call('set_fill_infos_not_found', { mapId: ids['Lone Tower'], on: true });
   // 16:9 fills, the square and 4:3 show whole without a chosen fit.
   await addPicture(ids['Sky Arena'], png(1600, 900, [200, 60, 60]));
   await addPicture(ids['Sky Arena'], png(1000, 1000, [60, 200, 60]));
@@ -173,8 +178,12 @@ async function paste(page: Page, data: { images?: string[]; text?: string }) {
 }
 
 const TEXTS = {
-  en: { locale: 'en-US', sheet: 'Fact sheet', whole: 'Show whole', front: /Move to front/, full: /Show image full screen/, overlay: 'Full screen', playlists: /^Playlists/, family: 'Original and variants', trash: /^Trash\s*1$/, restore: 'Restore', del: 'Delete permanently', close: 'Close', all: /^All maps/ },
-  de: { locale: 'de-DE', sheet: 'Steckbrief', whole: 'Ganz zeigen', front: /Nach ganz vorn/, full: /Bild im Vollbild zeigen/, overlay: 'Vollbild', playlists: /^Playlists/, family: 'Fassungen', trash: /^Papierkorb\s*1$/, restore: 'Wiederherstellen', del: 'Endgültig löschen', close: 'Schließen', all: /^Alle Maps/ },
+  en: {
+    locale: 'en-US', fillTitle: 'Fill in infos', addInfo: 'Add info', missingBoth: 'No source link · no description', skip: 'Skip',
+    search: 'Search on CurseForge', notThere: 'Not on CurseForge', later: 'Later', progress: /Map \d+ of \d+/, sheet: 'Fact sheet', whole: 'Show whole', front: /Move to front/, full: /Show image full screen/, overlay: 'Full screen', playlists: /^Playlists/, family: 'Original and variants', trash: /^Trash\s*1$/, restore: 'Restore', del: 'Delete permanently', close: 'Close', all: /^All maps/ },
+  de: {
+    locale: 'de-DE', fillTitle: 'Infos ergänzen', addInfo: 'Infos ergänzen', missingBoth: 'Kein Quell-Link · keine Beschreibung', skip: 'Überspringen',
+    search: 'Auf CurseForge suchen', notThere: 'Gibt es dort nicht', later: 'Später', progress: /Map \d+ von \d+/, sheet: 'Steckbrief', whole: 'Ganz zeigen', front: /Nach ganz vorn/, full: /Bild im Vollbild zeigen/, overlay: 'Vollbild', playlists: /^Playlists/, family: 'Fassungen', trash: /^Papierkorb\s*1$/, restore: 'Wiederherstellen', del: 'Endgültig löschen', close: 'Schließen', all: /^Alle Maps/ },
 };
 
 describe('map fact sheet', () => {
@@ -270,7 +279,7 @@ describe('map fact sheet', () => {
       await family.getByRole('button', { name: /Original/ }).click();
       await expect.poll(() => thumbs(page).count()).toBe(5);
 
-      // The helper's text opens the fill-infos dialog for this map; the sheet's keys rest meanwhile.
+      // The helper's text opens the fill-infos dialog over the sheet, for this map alone, with the pasted info for review.
       const info = JSON.stringify({
         pugcInfo: 1,
         site: 'curseforge',
@@ -285,14 +294,41 @@ describe('map fact sheet', () => {
         mainFile: null,
         savedAt: '2026-01-02T03:04:05.678Z',
       });
+      const fill = page.getByRole('dialog', { name: L.fillTitle, exact: true });
+      const review = fill.getByRole('heading', { name: 'Take over from CurseForge · Sky Arena' });
       expect(await paste(page, { text: info })).toBe(true);
-      const slot = page.getByTestId('fill-infos');
-      await slot.waitFor({ state: 'attached' });
-      expect(await slot.getAttribute('data-map-id')).toBe(String(arena));
-      expect(await slot.getAttribute('data-pasted-title')).toBe('Sky Arena (site)');
+      await review.waitFor();
+      await fill.getByText('From CurseForge: Sky Arena (site)', { exact: true }).waitFor();
+      expect(await fill.getByText(L.progress).count()).toBe(0);
+      expect(await fill.getByRole('alert').count()).toBe(0);
+      await shotSmall(page, 'factsheet-fill-review-en');
+      // Meanwhile the sheet's keys rest; Escape closes the dialog first and leaves the sheet.
+      await page.keyboard.press('f');
       await page.keyboard.press('Escape');
-      await sheet.waitFor();
-      await sheet.getByRole('button', { name: L.close, exact: true }).click();
+      await fill.waitFor({ state: 'detached' });
+      await sheet.getByRole('heading', { name: 'Sky Arena' }).waitFor();
+      expect((await byId(arena))?.favorite).toBe(false);
+      // Then its keys and pastes work again.
+      await page.keyboard.press('f');
+      await waitFor(async () => (await byId(arena))?.favorite === true, 'the favourite by F');
+      await sheet.locator('.sheet-head .pin[aria-pressed="true"]').waitFor();
+      await page.keyboard.press('f');
+      await waitFor(async () => (await byId(arena))?.favorite === false, 'the favourite off by F');
+      expect(await paste(page, { text: info })).toBe(true);
+      await review.waitFor();
+      // Nothing is ticked where the map has values: the take-over writes nothing, and one map's dialog closes.
+      await fill.getByRole('button', { name: 'Take over', exact: true }).click();
+      await fill.waitFor({ state: 'detached' });
+      expect((await byId(arena))?.summary).toBe('A small arena above the clouds.');
+      expect(await call<number[]>('get_fill_infos_not_found')).not.toContain(arena);
+      // The source fact's "Add info →" opens it with nothing pasted.
+      await sheet.getByRole('button', { name: `${L.addInfo} →` }).click();
+      await fill.getByRole('button', { name: 'Open page on CurseForge', exact: true }).waitFor();
+      expect(await review.count()).toBe(0);
+      await page.keyboard.press('Escape');
+      await fill.waitFor({ state: 'detached' });
+      // Escape now closes the sheet.
+      await page.keyboard.press('Escape');
       await sheet.waitFor({ state: 'detached' });
       expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } catch (e) {
@@ -302,6 +338,45 @@ describe('map fact sheet', () => {
       await context.close();
     }
   }, 120_000);
+
+  it.each(['de', 'en'] as const)('opens the dialog for a map set aside, from its fill notice and its source fact (%s)', async (key) => {
+    const L = TEXTS[key];
+    const lone = ids['Lone Tower'];
+    const { context, page, consoleErrors } = await openPage(browser, core, L.locale, SMALL);
+    try {
+      await card(page, 'Lone Tower').click();
+      const sheet = sheetOf(page);
+      await sheet.getByRole('heading', { name: 'Lone Tower' }).waitFor();
+      const notice = sheet.locator('.sheet-fill-notice').getByRole('button', { name: L.addInfo, exact: true });
+      const fact = sheet.getByRole('button', { name: `${L.addInfo} →`, exact: true });
+      const fill = page.getByRole('dialog', { name: L.fillTitle, exact: true });
+      for (const [from, opener] of [['notice', notice], ['fact', fact]] as const) {
+        await opener.click();
+        // This map alone, though set aside: its card with what it lacks, no progress, no "Skip", nothing pasted.
+        await fill.getByText(L.missingBoth, { exact: true }).waitFor();
+        await fill.getByRole('heading', { name: 'Lone Tower', exact: true }).waitFor();
+        expect(await fill.getByRole('button', { name: L.search, exact: true }).isVisible()).toBe(true);
+        expect(await fill.getByRole('button', { name: L.notThere, exact: true }).isVisible()).toBe(true);
+        expect(await fill.getByRole('button', { name: L.skip, exact: true }).count()).toBe(0);
+        expect(await fill.getByText(L.progress).count()).toBe(0);
+        if (from === 'notice') {
+          await page.evaluate(() => document.fonts.ready);
+          await page.screenshot({ path: join(OUTPUT_DIR, `factsheet-fill-set-aside-${key}.png`) });
+          await page.keyboard.press('Escape');
+        } else {
+          await fill.getByRole('button', { name: L.later, exact: true }).click();
+        }
+        await fill.waitFor({ state: 'detached' });
+        await sheet.getByRole('heading', { name: 'Lone Tower' }).waitFor();
+      }
+      expect(await call<number[]>('get_fill_infos_not_found')).toContain(lone);
+      await page.keyboard.press('Escape');
+      await sheet.waitFor({ state: 'detached' });
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
 
   it('a trashed map reads only, restores and is deleted for good; Escape closes the sheet last', async () => {
     const knife = ids['Knife Party'];

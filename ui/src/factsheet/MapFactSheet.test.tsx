@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
@@ -76,19 +76,49 @@ describe('the fact sheet', () => {
     expect(props.onChanged).toHaveBeenCalledTimes(1);
   });
 
-  it('leaves text without the helper mark alone, and opens fill-infos with a pasted info', async () => {
-    const info = { url: 'https://www.curseforge.com/pubg/maps/arena', title: 'Arena', creator: null, categories: [], fileIds: [], fileNames: [], summary: null, description: null, mainFile: null, images: [], path: null };
-    const { core } = sheet(base, { list_screenshots: [], pugc_info_from_text: info });
+  it('leaves text without the helper mark alone; a pasted info opens the dialog for this map over the sheet, which rests until Escape closes it', async () => {
+    const info = { url: 'https://www.curseforge.com/pubg/maps/arena', title: 'Arena (site)', creator: null, categories: [], fileIds: [], fileNames: [], summary: 'From the page.', description: null, mainFile: null, images: [], path: null };
+    const { core, props } = sheet(base, {
+      list_screenshots: [],
+      pugc_info_from_text: info,
+      set_favorite: null,
+      // What the fill-infos dialog asks when it opens.
+      list_local_maps: [base],
+      list_categories: [],
+      get_fill_infos_not_found: [],
+      gallery_available: false,
+      list_inbox_infos: [],
+    });
     await screen.findByText('Copy an image in your browser and paste it here with Ctrl+V');
     expect(paste({ text: 'just words' }).defaultPrevented).toBe(false);
     expect(core.names()).not.toContain('pugc_info_from_text');
+
+    // An open menu goes when the dialog comes: it would lie under it and take its Escape.
+    fireEvent.click(screen.getByRole('button', { name: /^Playlists/ }));
+    screen.getByRole('menu');
     expect(paste({ text: '{"pugcInfo":1}' }).defaultPrevented).toBe(true);
-    const slot = await screen.findByTestId('fill-infos');
-    expect([slot.dataset.mapId, slot.dataset.pastedTitle]).toEqual(['7', 'Arena']);
+    const dialog = await screen.findByRole('dialog', { name: 'Fill in infos' });
+    await within(dialog).findByText('From CurseForge: Arena (site)');
+    expect(screen.queryByRole('menu')).toBeNull();
+    // One map: no progress and no "Skip"; the core answered all it was asked.
+    expect(within(dialog).queryByText(/^ · Map/)).toBeNull();
+    expect(within(dialog).queryByRole('button', { name: 'Skip' })).toBeNull();
+    expect(within(dialog).queryByRole('alert')).toBeNull();
+    expect(core.calls.filter((c) => c.name === 'list_local_maps')).toHaveLength(1);
+
     // While the dialog is open the sheet's keys and pastes rest.
     fireEvent.keyDown(window, { key: 'f' });
     paste({ text: '{"pugcInfo":2}' });
     expect(core.names().filter((n) => n === 'set_favorite' || n === 'pugc_info_from_text')).toEqual(['pugc_info_from_text']);
+
+    // Escape closes the dialog alone; then the sheet's keys and pastes work again.
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog', { name: 'Fill in infos' })).toBeNull();
+    expect(props.onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(window, { key: 'f' });
+    await waitFor(() => expect(core.calls.find((c) => c.name === 'set_favorite')?.args).toEqual({ mapId: 7, on: true }));
+    expect(paste({ text: '{"pugcInfo":3}' }).defaultPrevented).toBe(true);
+    await screen.findByRole('dialog', { name: 'Fill in infos' });
   });
 
   it('takes E, F and B outside text fields only; arrows wrap around', async () => {

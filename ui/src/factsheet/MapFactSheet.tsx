@@ -155,10 +155,19 @@ export function MapFactSheet(props: MapFactSheetProps) {
     onChanged();
   };
 
+  // The dialog comes over the sheet: a menu or the full-screen view left open
+  // would lie above it or take its Escape.
+  const openFill = (pasted?: PugcInfo) => {
+    setPicMenu(null);
+    setListsMenu(null);
+    setFullscreen(false);
+    setFill(pasted ? { pasted } : {});
+  };
+
   const pasteInfo = async (text: string) => {
     try {
       const info = await pugcInfoFromText(text);
-      if (info) setFill({ pasted: info });
+      if (info) openFill(info);
       else setError(t('fillInfos.pasteNoInfo'));
     } catch (e) {
       setError(errorText(e));
@@ -458,7 +467,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
               {notice && (
                 <div className="sheet-fill-notice">
                   <strong>{t(`map.fill.${notice}`)}</strong>
-                  <button type="button" className="btn btn-small" onClick={() => setFill({})}>
+                  <button type="button" className="btn btn-small" onClick={() => openFill()}>
                     {t('map.fill.button')}
                   </button>
                   <p className="dim">
@@ -500,7 +509,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
           onDetails={setDetailsOpen}
           error={error}
           onEdit={dbl}
-          onFill={() => setFill({})}
+          onFill={() => openFill()}
           onOpenMap={props.onOpenMap}
           onOpenPlaylist={props.onOpenPlaylist}
           onTag={props.onTag}
@@ -531,11 +540,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
           onClose={() => setListsMenu(null)}
         />
       )}
-      {fill && (
-        <div className="fill-infos-slot" data-testid="fill-infos" data-map-id={map.id} data-pasted-title={fill.pasted?.title}>
-          <FillInfosDialog only={map.id} pasted={fill.pasted} onClose={() => setFill(null)} onChanged={onChanged} />
-        </div>
-      )}
+      {fill && <FillInfosDialog only={map.id} pasted={fill.pasted} onClose={() => setFill(null)} onChanged={onChanged} />}
       {confirmDelete && (
         <DeleteMapConfirm map={map} busy={deleteBusy} onCancel={() => setConfirmDelete(false)} onConfirm={() => void runDelete()} />
       )}
