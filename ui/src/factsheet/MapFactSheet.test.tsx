@@ -55,6 +55,10 @@ function paste(data: { files?: File[]; text?: string }) {
 
 const current = () => screen.getAllByRole('button', { name: /^Image \d$/ }).findIndex((b) => b.getAttribute('aria-current') === 'true');
 
+// The helper's info as `pugc_info_from_text` answers it, and what the fill-infos dialog asks when it opens.
+const info = { url: 'https://www.curseforge.com/pubg/maps/arena', title: 'Arena (site)', creator: null, categories: [], fileIds: [], fileNames: [], summary: 'From the page.', description: null, mainFile: null, images: [], path: null };
+const fillAnswers = { list_local_maps: [base], list_categories: [], get_fill_infos_not_found: [], gallery_available: false, list_inbox_infos: [] };
+
 describe('the fact sheet', () => {
   it('pastes two images one after the other and shows the second', async () => {
     let list = [shot(1)];
@@ -77,18 +81,7 @@ describe('the fact sheet', () => {
   });
 
   it('leaves text without the helper mark alone; a pasted info opens the dialog for this map over the sheet, which rests until Escape closes it', async () => {
-    const info = { url: 'https://www.curseforge.com/pubg/maps/arena', title: 'Arena (site)', creator: null, categories: [], fileIds: [], fileNames: [], summary: 'From the page.', description: null, mainFile: null, images: [], path: null };
-    const { core, props } = sheet(base, {
-      list_screenshots: [],
-      pugc_info_from_text: info,
-      set_favorite: null,
-      // What the fill-infos dialog asks when it opens.
-      list_local_maps: [base],
-      list_categories: [],
-      get_fill_infos_not_found: [],
-      gallery_available: false,
-      list_inbox_infos: [],
-    });
+    const { core, props } = sheet(base, { list_screenshots: [], pugc_info_from_text: info, set_favorite: null, ...fillAnswers });
     await screen.findByText('Copy an image in your browser and paste it here with Ctrl+V');
     expect(paste({ text: 'just words' }).defaultPrevented).toBe(false);
     expect(core.names()).not.toContain('pugc_info_from_text');
@@ -119,6 +112,15 @@ describe('the fact sheet', () => {
     await waitFor(() => expect(core.calls.find((c) => c.name === 'set_favorite')?.args).toEqual({ mapId: 7, on: true }));
     expect(paste({ text: '{"pugcInfo":3}' }).defaultPrevented).toBe(true);
     await screen.findByRole('dialog', { name: 'Fill in infos' });
+  });
+
+  it('a pasted info ends the full-screen view, which would lie over the dialog', async () => {
+    sheet(base, { list_screenshots: [shot(1)], pugc_info_from_text: info, ...fillAnswers });
+    fireEvent.click(await screen.findByRole('button', { name: 'Show image full screen' }));
+    screen.getByRole('dialog', { name: 'Full screen' });
+    paste({ text: '{"pugcInfo":1}' });
+    await screen.findByRole('dialog', { name: 'Fill in infos' });
+    expect(screen.queryByRole('dialog', { name: 'Full screen' })).toBeNull();
   });
 
   it('takes E, F and B outside text fields only; arrows wrap around', async () => {
