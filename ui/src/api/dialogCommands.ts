@@ -14,6 +14,7 @@ export interface MapRecord extends LocalMap {
   originalFilename: string | null;
   variantBaseLabel: string | null;
   updatedAt: string;
+  downloadHost: string | null;
 }
 
 export interface MapMetadataUpdate {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { formatCount, formatDate, formatSize, formatTimestamp } from './format';
+import { formatCount, formatDate, formatDateTime, formatSize, formatTimestamp } from './format';
 
 describe('formatDate', () => {
   it.each([
@@ -16,6 +16,14 @@ describe('formatDate', () => {
     ['Gestern', 'de', ''],
   ])('%s in %s gives %j', (text, lang, want) => {
     expect(formatDate(text, lang)).toBe(want);
+  });
+});
+
+describe('formatDateTime', () => {
+  it('reads the database form as UTC and shows local date and time; anything else as it came', () => {
+    expect(formatDateTime('2026-01-31 23:30:00', 'de')).toBe('01.02.2026, 00:30');
+    expect(formatDateTime('2026-01-31 23:30:00', 'en')).toBe('01/02/2026, 00:30');
+    expect(formatDateTime('soon', 'en')).toBe('soon');
   });
 });
 

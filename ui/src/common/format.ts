@@ -32,6 +32,19 @@ export function formatTimestamp(ts: string, lang: string = currentLanguage()): s
   return formatDate(local, lang);
 }
 
+/** A database timestamp (UTC) or an ISO one as the local date and time, "31.12.2026, 14:05" or "31/12/2026, 14:05". */
+export function formatDateTime(ts: string, lang: string = currentLanguage()): string {
+  const d = new Date(ts.includes('T') ? ts : `${ts.replace(' ', 'T')}Z`);
+  if (Number.isNaN(d.getTime())) return ts;
+  return new Intl.DateTimeFormat(lang === 'en' ? 'en-GB' : 'de-DE', {
+    day: '2-digit',
+    month: '2-digit',
+    year: 'numeric',
+    hour: '2-digit',
+    minute: '2-digit',
+  }).format(d);
+}
+
 /** Bytes as "512 B", "1.5 KB", "2.00 MB" (binary units; a decimal comma outside English). */
 export function formatSize(bytes: number, lang: string = currentLanguage()): string {
   let text: string;

@@ -31,6 +31,7 @@ import {
 } from '../../api/commands';
 import { openUrl } from '../../api/shell';
 import { ErrorNotice } from '../../common/ErrorNotice';
+import { MapFactSheet, type EditField } from '../../factsheet/MapFactSheet';
 import type { LibraryScreenProps } from '../../shell/slots';
 import { SelectionDialog } from '../ingame/SelectionDialog';
 import { SelectionNotices } from '../ingame/SelectionNotices';
@@ -44,7 +45,7 @@ import { MergeUndoNote } from '../dialogs/MergeUndoNote';
 import { Banner } from './Banner';
 import { CategorySection } from './CategorySection';
 import { ContextMenu } from './ContextMenu';
-import { AddTagDialog, ConfirmDialog, NameDialog } from './dialogs';
+import { AddTagDialog, ConfirmDialog, DeleteMapConfirm, NameDialog } from './dialogs';
 import { isTypingTarget, keyAction } from './keys';
 import './library.css';
 import { MapCard } from './MapCard';
@@ -87,7 +88,7 @@ type Confirm =
 type Dialog =
   | { kind: 'newPlaylist'; targets: LocalMap[]; created: { id: number; name: string } | null }
   | { kind: 'addTag'; targets: LocalMap[] }
-  | { kind: 'map'; map: LocalMap; mode: MapDialogMode }
+  | { kind: 'map'; map: LocalMap; mode: MapDialogMode; focus?: EditField }
   | { kind: 'bulk'; ids: number[] }
   | { kind: 'version'; map: LocalMap }
   | { kind: 'variant'; map: LocalMap }
@@ -880,7 +881,10 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           onClose={() => setMenu(null)}
         />
       )}
-      {confirm && (
+      {confirm?.kind === 'deleteOne' && (
+        <DeleteMapConfirm map={confirm.map} busy={confirmBusy} onCancel={() => setConfirm(null)} onConfirm={() => void runConfirm()} />
+      )}
+      {confirm && confirm.kind !== 'deleteOne' && (
         <ConfirmDialog
           {...confirmTexts(t, confirm)}
           busy={confirmBusy}
@@ -910,7 +914,32 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
           onClose={closeDialog}
         />
       )}
-      {dialog?.kind === 'map' && <MapDialog map={dialog.map} mode={dialog.mode} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />}
+      {dialog?.kind === 'map' && dialog.mode === 'view' && (
+        <MapFactSheet
+          map={byId.get(dialog.map.id) ?? dialog.map}
+          categories={categories}
+          playlists={playlists}
+          allMaps={maps}
+          onOpenMap={(id) => {
+            const m = byId.get(id);
+            if (m) setDialog({ kind: 'map', map: m, mode: 'view' });
+          }}
+          onClose={closeDialog}
+          onEdit={(focus) => setDialog({ kind: 'map', map: byId.get(dialog.map.id) ?? dialog.map, mode: 'edit', focus })}
+          onChanged={reload}
+          onOpenPlaylist={(id) => {
+            setDialog(null);
+            chooseView({ playlist: id });
+          }}
+          onTag={(tag) => {
+            setDialog(null);
+            patch({ tags: [tag] });
+          }}
+        />
+      )}
+      {dialog?.kind === 'map' && dialog.mode === 'edit' && (
+        <MapDialog map={dialog.map} mode="edit" focus={dialog.focus} onClose={closeDialog} onChanged={reload} maps={maps} playlists={playlists} />
+      )}
       {dialog?.kind === 'bulk' && <BulkRenameDialog ids={dialog.ids} onClose={closeDialog} onChanged={reload} />}
       {dialog?.kind === 'version' && <VersionLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} onMerged={setMergeNote} />}
       {dialog?.kind === 'variant' && <VariantLinkDialog map={dialog.map} onClose={closeDialog} onChanged={reload} maps={maps} />}
@@ -923,21 +952,13 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
 }
 
 /** Title, text and button of the three confirmations. */
-function confirmTexts(t: TFunction, c: Confirm): { title: string; text: string; confirm: string; danger: boolean } {
+function confirmTexts(t: TFunction, c: Exclude<Confirm, { kind: 'deleteOne' }>): { title: string; text: string; confirm: string; danger: boolean } {
   if (c.kind === 'trash') {
     return {
       title: t('library.trash.askTitle', { count: c.targets.length }),
       text: t('library.trash.askText'),
       confirm: t('library.menu.toTrash'),
       danger: false,
-    };
-  }
-  if (c.kind === 'deleteOne') {
-    return {
-      title: t('library.trash.deleteTitle', { name: cardTitle(c.map) }),
-      text: t('library.trash.deleteText'),
-      confirm: t('library.trash.deletePermanently'),
-      danger: true,
     };
   }
   return {

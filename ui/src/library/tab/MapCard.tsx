@@ -3,6 +3,8 @@ import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { assetUrl } from '../../api/invoke';
 import type { Category, LocalMap } from '../../api/commands';
+import { FitImage } from '../../factsheet/FitImage';
+import { fitOf } from '../../factsheet/sheetLogic';
 import { cardTitle, LONG_TITLE, type Stack } from './mapView';
 
 export interface MapCardProps {
@@ -69,15 +71,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
     >
       <div className="map-pic">
         {thumb ? (
-          <img
-            src={thumb}
-            alt=""
-            loading="lazy"
-            decoding="async"
-            draggable={false}
-            className={m.thumbnailFit === 'whole' ? 'fit-whole' : 'fit-fill'}
-            onError={() => setImgFailed(true)}
-          />
+          <FitImage src={thumb} alt="" fit={fitOf(m.thumbnailFit)} onError={() => setImgFailed(true)} />
         ) : (
           <div className="map-placeholder" data-key={p.category?.builtinKey ?? 'none'}>
             {!m.gameMode && <span className="map-placeholder-label">{t('library.noCategory')}</span>}

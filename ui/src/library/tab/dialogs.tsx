@@ -3,6 +3,8 @@ import { useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
+import type { LocalMap } from '../../api/commands';
+import { cardTitle } from './mapView';
 
 export interface ConfirmDialogProps {
   title: string;
@@ -42,6 +44,22 @@ export function ConfirmDialog({ title, text, confirm, danger, busy, onConfirm, o
         </button>
       </div>
     </Modal>
+  );
+}
+
+/** The question before a trashed map is deleted for good, named by its title. */
+export function DeleteMapConfirm(p: { map: LocalMap; busy: boolean; onConfirm: () => void; onCancel: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <ConfirmDialog
+      title={t('library.trash.deleteTitle', { name: cardTitle(p.map) })}
+      text={t('library.trash.deleteText')}
+      confirm={t('library.trash.deletePermanently')}
+      danger
+      busy={p.busy}
+      onConfirm={p.onConfirm}
+      onCancel={p.onCancel}
+    />
   );
 }
 

@@ -1,12 +1,41 @@
 // The map dialogs that the library tab opens, bound to the tab's props: the
-// edit dialog, the bulk rename, the version and variant links and the
-// categories manager. The fact sheet (mode "view") still draws nothing.
+// edit dialog (with the field the fact sheet asked to focus), the bulk
+// rename, the version and variant links and the categories manager.
+import { useEffect } from 'react';
+import { useTranslation } from 'react-i18next';
 import type { LocalMap, Playlist } from '../../api/commands';
+import type { EditField } from '../../factsheet/MapFactSheet';
 import { EditDialog } from '../dialogs/EditDialog';
 import { MergeDialog, type MergeNote } from '../dialogs/MergeDialog';
 import { VariantLinkDialog as VariantLink } from '../dialogs/VariantLinkDialog';
 
 export type MapDialogMode = 'view' | 'edit';
+
+// The label text of each field in the edit dialog; the field is found by it.
+const FIELD_LABELS: Record<EditField, string> = {
+  displayName: 'detail.name',
+  creator: 'detail.creator',
+  summary: 'detail.sourceSummary',
+  description: 'detail.sourceDescription',
+  notes: 'detail.notes',
+  version: 'detail.version',
+  category: 'detail.category',
+  rating: 'detail.rating',
+  sourceUrl: 'detail.sourceUrl',
+  tags: 'detail.tags',
+};
+
+/** Focuses the control of the field whose label reads `label` in the edit sheet. */
+function focusField(label: string) {
+  const fields = document.querySelectorAll<HTMLElement>('.edit-sheet .field');
+  const field = [...fields].find((f) => f.querySelector(':scope > span')?.textContent === label);
+  if (!field) return;
+  const target =
+    field instanceof HTMLLabelElement && field.htmlFor
+      ? document.getElementById(field.htmlFor)
+      : field.querySelector<HTMLElement>('input, textarea, select, button');
+  (target as HTMLElement | null)?.focus();
+}
 
 export interface MapDialogProps {
   map: LocalMap;
@@ -15,9 +44,15 @@ export interface MapDialogProps {
   onChanged: () => void;
   maps?: LocalMap[];
   playlists?: Playlist[];
+  /** The field that gets the focus when the dialog opens. */
+  focus?: EditField;
 }
-/** The edit dialog; the fact sheet (mode "view") is still to come. */
-export function MapDialog({ map, mode, onClose, onChanged, maps = [], playlists = [] }: MapDialogProps) {
+/** The edit dialog; the fact sheet (mode "view") is hosted by the tab itself. */
+export function MapDialog({ map, mode, onClose, onChanged, maps = [], playlists = [], focus }: MapDialogProps) {
+  const { t } = useTranslation();
+  useEffect(() => {
+    if (mode === 'edit' && focus) focusField(t(FIELD_LABELS[focus]));
+  }, [mode, focus, t]);
   if (mode !== 'edit') return null;
   return <EditDialog map={map} maps={maps} playlists={playlists} onClose={onClose} onChanged={onChanged} />;
 }
