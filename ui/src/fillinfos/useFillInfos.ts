@@ -22,7 +22,7 @@ import {
 } from '../api/commands';
 import { applyRenameMap, previewRenameMap, updateMapMetadata } from '../api/dialogCommands';
 import { openUrl } from '../api/shell';
-import { errorMessage } from '../inbox/useInboxData';
+import { errorText } from '../common/errorText';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
 import {
   buildQueue,
@@ -140,7 +140,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
   }, []);
 
   useEffect(() => {
-    load(true).catch((e) => alive.current && setError(errorMessage(e)));
+    load(true).catch((e) => alive.current && setError(errorText(e)));
   }, [load]);
 
   const rememberListed = async () => {
@@ -184,7 +184,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
           if (r === null) setError(t('fillInfos.pasteNoInfo'));
           else beginReview(map, pastedEntry(r), data.categories, data.gallery);
         },
-        (err) => current(mine) && setError(errorMessage(err)),
+        (err) => current(mine) && setError(errorText(err)),
       );
     };
     document.addEventListener('paste', onPaste);
@@ -203,7 +203,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
       try {
         await openUrl(page.url);
       } catch (e) {
-        if (current(mine)) setError(errorMessage(e));
+        if (current(mine)) setError(errorText(e));
         return;
       }
     }

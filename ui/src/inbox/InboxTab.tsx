@@ -20,7 +20,8 @@ import { RefreshIcon } from './icons';
 import { cardNames, mapsById, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
 import { CollectionsSection, DropOverlay, EmptyInbox, ImportNotice, OrphanSection } from './InboxSections';
 import { CollectionDialog, InboxFileDialog } from './slots';
-import { errorMessage, useInboxData } from './useInboxData';
+import { errorText } from '../common/errorText';
+import { useInboxData } from './useInboxData';
 import { useWindowDrops } from './useWindowDrops';
 import './inbox.css';
 
@@ -51,7 +52,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
     (call: () => Promise<unknown>) =>
       call().then(
         () => refresh(true),
-        (e) => setError(errorMessage(e)),
+        (e) => setError(errorText(e)),
       ),
     [refresh, setError],
   );
@@ -78,7 +79,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       );
       if (chosen) await act(() => setInboxFolder(chosen));
     } catch (e) {
-      setError(errorMessage(e));
+      setError(errorText(e));
     }
   };
 
@@ -93,7 +94,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       );
       if (chosen) setCollectionPath(chosen);
     } catch (e) {
-      setError(errorMessage(e));
+      setError(errorText(e));
     }
   };
 
@@ -112,7 +113,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
           </div>
           <FolderBar
             folder={folder}
-            onOpen={() => openInboxFolder().catch((e) => setError(errorMessage(e)))}
+            onOpen={() => openInboxFolder().catch((e) => setError(errorText(e)))}
             onChange={() => void changeFolder()}
             onUseDownloads={() => act(() => setInboxFolder(null))}
           />

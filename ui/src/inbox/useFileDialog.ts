@@ -34,7 +34,7 @@ import {
   type MapFields,
   type OldVersionAction,
 } from './fileDialogLogic';
-import { errorMessage } from './useInboxData';
+import { errorText } from '../common/errorText';
 
 export const PROPOSAL_PAUSE_MS = 200;
 
@@ -104,7 +104,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
         setFields(parsedFields(p));
         setProposal(p.proposedFilename);
       }),
-      keep((e) => setError(errorMessage(e))),
+      keep((e) => setError(errorText(e))),
     );
   }, [file.filename]);
 
@@ -151,7 +151,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
           setProposal(p.proposedFilename);
           setFields((f) => (f.targetEdited ? f : { ...f, targetName: p.proposedFilename }));
         },
-        (e) => alive.current && mine === change.current && setError(errorMessage(e)),
+        (e) => alive.current && mine === change.current && setError(errorText(e)),
       );
     }, PROPOSAL_PAUSE_MS);
     return () => window.clearTimeout(timer);
@@ -177,7 +177,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
           setPasted({ info: { ...r, path, filename, pasted: true }, text });
           setSelected(path);
         },
-        (err) => alive.current && setError(errorMessage(err)),
+        (err) => alive.current && setError(errorText(err)),
       );
     };
     document.addEventListener('paste', onPaste);
@@ -216,7 +216,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
     } catch (e) {
       busy.current = false;
       if (!alive.current) return;
-      setError(errorMessage(e));
+      setError(errorText(e));
       setProcessing(false);
     }
   }, [selected, pasted, file, assignment, fields, mapId, versionLabel, start, oldVersion, playlist, addToPlaylist, galleryOn, galleryOffered, selectedInfo, rememberOn, onDone]);

@@ -15,12 +15,12 @@ import {
   type InfoFileEntry,
   type MapRecord,
 } from '../api/commands';
+import { errorText } from '../common/errorText';
 import { keepUnchanged } from './inboxLogic';
 import { RefreshGuard } from './refreshGuard';
 
 export const POLL_MS = 5_000;
 
-export const errorMessage = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e));
 
 export interface InboxData {
   files: InboxFile[];
@@ -71,7 +71,7 @@ export function useInboxData(onCountChange: (n: number) => void): InboxData {
           setFiles((prev) => keepUnchanged(prev, found));
           countRef.current(found.length);
         } catch (e) {
-          if (alive) setError(errorMessage(e));
+          if (alive) setError(errorText(e));
         }
       },
     });

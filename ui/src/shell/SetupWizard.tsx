@@ -13,14 +13,13 @@ import {
 } from '../api/commands';
 import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
+import { errorText } from '../common/errorText';
 import { Modal } from '../common/Modal';
 import { BrowserHelperDialog } from '../inbox/bookmarklet/BrowserHelperDialog';
 
 export const SETUP_STEPS = ['welcome', 'ugc', 'downloads', 'helper'] as const;
 export type SetupStep = (typeof SETUP_STEPS)[number];
 const TOTAL = SETUP_STEPS.length - 1;
-
-const message = (e: unknown) => (typeof e === 'string' ? e : e instanceof Error ? e.message : String(e));
 
 export function SetupWizard({ onClose }: { onClose: () => void }) {
   const { t } = useTranslation();
@@ -35,12 +34,12 @@ export function SetupWizard({ onClose }: { onClose: () => void }) {
   const loadUgc = () =>
     getUgcStatus().then(
       (s) => setUgc(s),
-      (e) => setError(message(e)),
+      (e) => setError(errorText(e)),
     );
   const loadInbox = () =>
     getInboxFolders().then(
       (list) => setInbox(list[0] ?? null),
-      (e) => setError(message(e)),
+      (e) => setError(errorText(e)),
     );
 
   useEffect(() => {
@@ -77,7 +76,7 @@ export function SetupWizard({ onClose }: { onClose: () => void }) {
       await setInboxFolder(path);
       await loadInbox();
     } catch (e) {
-      setError(message(e));
+      setError(errorText(e));
     }
   };
 

@@ -13,6 +13,7 @@ import {
   type PubgSelection,
   type SkippedMap,
 } from '../../api/commands';
+import { errorText } from '../../common/errorText';
 import { useInGameState } from './inGameState';
 import type { Ask, LiveState } from './selectionLogic';
 
@@ -36,10 +37,6 @@ export interface InGameSelection {
   open: (ask: Ask) => void;
   close: () => void;
   confirm: () => Promise<void>;
-}
-
-function text(e: unknown): string {
-  return typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
 }
 
 /**
@@ -66,7 +63,7 @@ export function useInGameSelection(onChanged?: () => void): InGameSelection {
       if (seq !== askSeq.current) return;
       askSeq.current++;
       setAsked(null);
-      setError(text(e));
+      setError(errorText(e));
     };
     const previewCall =
       ask.kind === 'categories' ? previewCategories(ask.names) : previewSelection(ask.playlist?.id ?? null);
@@ -105,7 +102,7 @@ export function useInGameSelection(onChanged?: () => void): InGameSelection {
       changedRef.current?.();
       reload();
     } catch (e) {
-      setError(text(e));
+      setError(errorText(e));
     } finally {
       busyRef.current = false;
       setBusy(false);
