@@ -52,6 +52,16 @@ function tab(showRequest: ShowRequest | null = null) {
 }
 
 const card = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
+/** From the card's menu: a new playlist named `name`, submitted; the dialog stays open. */
+async function newPlaylist(cardName: string, name: string): Promise<HTMLElement> {
+  fireEvent.contextMenu(card(cardName));
+  fireEvent.click(await screen.findByRole('menuitem', { name: /^Add to playlist/ }));
+  fireEvent.click(await screen.findByRole('menuitem', { name: /New playlist/ }));
+  const dialog = await screen.findByRole('dialog');
+  fireEvent.change(within(dialog).getByRole('textbox'), { target: { value: name } });
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));
+  return dialog;
+}
 const loads = (names: () => string[]) => names().filter((n) => n === 'list_local_maps').length;
 
 beforeEach(() => {
@@ -94,12 +104,7 @@ describe('the library tab’s dialogs', () => {
     });
     render(tab());
     await waitFor(() => card('Arena'));
-    fireEvent.contextMenu(card('Arena'));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /^Add to playlist/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /New playlist/ }));
-    const dialog = await screen.findByRole('dialog');
-    fireEvent.change(within(dialog).getByRole('textbox'), { target: { value: 'Evening' } });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));
+    const dialog = await newPlaylist('Arena', 'Evening');
     await within(dialog).findByText('disk full');
     fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
@@ -111,12 +116,7 @@ describe('the library tab’s dialogs', () => {
 
     // A failed add, then cancel: the playlist exists, so the lists load again.
     adds = 0;
-    fireEvent.contextMenu(card('Bridge'));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /^Add to playlist/ }));
-    fireEvent.click(await screen.findByRole('menuitem', { name: /New playlist/ }));
-    const again = await screen.findByRole('dialog');
-    fireEvent.change(within(again).getByRole('textbox'), { target: { value: 'Late' } });
-    fireEvent.click(within(again).getByRole('button', { name: 'Create' }));
+    const again = await newPlaylist('Bridge', 'Late');
     await within(again).findByText('disk full');
     const before = loads(names);
     fireEvent.click(within(again).getByRole('button', { name: 'Cancel' }));

@@ -5,6 +5,7 @@
 // dialog. The hooks beside it do the work.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { LocalMap } from '../../api/commands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import type { LibraryScreenProps } from '../../shell/slots';
 import { SelectionDialog } from '../ingame/SelectionDialog';
@@ -19,6 +20,7 @@ import { bodyHeight, MapGrid, type GridLayout } from './MapGrid';
 import { MapMenu, type MenuAt } from './MapMenu';
 import { categoryKey } from './mapView';
 import { HiddenSidebarTools } from './SideViews';
+import type { MapDialogMode } from './stands';
 import { StatusLine } from './StatusLine';
 import { MAP_DIALOGS, TabDialogs, type TabDialog } from './TabDialogs';
 import { TabSidebar } from './TabSidebar';
@@ -31,8 +33,6 @@ import { useSelection, useSelectionFollows } from './useSelection';
 import { useShownMaps } from './useShownMaps';
 import { useTabKeys } from './useTabKeys';
 import { useTabView } from './useTabView';
-import type { MapDialogMode } from './stands';
-import type { LocalMap } from '../../api/commands';
 
 export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
   const { t, i18n } = useTranslation();

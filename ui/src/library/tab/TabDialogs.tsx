@@ -160,13 +160,10 @@ export function titleList(targets: LocalMap[]): string {
 function NewPlaylistDialog({ targets, onClose, reload }: { targets: LocalMap[]; onClose: () => void; reload: () => void }) {
   const { t } = useTranslation();
   const [created, setCreated] = useState<{ id: number; name: string } | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const submit = async (name: string) => {
-    setBusy(true);
-    setError('');
-    let made = created;
-    try {
+  const { busy, error, run } = useFormRun();
+  const submit = (name: string) =>
+    run(async () => {
+      let made = created;
       if (!made) {
         const id = await createPlaylist(name);
         made = { id, name };
@@ -179,12 +176,7 @@ function NewPlaylistDialog({ targets, onClose, reload }: { targets: LocalMap[]; 
       await addToPlaylist(made.id, targets.map((m) => m.id));
       onClose();
       reload();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <NameDialog
       title={t('menu.newPlaylistTitle')}
@@ -205,21 +197,13 @@ function NewPlaylistDialog({ targets, onClose, reload }: { targets: LocalMap[]; 
 /** Adds each tag in turn to all targets; stops at the first failure. */
 function AddTagsDialog({ targets, maps, onClose, reload }: { targets: LocalMap[]; maps: LocalMap[]; onClose: () => void; reload: () => void }) {
   const { t } = useTranslation();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const submit = async (tags: string[]) => {
-    setBusy(true);
-    setError('');
-    try {
+  const { busy, error, run } = useFormRun();
+  const submit = (tags: string[]) =>
+    run(async () => {
       for (const tag of tags) await addMapTag(targets.map((m) => m.id), tag);
       onClose();
       reload();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   return (
     <AddTagDialog
       hint={t('menu.addTagFor', { count: targets.length, names: titleList(targets) })}
@@ -230,4 +214,22 @@ function AddTagsDialog({ targets, maps, onClose, reload }: { targets: LocalMap[]
       onClose={onClose}
     />
   );
+}
+
+/** A form's busy state and error around its submit: a failure shows in the form, which stays open. */
+function useFormRun() {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const run = async (fn: () => Promise<void>) => {
+    setBusy(true);
+    setError('');
+    try {
+      await fn();
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, error, run };
 }
