@@ -28,7 +28,7 @@ import {
 } from '../../api/commands';
 import { openUrl } from '../../api/shell';
 import type { PlaylistGroups } from '../playlists/playlistLogic';
-import { errorText, failureList, favoriteChange, quickChange, runEach, type Failure } from './actions';
+import { errorText, failureList, favoriteChange, quickChange, runEach, runUntilFailure, type Failure } from './actions';
 
 /**
  * `key`: a key or a card's button; it stops at the first failure and reloads
@@ -119,9 +119,7 @@ export function useMapActions(reload: () => void, quick: PlaylistGroups['quick']
     trash: (targets: LocalMap[], style: RunStyle) =>
       style === 'menu'
         ? eachThenReload(targets, (m) => trashMap(m.id))
-        : keysRun(async () => {
-            for (const m of targets) await trashMap(m.id);
-          }),
+        : keysRun(() => runUntilFailure(targets, (m) => trashMap(m.id))),
     archive: (targets: LocalMap[]) => eachThenReload(targets, (m) => archiveMap(m.id)),
     unarchive: (targets: LocalMap[]) => eachThenReload(targets, (m) => unarchiveMap(m.id)),
     restore: (targets: LocalMap[]) => eachThenReload(targets, (m) => restoreMap(m.id)),
@@ -132,9 +130,7 @@ export function useMapActions(reload: () => void, quick: PlaylistGroups['quick']
     favorite: (targets: LocalMap[], style: RunStyle) => {
       const ch = favoriteChange(targets);
       if (style === 'key') {
-        return keysRun(async () => {
-          for (const m of ch.maps) await setFavorite(m.id, ch.on);
-        });
+        return keysRun(() => runUntilFailure(ch.maps, (m) => setFavorite(m.id, ch.on)));
       }
       return eachThenReload(ch.maps, (m) => setFavorite(m.id, ch.on));
     },
