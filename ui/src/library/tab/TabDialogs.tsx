@@ -1,14 +1,14 @@
 // The tab's dialogs, at most one at a time: the confirmations before trashing
 // and deleting, the new playlist and add tag forms, the fact sheet and the
 // dialogs it and the map menu lead on to. A form or confirmation keeps its
-// own busy state and error while it is open.
+// own busy state and error while it is open; a form takes one submit at a time.
 import { useState } from 'react';
 import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import { addMapTag, addToPlaylist, createPlaylist, renamePlaylist, type Category, type LocalMap, type Playlist } from '../../api/commands';
 import type { EditField } from '../../factsheet/MapFactSheet';
 import type { MergeNote } from '../dialogs/MergeDialog';
-import { errorText } from './actions';
+import { useBusyAction } from '../dialogs/useBusyAction';
 import { AddTagDialog, ConfirmDialog, DeleteMapConfirm, NameDialog } from './dialogs';
 import { FactSheetHost } from './FactSheetHost';
 import { cardTitle, tagSuggestions } from './mapView';
@@ -160,7 +160,8 @@ export function titleList(targets: LocalMap[]): string {
 function NewPlaylistDialog({ targets, onClose, reload }: { targets: LocalMap[]; onClose: () => void; reload: () => void }) {
   const { t } = useTranslation();
   const [created, setCreated] = useState<{ id: number; name: string } | null>(null);
-  const { busy, error, run } = useFormRun();
+  const [error, setError] = useState('');
+  const { busy, run } = useBusyAction(setError);
   const submit = (name: string) =>
     run(async () => {
       let made = created;
@@ -197,7 +198,8 @@ function NewPlaylistDialog({ targets, onClose, reload }: { targets: LocalMap[]; 
 /** Adds each tag in turn to all targets; stops at the first failure. */
 function AddTagsDialog({ targets, maps, onClose, reload }: { targets: LocalMap[]; maps: LocalMap[]; onClose: () => void; reload: () => void }) {
   const { t } = useTranslation();
-  const { busy, error, run } = useFormRun();
+  const [error, setError] = useState('');
+  const { busy, run } = useBusyAction(setError);
   const submit = (tags: string[]) =>
     run(async () => {
       for (const tag of tags) await addMapTag(targets.map((m) => m.id), tag);
@@ -214,22 +216,4 @@ function AddTagsDialog({ targets, maps, onClose, reload }: { targets: LocalMap[]
       onClose={onClose}
     />
   );
-}
-
-/** A form's busy state and error around its submit: a failure shows in the form, which stays open. */
-function useFormRun() {
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
-  const run = async (fn: () => Promise<void>) => {
-    setBusy(true);
-    setError('');
-    try {
-      await fn();
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
-  return { busy, error, run };
 }
