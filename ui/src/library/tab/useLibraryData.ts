@@ -1,7 +1,11 @@
 // The tab's loaded lists: maps and categories, loaded again on demand; the
 // first showing of the tab also scans the UGC folder, then loads again.
-import { useCallback, useEffect, useRef, useState } from 'react';
+// Beside them the frame's in-game state with the playlists, and the one
+// reload that asks for all of it again.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { listCategories, listLocalMaps, rescanLibrary, type Category, type LocalMap } from '../../api/commands';
+import { useInGameSelection } from '../ingame/useInGameSelection';
+import { groupPlaylists } from '../playlists/playlistLogic';
 import { errorText } from './actions';
 
 export interface LibraryData {
@@ -66,3 +70,31 @@ export function useLibraryData(active: boolean, reloadKey: number, onLoaded: (ma
 
   return { maps, categories, loading: busy > 0, loadError, load, rescan };
 }
+
+/**
+ * The lists the tab shows: the maps (empty until the first load), the
+ * categories, the playlists and the quick collection's members. `reload`
+ * loads the maps again, asks for the in-game state again and tells the frame.
+ */
+export function useTabData(active: boolean, reloadKey: number, onCountChange: (n: number) => void, onUgcChanged: () => void) {
+  // The frame's tab count follows every load.
+  const data = useLibraryData(active, reloadKey, (list) => onCountChange(list.filter((m) => m.status === 'installed').length));
+  const ingame = useInGameSelection(() => {
+    void data.load();
+    onUgcChanged();
+  });
+  const { playlists } = ingame;
+  const groups = useMemo(() => groupPlaylists(playlists), [playlists]);
+  const quick = groups.quick;
+  const inQuick = useMemo(() => new Set(quick?.mapIds ?? []), [quick]);
+
+  const reload = useCallback(() => {
+    void data.load();
+    ingame.reload();
+    onUgcChanged();
+  }, [data, ingame, onUgcChanged]);
+
+  return { data, ingame, reload, maps: data.maps ?? [], categories: data.categories, playlists, groups, quick, inQuick };
+}
+
+export type TabData = ReturnType<typeof useTabData>;

@@ -1,0 +1,144 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import i18next from 'i18next';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import '../../i18n';
+import { InGameContext, useInGameSource } from '../ingame/inGameState';
+import type { ShowRequest } from '../../shell/frameLogic';
+import { Failure, fakeCore } from '../../test/fakeCore';
+import { mapRecord } from '../../test/mapRecord';
+import { LibraryScreen } from './LibraryScreen';
+
+const arena = mapRecord({ id: 1, displayName: 'Arena', filename: 'Arena.pugc' });
+const bridge = mapRecord({ id: 2, displayName: 'Bridge', filename: 'Bridge.pugc' });
+const inLine = {
+  inPubg: 2, toPubg: 0, toStandby: 0, renumbered: 0, changes: 0, missing: [], archivedMembers: [],
+  emptyPubg: false, parked: 0, numbered: [], ahead: 0,
+};
+
+function core(over: Record<string, unknown> = {}) {
+  return fakeCore({
+    list_local_maps: [arena, bridge],
+    list_categories: [],
+    rescan_library: null,
+    list_playlists: [],
+    get_pubg_selection: { kind: 'all' },
+    preview_placement: inLine,
+    list_map_versions: [],
+    list_filename_history: [],
+    preview_map_name: 'Arena.pugc',
+    ...over,
+  });
+}
+
+function InFrame({ children }: { children: ReactNode }) {
+  return <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>;
+}
+
+function tab(showRequest: ShowRequest | null = null) {
+  return (
+    <InFrame>
+      <LibraryScreen
+        onCountChange={vi.fn()}
+        reloadKey={0}
+        onUgcChanged={vi.fn()}
+        active
+        onCleanup={vi.fn()}
+        onFillInfos={vi.fn()}
+        showRequest={showRequest}
+      />
+    </InFrame>
+  );
+}
+
+const card = (name: string) => screen.getByRole('button', { name: new RegExp(`^${name}`) });
+/** From the card's menu: a new playlist named `name`, submitted; the dialog stays open. */
+async function newPlaylist(cardName: string, name: string): Promise<HTMLElement> {
+  fireEvent.contextMenu(card(cardName));
+  fireEvent.click(await screen.findByRole('menuitem', { name: /^Add to playlist/ }));
+  fireEvent.click(await screen.findByRole('menuitem', { name: /New playlist/ }));
+  const dialog = await screen.findByRole('dialog');
+  fireEvent.change(within(dialog).getByRole('textbox'), { target: { value: name } });
+  fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));
+  return dialog;
+}
+const loads = (names: () => string[]) => names().filter((n) => n === 'list_local_maps').length;
+
+beforeEach(() => {
+  void i18next.changeLanguage('en');
+  localStorage.clear();
+  vi.stubGlobal(
+    'ResizeObserver',
+    class {
+      observe() {}
+      disconnect() {}
+    },
+  );
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('the library tab’s dialogs', () => {
+  it('Delete asks first; confirming trashes the focused map, reloads and closes', async () => {
+    const { calls, names } = core({ trash_map: null });
+    render(tab());
+    await waitFor(() => card('Arena'));
+    const before = loads(names);
+    card('Arena').focus();
+    fireEvent.keyDown(window, { key: 'Delete' });
+    const ask = await screen.findByRole('dialog');
+    expect(calls.some((c) => c.name === 'trash_map')).toBe(false);
+    fireEvent.click(within(ask).getByRole('button', { name: 'Move to trash' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(calls.filter((c) => c.name === 'trash_map').map((c) => c.args)).toEqual([{ id: 1 }]);
+    expect(loads(names)).toBeGreaterThan(before);
+  });
+
+  it('a new playlist is created once: a failed add keeps it, the next try only adds, cancelling after it reloads', async () => {
+    let adds = 0;
+    const { calls, names } = core({
+      create_playlist: 9,
+      add_to_playlist: () => (++adds === 1 ? new Failure('disk full') : null),
+    });
+    render(tab());
+    await waitFor(() => card('Arena'));
+    const dialog = await newPlaylist('Arena', 'Evening');
+    await within(dialog).findByText('disk full');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(calls.filter((c) => c.name === 'create_playlist')).toHaveLength(1);
+    expect(calls.filter((c) => c.name === 'add_to_playlist').map((c) => c.args)).toEqual([
+      { playlistId: 9, mapIds: [1] },
+      { playlistId: 9, mapIds: [1] },
+    ]);
+
+    // A failed add, then cancel: the playlist exists, so the lists load again.
+    adds = 0;
+    const again = await newPlaylist('Bridge', 'Late');
+    await within(again).findByText('disk full');
+    const before = loads(names);
+    fireEvent.click(within(again).getByRole('button', { name: 'Cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(loads(names)).toBeGreaterThan(before));
+  });
+
+  it('a request from the frame closes the map’s own dialog but not a confirmation', async () => {
+    core();
+    const { rerender } = render(tab());
+    await waitFor(() => card('Arena'));
+    card('Arena').focus();
+    fireEvent.keyDown(window, { key: 'e' });
+    await screen.findByRole('dialog');
+    rerender(tab({ key: 1, pick: { kind: 'all' }, categories: [] }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    card('Arena').focus();
+    fireEvent.keyDown(window, { key: 'Delete' });
+    await screen.findByRole('dialog');
+    rerender(tab({ key: 2, pick: { kind: 'all' }, categories: [] }));
+    await act(async () => {});
+    expect(screen.getByRole('dialog')).not.toBeNull();
+  });
+});
