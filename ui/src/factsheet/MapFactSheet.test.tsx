@@ -5,6 +5,7 @@ import '../i18n';
 import type { LocalMap, Screenshot } from '../api/commands';
 import { fakeCore } from '../test/fakeCore';
 import { mapRecord } from '../test/mapRecord';
+import { settle } from '../test/settle';
 import { MapFactSheet, type MapFactSheetProps } from './MapFactSheet';
 import { PictureStrip } from './PictureStrip';
 
@@ -45,7 +46,8 @@ function sheet(map: LocalMap, answers: Record<string, unknown>, over: Partial<Ma
   return { core, props };
 }
 
-function paste(data: { files?: File[]; text?: string }) {
+async function paste(data: { files?: File[]; text?: string }) {
+  await settle();
   const e = new Event('paste', { bubbles: true, cancelable: true });
   const items = (data.files ?? []).map((f) => ({ kind: 'file', type: f.type, getAsFile: () => f }));
   Object.defineProperty(e, 'clipboardData', { value: { items, getData: () => data.text ?? '' } });
@@ -72,7 +74,7 @@ describe('the fact sheet', () => {
     });
     await screen.findByRole('button', { name: 'Show image full screen' });
     const png = (n: string) => new File([new Uint8Array([137, 80, 78, 71])], n, { type: 'image/png' });
-    const e = paste({ files: [png('a.png'), png('b.png')] });
+    const e = await paste({ files: [png('a.png'), png('b.png')] });
     expect(e.defaultPrevented).toBe(true);
     await waitFor(() => expect(current()).toBe(2));
     const adds = core.calls.filter((c) => c.name === 'add_screenshot_bytes');
@@ -83,13 +85,13 @@ describe('the fact sheet', () => {
   it('leaves text without the helper mark alone; a pasted info opens the dialog for this map over the sheet, which rests until Escape closes it', async () => {
     const { core, props } = sheet(base, { list_screenshots: [], pugc_info_from_text: info, set_favorite: null, ...fillAnswers });
     await screen.findByText('Copy an image in your browser and paste it here with Ctrl+V');
-    expect(paste({ text: 'just words' }).defaultPrevented).toBe(false);
+    expect((await paste({ text: 'just words' })).defaultPrevented).toBe(false);
     expect(core.names()).not.toContain('pugc_info_from_text');
 
     // An open menu goes when the dialog comes: it would lie under it and take its Escape.
     fireEvent.click(screen.getByRole('button', { name: /^Playlists/ }));
     screen.getByRole('menu');
-    expect(paste({ text: '{"pugcInfo":1}' }).defaultPrevented).toBe(true);
+    expect((await paste({ text: '{"pugcInfo":1}' })).defaultPrevented).toBe(true);
     const dialog = await screen.findByRole('dialog', { name: 'Fill in infos' });
     await within(dialog).findByText('From CurseForge: Arena (site)');
     expect(screen.queryByRole('menu')).toBeNull();
@@ -101,7 +103,7 @@ describe('the fact sheet', () => {
 
     // While the dialog is open the sheet's keys and pastes rest.
     fireEvent.keyDown(window, { key: 'f' });
-    paste({ text: '{"pugcInfo":2}' });
+    await paste({ text: '{"pugcInfo":2}' });
     expect(core.names().filter((n) => n === 'set_favorite' || n === 'pugc_info_from_text')).toEqual(['pugc_info_from_text']);
 
     // Escape closes the dialog alone; then the sheet's keys and pastes work again.
@@ -110,7 +112,7 @@ describe('the fact sheet', () => {
     expect(props.onClose).not.toHaveBeenCalled();
     fireEvent.keyDown(window, { key: 'f' });
     await waitFor(() => expect(core.calls.find((c) => c.name === 'set_favorite')?.args).toEqual({ mapId: 7, on: true }));
-    expect(paste({ text: '{"pugcInfo":3}' }).defaultPrevented).toBe(true);
+    expect((await paste({ text: '{"pugcInfo":3}' })).defaultPrevented).toBe(true);
     await screen.findByRole('dialog', { name: 'Fill in infos' });
   });
 
@@ -118,7 +120,7 @@ describe('the fact sheet', () => {
     sheet(base, { list_screenshots: [shot(1)], pugc_info_from_text: info, ...fillAnswers });
     fireEvent.click(await screen.findByRole('button', { name: 'Show image full screen' }));
     screen.getByRole('dialog', { name: 'Full screen' });
-    paste({ text: '{"pugcInfo":1}' });
+    await paste({ text: '{"pugcInfo":1}' });
     await screen.findByRole('dialog', { name: 'Fill in infos' });
     expect(screen.queryByRole('dialog', { name: 'Full screen' })).toBeNull();
   });
@@ -155,7 +157,7 @@ describe('the fact sheet', () => {
     expect(screen.queryByRole('menuitemcheckbox')).toBeNull();
     fireEvent.keyDown(window, { key: 'Escape' });
     fireEvent.keyDown(window, { key: 'e' });
-    paste({ files: [new File([new Uint8Array([1])], 'a.png', { type: 'image/png' })] });
+    await paste({ files: [new File([new Uint8Array([1])], 'a.png', { type: 'image/png' })] });
     expect(props.onEdit).not.toHaveBeenCalled();
     expect(core.names()).not.toContain('add_screenshot_bytes');
     fireEvent.keyDown(window, { key: 'ArrowRight' });

@@ -28,7 +28,7 @@ import { formatTimestamp } from '../common/format';
 import { Modal } from '../common/Modal';
 import { RichText } from '../common/RichText';
 import { isTypingTarget } from '../library/tab/keys';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 import { ContextMenu, type MenuEntry } from '../library/tab/ContextMenu';
 import { DeleteMapConfirm } from '../library/tab/dialogs';
 import { groupPlaylists } from '../library/playlists/playlistLogic';

@@ -11,7 +11,7 @@ import { sourceLabel, sourceLinkKind } from '../inbox/sourceLinks';
 import { FileNameRows, FilenameHistory } from '../library/dialogs/FileNameRows';
 import { variantDescription } from '../library/dialogs/variantText';
 import { VersionList } from '../library/dialogs/VersionList';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 import { familyOf, statusFact } from './sheetLogic';
 import type { EditField, SheetMap } from './MapFactSheet';
 

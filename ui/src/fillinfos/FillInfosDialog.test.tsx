@@ -5,6 +5,7 @@ import '../i18n';
 import type { InfoFileEntry } from '../api/commands';
 import { resetCarrierConfig } from '../api/config';
 import { Failure, fakeCore } from '../test/fakeCore';
+import { settle } from '../test/settle';
 import { FillInfosDialog } from './FillInfosDialog';
 
 beforeEach(async () => {
@@ -37,7 +38,8 @@ const base = (over: Record<string, unknown> = {}) => ({
 });
 
 /** A paste of text on the page, as the browser dispatches it; tells whether it was taken. */
-function paste(text: string) {
+async function paste(text: string) {
+  await settle();
   const data = { getData: (kind: string) => (kind === 'text/plain' ? text : '') };
   const e = new Event('paste', { bubbles: true, cancelable: true });
   Object.defineProperty(e, 'clipboardData', { value: data });
@@ -106,8 +108,8 @@ describe('FillInfosDialog', () => {
     );
     render(<FillInfosDialog onClose={onClose} onChanged={() => {}} />);
     await screen.findByRole('button', { name: 'Search on CurseForge' });
-    expect(paste('just words')).toBe(false);
-    expect(paste('{"pugcInfo":1}')).toBe(true);
+    expect(await paste('just words')).toBe(false);
+    expect(await paste('{"pugcInfo":1}')).toBe(true);
     await screen.findByRole('heading', { name: 'Take over from CurseForge · Arena' });
     expect(screen.getByLabelText('Summary')).toHaveProperty('checked', true);
 
@@ -169,7 +171,7 @@ describe('FillInfosDialog', () => {
     );
     render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
     await screen.findByRole('button', { name: 'Search on CurseForge' });
-    paste('{"pugcInfo":1}');
+    await paste('{"pugcInfo":1}');
     await screen.findByText('1 own image');
     expect(screen.getByTitle('They go after the map’s images; if it has none yet, the first becomes the title image.').textContent).toBe('2 images');
     expect(screen.getByLabelText('Images')).toHaveProperty('checked', true);
@@ -185,7 +187,7 @@ describe('FillInfosDialog', () => {
     fakeCore(base({ pugc_info_from_text: null }));
     render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
     await screen.findByRole('button', { name: 'Search on CurseForge' });
-    paste('pugcInfo but broken');
+    await paste('pugcInfo but broken');
     await screen.findByText(/^That isn’t info from “PUGC-Info”/);
   });
 });

@@ -157,6 +157,8 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
     if (phase !== 'waiting' || !map || !data) return;
     const mine = step.current;
     const timer = window.setInterval(() => {
+      // The phase may have moved on before React ran this effect's clean-up.
+      if (!current(mine)) return;
       listInboxInfos().then(
         (list) => {
           if (!current(mine)) return;

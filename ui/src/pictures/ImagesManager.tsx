@@ -20,7 +20,7 @@ import { openDialog, readClipboardImage } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { useWindowDrops } from '../inbox/useWindowDrops';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 import { addInTurn, byId, fileNameOf, IMAGE_EXTENSIONS, imagePaths, pastedImages, primaryPath, removeStep } from './imagesLogic';
 import { SteamPicker } from './SteamPicker';
 import './pictures.css';

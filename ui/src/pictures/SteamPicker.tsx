@@ -17,7 +17,7 @@ import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 import { SteamThumb } from './SteamThumb';
 import { groupShotsByDay, tileTime, type DayGroup } from './steamDays';
 import { importFailureText, keepSelectable, toggleShot } from './steamLogic';

@@ -2,7 +2,7 @@
 // files are images, what a paste offers, how several adds are reported, and
 // when a click on remove removes.
 import type { Screenshot } from '../api/commands';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 
 export const IMAGE_EXTENSIONS = ['png', 'jpg', 'jpeg', 'webp'] as const;
 

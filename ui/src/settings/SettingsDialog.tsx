@@ -13,7 +13,7 @@ import {
 } from '../api/dialogCommands';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
-import { errorText } from '../library/tab/actions';
+import { errorText } from '../common/errorText';
 import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
 import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
 import type { SettingsDialogProps } from '../shell/slots';

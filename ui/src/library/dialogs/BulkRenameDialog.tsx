@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { previewRenameMany, renameMany, type BulkRenameResult, type BulkRenameRow } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { bulkGroups } from './renameLogic';
 import { useBusyAction } from './useBusyAction';
 import './dialogs.css';

@@ -7,7 +7,7 @@ import { getPubgSelection, listCategories, reorderCategories, type Category, typ
 import { createCategory, deleteCategory, restoreDefaultCategories, setCategoryStyle, updateCategory } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import {
   CATEGORY_COLORS,
   CATEGORY_ICONS,

@@ -22,7 +22,7 @@ import { Modal } from '../../common/Modal';
 import { formatSize } from '../../common/format';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
 import { ImagesManager } from '../../pictures/ImagesManager';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { cardTitle } from '../tab/mapView';
 import { AUTO_CHOICE, NONE_CHOICE } from './choices';
 import { buildUpdate, formOf, type EditForm } from './editForm';

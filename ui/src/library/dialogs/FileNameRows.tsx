@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { applyRenameMap, listFilenameHistory, previewRenameMap, restoreFilename, type HistoryEntry, type MapRecord } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { formatTimestamp } from '../../common/format';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { useBusyAction } from './useBusyAction';
 import { nameDiffers, newestFirst, originalRowDue, restorableRows, withoutNumber } from './renameLogic';
 

@@ -7,7 +7,7 @@ import type { LocalMap } from '../../api/commands';
 import { mergeAsVersion, previewVersionMerge, type MergePreview } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { cardTitle } from '../tab/mapView';
 import { MapPicker } from './MapPicker';
 import { lostSentence, mergeCandidates, withLabel } from './mergeLogic';

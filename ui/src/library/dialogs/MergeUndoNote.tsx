@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { undoVersionMerge } from '../../api/dialogCommands';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import type { MergeNote } from './MergeDialog';
 
 export interface MergeUndoNoteProps {

@@ -7,7 +7,7 @@ import { archiveMap, type LocalMap } from '../../api/commands';
 import { setMapVariant } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { cardTitle, collator } from '../tab/mapView';
 import { NAME_MAX } from '../tab/dialogs';
 import { MapPicker } from './MapPicker';

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { archiveMap, type LocalMap } from '../../api/commands';
 import { clearMapVariant, confirmVariantCurrent, dismissVariantHint, setMapVariant, type MapRecord } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { cardTitle } from '../tab/mapView';
 import { withoutNumber } from './renameLogic';
 import { useBusyAction } from './useBusyAction';

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { activateMapVersion, deleteMapVersion, listMapVersions, type MapVersion } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { formatDate, formatSize, formatTimestamp } from '../../common/format';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { DATE_LABEL, versionEntries, type VersionEntry } from './versionsLogic';
 
 export interface VersionListProps {

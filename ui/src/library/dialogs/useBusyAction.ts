@@ -3,7 +3,7 @@
 // lands in the dialog's error text. The ref answers at once, before React
 // has drawn the busy state, so a quick second click cannot slip through.
 import { useCallback, useRef, useState } from 'react';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 
 export function useBusyAction(setError: (text: string) => void) {
   const [busy, setBusy] = useState(false);

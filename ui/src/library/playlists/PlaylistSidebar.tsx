@@ -20,7 +20,7 @@ import {
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { activateEntry, isLive, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
 import { LiveMark } from '../ingame/SelectionNotices';
-import { errorText } from '../tab/actions';
+import { errorText } from '../../common/errorText';
 import { ContextMenu, type MenuEntry } from '../tab/ContextMenu';
 import { ConfirmDialog, NAME_MAX, NameDialog } from '../tab/dialogs';
 import { SortMenuButton } from '../tab/SortMenuButton';

@@ -7,7 +7,7 @@ import { reorderCategories, type Category, type LocalMap } from '../../api/comma
 import { categoryMenu, isLiveCategory, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
 import { LiveMark } from '../ingame/SelectionNotices';
 import { moveItem } from '../playlists/playlistLogic';
-import { errorText } from './actions';
+import { errorText } from '../../common/errorText';
 import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { categoryList, clickCategory, type CategoryEntry } from './mapView';
 import { SortMenuButton } from './SortMenuButton';

@@ -1,10 +1,7 @@
 // Running a command over several maps, one after another.
+import { errorText } from '../../common/errorText';
 import type { LocalMap } from '../../api/commands';
 import { cardTitle } from './mapView';
-
-export function errorText(e: unknown): string {
-  return typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
-}
 
 export interface Failure {
   map: LocalMap;

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { listCategories, listLocalMaps, rescanLibrary, type Category, type LocalMap } from '../../api/commands';
 import { useInGameSelection } from '../ingame/useInGameSelection';
 import { groupPlaylists } from '../playlists/playlistLogic';
-import { errorText } from './actions';
+import { errorText } from '../../common/errorText';
 
 export interface LibraryData {
   maps: LocalMap[] | null;

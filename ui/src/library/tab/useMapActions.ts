@@ -28,7 +28,8 @@ import {
 } from '../../api/commands';
 import { openUrl } from '../../api/shell';
 import type { PlaylistGroups } from '../playlists/playlistLogic';
-import { errorText, failureList, favoriteChange, quickChange, runEach, runUntilFailure, type Failure } from './actions';
+import { errorText } from '../../common/errorText';
+import { failureList, favoriteChange, quickChange, runEach, runUntilFailure, type Failure } from './actions';
 
 /**
  * `key`: a key or a card's button; it stops at the first failure and reloads
