@@ -1,6 +1,6 @@
 // Running a command over several maps, one after another.
-import { errorText } from '../../common/errorText';
 import type { LocalMap } from '../../api/commands';
+import { errorText } from '../../common/errorText';
 import { cardTitle } from './mapView';
 
 export interface Failure {
