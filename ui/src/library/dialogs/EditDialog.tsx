@@ -19,10 +19,10 @@ import { assetUrl } from '../../api/invoke';
 import { openUrl } from '../../api/shell';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
-import { formatSize } from '../../common/format';
+import { errorText } from '../../common/errorText';
+import { formatDateTime, formatSize } from '../../common/format';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
 import { ImagesManager } from '../../pictures/ImagesManager';
-import { errorText } from '../../common/errorText';
 import { cardTitle } from '../tab/mapView';
 import { AUTO_CHOICE, NONE_CHOICE } from './choices';
 import { buildUpdate, formOf, type EditForm } from './editForm';
@@ -45,18 +45,7 @@ export interface EditDialogProps {
 const PREVIEW_WAIT = 150;
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
-function localDateTime(ts: string | null | undefined, lang: string): string {
-  if (!ts) return '—';
-  const d = new Date(ts.includes('T') ? ts : `${ts.replace(' ', 'T')}Z`);
-  if (Number.isNaN(d.getTime())) return ts;
-  return new Intl.DateTimeFormat(lang === 'en' ? 'en-GB' : 'de-DE', {
-    day: '2-digit',
-    month: '2-digit',
-    year: 'numeric',
-    hour: '2-digit',
-    minute: '2-digit',
-  }).format(d);
-}
+const localDateTime = (ts: string | null | undefined, lang: string) => (ts ? formatDateTime(ts, lang) : '—');
 
 export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }: EditDialogProps) {
   const { t, i18n } = useTranslation();
