@@ -111,7 +111,7 @@ export interface Stack {
 
 /** Gathers the shown variants under their shown base map, drawn at the first member with an in-game number. */
 export function stackMaps(list: LocalMap[]): Stack[] {
-  const shown = new Set(list.map((m) => m.id));
+  const shown = new Map(list.map((m) => [m.id, m]));
   const groups = new Map<number, LocalMap[]>();
   const baseOf = (m: LocalMap) => (m.variantOf != null && shown.has(m.variantOf) ? m.variantOf : m.id);
   for (const m of list) {
@@ -123,7 +123,7 @@ export function stackMaps(list: LocalMap[]): Stack[] {
   const repOf = new Map<number, LocalMap>();
   const membersOf = new Map<number, LocalMap[]>();
   for (const [b, g] of groups) {
-    const base = list.find((m) => m.id === b) ?? g[0];
+    const base = shown.get(b) ?? g[0];
     const members = [base, ...g.filter((m) => m.id !== base.id)];
     membersOf.set(b, members);
     repOf.set(b, g.find((m) => m.pubgPrefix) ?? base);
