@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "core/strict_json.hpp"
 
 namespace vantrel::command {
 
@@ -39,29 +40,22 @@ std::string quoted_start(const std::string& s) {
 }  // namespace
 
 Result<nlohmann::json> parse_call_json(std::string_view command, std::string_view text) {
-  using nlohmann::json;
-  std::vector<std::set<std::string>> keys;  // one set per open object
-  std::optional<std::string> repeated;
-  auto watch = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: keys.emplace_back(); break;
-      case json::parse_event_t::object_end: keys.pop_back(); break;
-      case json::parse_event_t::key:
-        if (!keys.back().insert(parsed.get<std::string>()).second && !repeated) repeated = parsed.get<std::string>();
-        break;
-      default: break;
-    }
-    return true;
-  };
-  json v = json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  if (v.is_discarded())
-    return Error::user(fmt::format("Die Argumente des Befehls {} sind kein gültiges JSON.", command),
-                       fmt::format("The arguments of command {} are not valid JSON.", command));
-  if (repeated)
-    return Error::user(
-        fmt::format("Die Angaben für den Befehl {} enthalten den Schlüssel „{}“ mehrfach.", command, *repeated),
-        fmt::format("The arguments of command {} give the key “{}” more than once.", command, *repeated));
-  return v;
+  auto doc = strict_json::parse(text, {.max_depth = kMaxCallDepth});
+  if (doc) return std::move(doc->value);
+  switch (doc.error().refusal) {
+    case strict_json::Refusal::RepeatedKey:
+      return Error::user(
+          fmt::format("Die Angaben für den Befehl {} enthalten den Schlüssel „{}“ mehrfach.", command, doc.error().key),
+          fmt::format("The arguments of command {} give the key “{}” more than once.", command, doc.error().key));
+    case strict_json::Refusal::TooDeep:
+      return Error::user(fmt::format("Die Argumente des Befehls {} sind zu tief verschachtelt (höchstens {} Ebenen).",
+                                     command, kMaxCallDepth),
+                         fmt::format("The arguments of command {} are nested too deeply (at most {} levels).", command,
+                                     kMaxCallDepth));
+    default:
+      return Error::user(fmt::format("Die Argumente des Befehls {} sind kein gültiges JSON.", command),
+                         fmt::format("The arguments of command {} are not valid JSON.", command));
+  }
 }
 
 std::string json_found(const nlohmann::json& v) {

@@ -31,9 +31,13 @@ std::string json_found(const nlohmann::json& v);
 // "invalid type: <found>, expected <expected>"
 std::string json_mismatch(const nlohmann::json& v, std::string_view expected);
 
+// Containers open at once in a call's arguments; no command takes more than a few.
+constexpr int kMaxCallDepth = 64;
+
 // The JSON body of a call. A key given twice in one object is refused (a
-// reader would silently keep one of the values), and so is text that is no
-// JSON; both with a text in the user's language.
+// reader would silently keep one of the values), and so are nesting deeper
+// than kMaxCallDepth and text that is no JSON; each with a text in the
+// user's language.
 Result<nlohmann::json> parse_call_json(std::string_view command, std::string_view text);
 
 class Args {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "core/strict_json.hpp"
 #include "inbox/sites.hpp"
 #include "platform/text.hpp"
 
@@ -27,81 +28,22 @@ bool is_table_key(std::string_view key) {
   return std::find(std::begin(kTableKeys), std::end(kTableKeys), key) != std::end(kTableKeys);
 }
 
-// Builds the document while it is read, refusing what the plain reader lets
-// through: a repeated table key (the plain reader keeps the last one), a
-// top level other than one object, and nesting deeper than kMaxDepth. A
-// repeated key inside a nested object marks that top-level value unreadable.
-class InfoSax : public nlohmann::json_sax<json> {
- public:
-  json root;
-  std::set<std::string> unreadable;  // top-level keys whose value has a repeated key
-
-  bool null() override { return value(json(nullptr)); }
-  bool boolean(bool v) override { return value(json(v)); }
-  bool number_integer(number_integer_t v) override { return value(json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return value(json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return value(json(v)); }
-  bool string(string_t& v) override { return value(json(std::move(v))); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return open(json::object()); }
-  bool start_array(std::size_t) override { return open(json::array()); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-  bool key(string_t& k) override {
-    Frame& f = stack_.back();
-    if (!f.keys.insert(k).second) {
-      if (stack_.size() == 1) {
-        if (is_table_key(k)) return false;
-      } else {
-        unreadable.insert(top_key_);
-      }
-    }
-    if (stack_.size() == 1) top_key_ = k;
-    key_ = std::move(k);
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  struct Frame {
-    json* node;
-    std::set<std::string> keys;
+// Read strictly: a repeated table key refuses the document (the plain reader
+// keeps the last one), a repeated key inside a nested value makes that
+// top-level value unreadable, and a root other than one object or nesting
+// deeper than kMaxDepth refuses it.
+std::optional<strict_json::Document> read_document(std::string_view text) {
+  strict_json::Options options;
+  options.max_depth = kMaxDepth;
+  options.root_object = true;
+  options.on_repeat = [](int depth, std::string_view key) {
+    if (depth > 1) return strict_json::OnRepeat::MarkTop;
+    return is_table_key(key) ? strict_json::OnRepeat::Refuse : strict_json::OnRepeat::KeepLast;
   };
-
-  json* place(json v) {
-    if (stack_.empty()) {
-      root = std::move(v);
-      return &root;
-    }
-    json& parent = *stack_.back().node;
-    if (parent.is_array()) {
-      parent.push_back(std::move(v));
-      return &parent.back();
-    }
-    json& slot = parent[key_];
-    slot = std::move(v);
-    return &slot;
-  }
-  bool value(json v) {
-    if (stack_.empty()) return false;  // the document is one object
-    place(std::move(v));
-    return true;
-  }
-  bool open(json v) {
-    if (stack_.empty() && !v.is_object()) return false;
-    if (static_cast<int>(stack_.size()) >= kMaxDepth) return false;
-    json* node = place(std::move(v));
-    stack_.push_back(Frame{node, {}});
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  std::vector<Frame> stack_;
-  std::string key_, top_key_;
-};
+  auto doc = strict_json::parse(text, options);
+  if (!doc) return std::nullopt;
+  return std::move(doc).value();
+}
 
 // Characters the cleaning treats as noise: controls and invisible format marks.
 bool is_noise(char32_t c) {
@@ -302,10 +244,9 @@ std::optional<PugcInfo> parse_info(std::string_view text) {
   if (text.size() > kMaxInfoBytes) return std::nullopt;
   // The plain reader would skip a byte-order mark; the bookmarklet writes none.
   if (text.starts_with("\xEF\xBB\xBF") || !text::is_valid_utf8(text)) return std::nullopt;
-  InfoSax sax;
-  if (!json::sax_parse(text.begin(), text.end(), &sax, json::input_format_t::json, true)) return std::nullopt;
-  const json& doc = sax.root;
-  if (!doc.is_object()) return std::nullopt;
+  auto read = read_document(text);
+  if (!read) return std::nullopt;
+  const json& doc = read->value;
 
   auto version = doc.find("pugcInfo");
   if (version == doc.end() || !version->is_number_unsigned() || version->get<uint64_t>() != 1) return std::nullopt;
@@ -354,7 +295,7 @@ std::optional<PugcInfo> parse_info(std::string_view text) {
     if (*summary) info.summary = non_empty(clean_line(**summary, 500));
     if (*description) info.description = non_empty(clean_description(**description));
   }
-  if (auto m = doc.find("mainFile"); m != doc.end() && !sax.unreadable.contains("mainFile")) info.main_file = main_file(*m);
+  if (auto m = doc.find("mainFile"); m != doc.end() && !read->marked.contains("mainFile")) info.main_file = main_file(*m);
   if (auto images = doc.find("images"); images != doc.end() && images->is_array()) {
     for (const auto& e : *images) {
       if (info.images.size() == 13) break;

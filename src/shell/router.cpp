@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kScopeFolders[] = {"thumbnails", "screenshots", "collections"};
-// Far more than any command's arguments need (the deepest are two levels).
-constexpr size_t kMaxJsonDepth = 64;
 
 Response empty(int status) {
   Response r;
@@ -58,31 +56,6 @@ bool within(const fs::path& path, const fs::path& folder) {
   for (; f != folder.end(); ++f, ++p) {
     if (f->empty()) continue;  // a trailing separator
     if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
-
-// Whether no array or object in the JSON text `s` lies deeper than `limit`.
-// Checked before parsing: a parsed value deeper than any command needs is
-// walked recursively by every copy and comparison, and far enough down that
-// overflows the stack.
-bool nesting_within(std::string_view s, size_t limit) {
-  size_t depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
   }
   return true;
 }
@@ -205,13 +178,6 @@ void Router::ipc(Request& req, Respond& respond) {
     call.raw = true;
     call.bytes = std::move(req.body);
   } else if (!req.body.empty()) {
-    if (!nesting_within(req.body, kMaxJsonDepth)) {
-      return respond(from_answer(app::error_answer(Error::user(
-          "Die Argumente des Befehls " + name + " sind zu tief verschachtelt (höchstens " +
-              std::to_string(kMaxJsonDepth) + " Ebenen).",
-          "The arguments of command " + name + " are nested too deeply (at most " + std::to_string(kMaxJsonDepth) +
-              " levels)."))));
-    }
     auto v = command::parse_call_json(name, req.body);
     if (!v) return respond(from_answer(app::error_answer(v.error())));
     call.json = std::move(v).value();
