@@ -88,6 +88,9 @@ Result<bool> picture_matches(std::string_view bytes, std::string_view hash, std:
 // marker, version, list lengths), then the mapping onto the records.
 Result<Manifest> parse_manifest(std::string_view text, const ReadLimits& limits = collection::kLimits);
 
+// A collection id a reader accepts: 1 to 64 ASCII letters, digits and "-".
+bool valid_collection_id(std::string_view id);
+
 // Checks and cleans a mapped manifest against the good pictures; repairs
 // are appended to `warnings`.
 Result<Manifest> check_manifest(Manifest manifest, const std::vector<std::string>& good_pictures,

@@ -5,6 +5,7 @@
 
 #include "collections/collection_read.hpp"
 #include "inbox/source.hpp"
+#include "naming/scan.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::collection_read {
@@ -50,17 +51,9 @@ void clean_quietly(std::optional<std::string>& text, std::size_t max_chars) {
 
 bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ascii_lowered(std::string s) {
-  for (char& c : s) c = ascii_lower(c);
+  for (char& c : s) c = naming::scan::ascii_lower(c);
   return s;
-}
-
-bool valid_id(std::string_view id) {
-  if (id.empty() || id.size() > kMaxIdChars) return false;
-  for (char c : id)
-    if (!is_ascii_alnum(c) && c != '-') return false;
-  return true;
 }
 
 bool valid_icon(std::string_view icon) {
@@ -204,6 +197,13 @@ void check_playlists(std::vector<ManifestPlaylist>& playlists, const std::unorde
 
 }  // namespace
 
+bool valid_collection_id(std::string_view id) {
+  if (id.empty() || id.size() > kMaxIdChars) return false;
+  for (char c : id)
+    if (!is_ascii_alnum(c) && c != '-') return false;
+  return true;
+}
+
 Sanitized sanitize_text(std::string_view text, std::size_t max_chars, bool keep_line_feeds) {
   std::string kept;
   kept.reserve(text.size());
@@ -232,7 +232,7 @@ Result<Manifest> check_manifest(Manifest m, const std::vector<std::string>& good
   if (m.maps.size() > limits.max_maps || m.playlists.size() > limits.max_playlists ||
       m.categories.size() > limits.max_categories)
     return collection_too_large();
-  if (!valid_id(m.id)) return not_a_collection();
+  if (!valid_collection_id(m.id)) return not_a_collection();
   std::unordered_set<std::string> keys;
   for (const auto& map : m.maps)
     if (map.key.empty() || map.key.size() > kMaxKeyBytes || !keys.insert(map.key).second) return not_a_collection();

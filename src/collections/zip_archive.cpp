@@ -265,9 +265,6 @@ ReadOutcome read_limited(::zip_file* file, uint64_t limit, std::string& out) {
   return outcome;
 }
 
-Error zip_error(::zip_error* error) { return Error::config(std::string("ZIP: ") + zip_error_strerror(error)); }
-Error zip_error(::zip* archive) { return zip_error(zip_get_error(archive)); }
-
 Status set_entry_settings(::zip* archive, uint64_t index, Compression compression) {
   constexpr uint16_t kDosDate1980 = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
   constexpr uint32_t kRegularFile0644 = 0100644u << 16;
@@ -280,4 +277,134 @@ Status set_entry_settings(::zip* archive, uint64_t index, Compression compressio
   return {};
 }
 
+// libzip's output: a seekable sink over the file, writing in steps of
+// 1 MiB at a time whatever size libzip hands over.
+struct Writer::Sink {
+  platform::OutputFile* file = nullptr;
+  uint64_t position = 0, end = 0;
+  std::string pending;
+  uint64_t pending_at = 0;
+  std::optional<platform::OsError> failure;
+  zip_error_t error;
+
+  Sink() { zip_error_init(&error); }
+  ~Sink() { zip_error_fini(&error); }
+
+  bool flush() {
+    if (pending.empty()) return true;
+    auto written = file->write_at(pending_at, pending.data(), pending.size());
+    pending.clear();
+    if (written) return true;
+    if (!failure) failure = written.error();
+    zip_error_set(&error, ZIP_ER_WRITE, failure->code);
+    return false;
+  }
+
+  zip_int64_t write(const void* data, zip_uint64_t len) {
+    if (position != pending_at + pending.size()) {
+      if (!flush()) return -1;
+      pending_at = position;
+    }
+    pending.append(static_cast<const char*>(data), len);
+    position += len;
+    end = std::max(end, position);
+    if (pending.size() >= (std::size_t{1} << 20) && !flush()) return -1;
+    return static_cast<zip_int64_t>(len);
+  }
+
+  zip_int64_t seek(void* data, zip_uint64_t len) {
+    auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, len, &error);
+    if (args == nullptr) return -1;
+    const int64_t base = args->whence == SEEK_SET ? 0 : args->whence == SEEK_CUR ? static_cast<int64_t>(position)
+                                                                                  : static_cast<int64_t>(end);
+    if (base + args->offset < 0) {
+      zip_error_set(&error, ZIP_ER_INVAL, 0);
+      return -1;
+    }
+    position = static_cast<uint64_t>(base + args->offset);
+    return 0;
+  }
+
+  static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto& s = *static_cast<Sink*>(self);
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+      case ZIP_SOURCE_STAT:  // a new archive: nothing to read first
+        zip_error_set(&s.error, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&s.error, data, len);
+      case ZIP_SOURCE_BEGIN_WRITE: s.position = s.end = 0; return 0;
+      case ZIP_SOURCE_WRITE: return s.write(data, len);
+      case ZIP_SOURCE_SEEK_WRITE: return s.flush() ? s.seek(data, len) : -1;
+      case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(s.position);
+      case ZIP_SOURCE_COMMIT_WRITE: return s.flush() ? 0 : -1;
+      case ZIP_SOURCE_ROLLBACK_WRITE: s.pending.clear(); return 0;
+      case ZIP_SOURCE_REMOVE:
+      case ZIP_SOURCE_FREE: return 0;
+      default:
+        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+Writer::Writer(std::unique_ptr<Sink> sink, ::zip* za) : sink_(std::move(sink)), za_(za) {}
+Writer::Writer(Writer&& o) noexcept : sink_(std::move(o.sink_)), za_(std::exchange(o.za_, nullptr)) {}
+Writer::~Writer() {
+  if (za_ != nullptr) zip_discard(za_);
+}
+
+Result<Writer> Writer::create(platform::OutputFile& file) {
+  auto sink = std::make_unique<Sink>();
+  sink->file = &file;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_function_create(&Sink::call, sink.get(), &error);
+  ::zip* za = src ? zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  if (za == nullptr) {
+    if (src) zip_source_free(src);
+    Error e = zip_error(&error);
+    zip_error_fini(&error);
+    return e;
+  }
+  zip_error_fini(&error);
+  return Writer(std::move(sink), za);
+}
+
+Status Writer::add(std::string_view name, ::zip_source* source, Compression compression) {
+  const zip_int64_t index = zip_file_add(za_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return zip_error(za_);
+  }
+  return set_entry_settings(za_, static_cast<uint64_t>(index), compression);
+}
+
+Status Writer::add_buffer(std::string_view name, std::string_view bytes, Compression compression) {
+  zip_source_t* src = zip_source_buffer(za_, bytes.data(), bytes.size(), 0);
+  if (src == nullptr) return zip_error(za_);
+  return add(name, src, compression);
+}
+
+Status Writer::finish() {
+  if (zip_close(za_) == 0) {
+    za_ = nullptr;
+    return {};
+  }
+  if (sink_->failure) return Error::io(sink_->failure->code, sink_->failure->context);
+  return zip_error(za_);
+}
+
 }  // namespace vantrel::collection::zip
+
+namespace vantrel::collection {
+
+Error zip_error(::zip_error* error) { return Error::config(std::string("ZIP: ") + zip_error_strerror(error)); }
+Error zip_error(::zip* archive) { return zip_error(zip_get_error(archive)); }
+
+}  // namespace vantrel::collection

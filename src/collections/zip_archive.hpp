@@ -23,15 +23,19 @@
 // libzip's message into the core's error.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/result.hpp"
+#include "platform/output_file.hpp"
 
 struct zip;
 struct zip_error;
 struct zip_file;
+struct zip_source;
 
 namespace vantrel::collection::zip {
 
@@ -110,14 +114,43 @@ enum class ReadOutcome { Read, Failed, TooLarge };
 // is Failed. The entry stays open.
 ReadOutcome read_limited(::zip_file* file, uint64_t limit, std::string& out);
 
-// Errors of libzip as the core's Config error "ZIP: " + libzip's message.
-Error zip_error(::zip_error* error);
-Error zip_error(::zip* archive);
-
 // The settings of every entry we write: the time 1980-01-01 00:00 (the
 // earliest a ZIP entry can carry, so equal content gives equal files), a
 // regular file of mode 0644, and deflate at level 6 or no compression.
 enum class Compression { Deflate, Store };
 Status set_entry_settings(::zip* archive, uint64_t index, Compression compression);
 
+// An archive written through libzip into a file we opened, so that every
+// write goes through our file layer (and its failure seam) and nothing
+// follows a link. Entries are added with the settings above; `finish`
+// writes them and the central directory.
+class Writer {
+ public:
+  static Result<Writer> create(platform::OutputFile& file);
+  Writer(Writer&&) noexcept;
+  Writer& operator=(Writer&&) = delete;
+  ~Writer();
+  // Adds an entry whose bytes `source` gives when `finish` writes it; the
+  // source is the archive's from now on, also when adding fails.
+  Status add(std::string_view name, ::zip_source* source, Compression compression);
+  // `bytes` must stay as they are until `finish`.
+  Status add_buffer(std::string_view name, std::string_view bytes, Compression compression);
+  // A failed write of the file is its Io error; libzip's own failures are
+  // `zip_error`. The caller asks its own sources first: their failures
+  // reach libzip only as a failed read.
+  Status finish();
+
+ private:
+  struct Sink;
+  Writer(std::unique_ptr<Sink> sink, ::zip* za);
+  std::unique_ptr<Sink> sink_;
+  ::zip* za_;
+};
+
 }  // namespace vantrel::collection::zip
+
+namespace vantrel::collection {
+// Errors of libzip as the core's Config error "ZIP: " + libzip's message.
+Error zip_error(::zip_error* error);
+Error zip_error(::zip* archive);
+}  // namespace vantrel::collection
