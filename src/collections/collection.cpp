@@ -26,7 +26,6 @@ const ReadLimits& limits = kLimits;
 
 using naming::scan::eq_ascii_ci;
 
-
 // What one hold of the library's lock reads: every map (the trash too, for
 // a variant whose base lies there), the playlists and categories, and the
 // versions and picture rows of the chosen maps.

@@ -46,7 +46,7 @@ TEST_F(Export, PlaylistsGiveTheirMapsOnceAtTheFirstPlaceAndNeverFromTheTrash) {
 TEST_F(Export, ATrashedBaseStillNamesTheVariantAndLendsItsLink) {
   const int64_t base = add({.file = "Base.pugc", .display = " Base Map ", .source = " https://example.org/base ",
                             .status = "trashed"});
-  const int64_t variant = add({.file = "V.pugc", .display = "Night", .variant_label = "Night", .variant_of = base});
+  add({.file = "V.pugc", .display = "Night", .variant_label = "Night", .variant_of = base});
   const int64_t alive = add({.file = "L.pugc", .display = "Live"});
   const int64_t child = add({.file = "C.pugc", .display = "Child", .variant_of = alive});
   auto built = ok(collection::preview_collection(*db, library()));
@@ -58,7 +58,6 @@ TEST_F(Export, ATrashedBaseStillNamesTheVariantAndLendsItsLink) {
   ASSERT_EQ(built.without_link.size(), 2u);
   EXPECT_EQ(built.without_link[0].id, child);
   EXPECT_EQ(built.without_link[1].name, "Live");
-  (void)variant;
 }
 
 TEST_F(Export, TheLibraryGivesEveryPlaylistAndNamesTheQuickCollectionInTheUsersLanguage) {
@@ -184,7 +183,7 @@ TEST_F(Export, ABlankSenderKeepsTheStoredName) {
 
 TEST_F(Export, TheManifestTextIsExactlyTheFormatsOwn) {
   const std::string hash = std::string(64, 'a');
-  const int64_t full = add({.file = "full.pugc", .display = "Full", .creator = " Bob ", .version = "1.2",
+  add({.file = "full.pugc", .display = "Full", .creator = " Bob ", .version = "1.2",
                             .source = "https://example.org/full", .notes = "Two\nlines", .hash = hash,
                             .category = "sniper", .rating = 4, .size = 5'000'000'000, .tags = R"(["a","b"])"});
   add({.file = "bare.pugc"});
@@ -193,7 +192,6 @@ TEST_F(Export, TheManifestTextIsExactlyTheFormatsOwn) {
                     "'#112233', 'crosshair')")),
            0;
   });
-  (void)full;
   collection::ExportHeader header{"0123456789abcdef0123456789abcdef", " My maps ", "2026-12-25T16:03:42Z", "0.6.0",
                                   std::nullopt};
   auto built = ok(collection::build_manifest(*db, library(), header));
