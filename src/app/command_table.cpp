@@ -18,6 +18,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "collections/commands.hpp"
 #include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
@@ -30,6 +31,7 @@ namespace cc = core_commands;
 namespace lib = library::commands;
 namespace inb = inbox::commands;
 namespace pic = pictures::commands;
+namespace col = collection::commands;
 
 constexpr std::array kTable = {
     Command{"activate_map_version", maps::commands::activate_map_version, kBlocking},
@@ -56,6 +58,7 @@ constexpr std::array kTable = {
     Command{"download_gallery", pic::download_gallery, kBlocking},
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"empty_trash", maps::commands::empty_trash, kBlocking},
+    Command{"export_collection", col::export_collection, kBlocking},
     Command{"gallery_available", cc::gallery_available, kSync},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
     Command{"get_inbox_folders", inb::get_inbox_folders, kTask},
@@ -69,6 +72,7 @@ constexpr std::array kTable = {
     Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
     Command{"import_into_inbox", inb::import_into_inbox, kBlocking},
+    Command{"last_collection_sender", col::last_collection_sender, kTask},
     Command{"list_categories", maps::commands::list_categories, kTask},
     Command{"list_filename_history", maps::commands::list_filename_history, kTask},
     Command{"list_inbox_files", inb::list_inbox_files, kBlocking},
@@ -83,6 +87,7 @@ constexpr std::array kTable = {
     Command{"open_ugc_folder", lib::open_ugc_folder, kTask},
     Command{"parse_inbox_filename", inb::parse_inbox_filename, kTask},
     Command{"preview_categories", lib::preview_categories, kBlocking},
+    Command{"preview_collection", col::preview_collection, kBlocking},
     Command{"preview_map_name", maps::commands::preview_map_name, kTask},
     Command{"preview_placement", lib::preview_placement, kBlocking},
     Command{"preview_rename_many", maps::commands::preview_rename_many, kBlocking},

@@ -36,7 +36,7 @@ class Reader : public nlohmann::json_sax<json> {
   bool key(string_t& k) override {
     Frame& f = stack_.back();
     const int depth = static_cast<int>(stack_.size());
-    if (!f.keys.insert(k).second) {
+    if (options_.track_keys && !f.keys.insert(k).second) {
       OnRepeat what = options_.on_repeat ? options_.on_repeat(depth, k) : OnRepeat::Refuse;
       if (what == OnRepeat::Refuse) {
         failure = Failure{Refusal::RepeatedKey, k};
@@ -96,7 +96,7 @@ class Reader : public nlohmann::json_sax<json> {
   bool open(bool object) {
     if (stack_.empty() && options_.root_object && !object) return refuse(Refusal::NotJson);
     if (static_cast<int>(stack_.size()) >= options_.max_depth) return refuse(Refusal::TooDeep);
-    if (!report(Event{Event::Open, static_cast<int>(stack_.size()) + 1, member_key(), nullptr})) return false;
+    if (!report(Event{Event::Open, static_cast<int>(stack_.size()) + 1, member_key(), nullptr, object})) return false;
     json* node = build_ ? place(object ? json::object() : json::array()) : nullptr;
     stack_.push_back(Frame{node, object, {}});
     return true;
@@ -104,8 +104,9 @@ class Reader : public nlohmann::json_sax<json> {
 
   bool close() {
     const int depth = static_cast<int>(stack_.size());
+    const bool object = stack_.back().object;
     stack_.pop_back();
-    return report(Event{Event::Close, depth, {}, nullptr});
+    return report(Event{Event::Close, depth, {}, nullptr, object});
   }
 
   const Options& options_;

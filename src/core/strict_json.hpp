@@ -48,6 +48,11 @@ struct Options {
   bool root_object = false;  // a root other than one object is NotJson
   // Decides a repeated key; depth 1 is a key of the root object. Unset: Refuse.
   std::function<OnRepeat(int depth, std::string_view key)> on_repeat;
+  // False: every repeated key keeps its last value without a word and the
+  // keys of an object are not remembered, so memory stays flat however many
+  // keys an object gives (`on_repeat` is not asked). For formats whose rule
+  // is that the later value counts.
+  bool track_keys = true;
 };
 
 struct Document {
@@ -68,6 +73,7 @@ struct Event {
   int depth;
   std::string_view key;          // Key: the key; otherwise the member's key ("" in arrays and at the root)
   const nlohmann::json* scalar;  // Scalar: the value
+  bool object = false;           // Open and Close: the container is an object (else an array)
 };
 BasicResult<void, Failure> scan(std::string_view text, const Options& options,
                                 const std::function<bool(const Event&, Failure* stop)>& on_event = {});

@@ -68,6 +68,21 @@ TEST(StrictJson, RepeatPolicyMarksTheTopLevelMemberOrKeepsTheLast) {
   EXPECT_EQ(outcome(R"({"x":1,"x":2})", options), "repeated x");
 }
 
+TEST(StrictJson, WithoutKeyTrackingTheLaterValueCountsAndContainersSayTheirKind) {
+  Options options;
+  options.track_keys = false;
+  options.on_repeat = [](int, std::string_view) { return OnRepeat::Refuse; };  // not asked
+  auto doc = parse(R"({"y":1,"y":{"z":[1],"z":[2]}})", options);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->value["y"]["z"], nlohmann::json::array({2}));
+  std::string kinds;
+  EXPECT_TRUE(scan(R"({"a":[{}]})", options, [&](const Event& e, Failure*) {
+    if (e.kind == Event::Open || e.kind == Event::Close) kinds += e.object ? 'o' : 'a';
+    return true;
+  }));
+  EXPECT_EQ(kinds, "oaooao");
+}
+
 TEST(StrictJson, ScanReportsEventsBuildsNothingAndCanStop) {
   // Counts the elements of the top-level "maps" array, as a caller that
   // bounds a list before any tree exists does.

@@ -14,6 +14,7 @@
 //   3. A command the core does not have yet goes into AWAITED in
 //      commandMap.test.ts until it lands in src/app/command_table.cpp.
 import type { BackupInfo, BackupPreview, RestoreResult } from './backupCommands';
+import type { CollectionSelection, ExportSummary } from './collectionCommands';
 import type {
   AlignOutcome,
   Category,
@@ -84,6 +85,10 @@ export interface CommandMap {
   download_gallery: { args: { mapId: number; urls: string[] }; result: GalleryResult };
   duplicate_playlist: { args: { id: number }; result: number };
   empty_trash: { args: undefined; result: DeleteOutcome };
+  export_collection: {
+    args: { selection: CollectionSelection; title: string; sender: string | null; dest: string };
+    result: ExportSummary;
+  };
   gallery_available: { args: undefined; result: boolean };
   get_fill_infos_not_found: { args: undefined; result: number[] };
   get_inbox_folders: { args: undefined; result: InboxFolderInfo[] };
@@ -98,6 +103,7 @@ export interface CommandMap {
   get_whats_new_seen: { args: undefined; result: string | null };
   import_into_inbox: { args: { paths: string[] }; result: ImportResult };
   inspect_backup: { args: { path: string }; result: BackupInfo };
+  last_collection_sender: { args: undefined; result: string | null };
   list_categories: { args: undefined; result: Category[] };
   list_filename_history: { args: { mapId: number }; result: HistoryEntry[] };
   list_inbox_collections: { args: undefined; result: InboxCollection[] };
@@ -113,6 +119,7 @@ export interface CommandMap {
   open_ugc_folder: { args: undefined; result: null };
   parse_inbox_filename: { args: { filename: string; fields?: NameOverride }; result: InboxNameProposal };
   preview_categories: { args: { names: string[] }; result: PlacementPreview };
+  preview_collection: { args: { selection: CollectionSelection }; result: ExportSummary };
   preview_map_name: { args: { id: number; update: MapMetadataUpdate }; result: string };
   preview_placement: { args: undefined; result: PlacementPreview };
   preview_rename_many: { args: { ids: number[] }; result: BulkRenameRow[] };

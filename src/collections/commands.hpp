@@ -1,0 +1,17 @@
+#pragma once
+// Thin command handlers of the collection export. The preview and the
+// export read and hash up to gigabytes of pictures and take no work lock:
+// the library is read under one hold of its connection lock.
+#include "core/command.hpp"
+
+namespace vantrel::collection::commands {
+
+// `preview_collection` (`selection`): the ExportSummary of an export of it now.
+Result<command::Json> preview_collection(AppState& state, const command::Args& args);
+// `export_collection` (`selection`, `title`, `sender`: text or null, `dest`):
+// the ExportSummary of the written file.
+Result<command::Json> export_collection(AppState& state, const command::Args& args);
+// `last_collection_sender` {}: the sender of the last export that had one, or null.
+Result<command::Json> last_collection_sender(AppState& state, const command::Args& args);
+
+}  // namespace vantrel::collection::commands
