@@ -58,6 +58,43 @@ Result<nlohmann::json> parse_call_json(std::string_view command, std::string_vie
   }
 }
 
+namespace {
+// Appends each element; anything but a byte value at the top level stops.
+struct ByteArrayReader : nlohmann::json_sax<nlohmann::json> {
+  std::string bytes;
+  std::size_t max_bytes = 0;
+  int depth = 0;
+  bool full = false;
+
+  bool add(uint64_t v) {
+    if (depth != 1 || v > 255) return false;
+    bytes += static_cast<char>(v);
+    full = bytes.size() > max_bytes;
+    return !full;
+  }
+  bool number_unsigned(number_unsigned_t v) override { return add(v); }
+  bool number_integer(number_integer_t v) override { return v >= 0 && add(static_cast<uint64_t>(v)); }
+  bool start_array(std::size_t) override { return ++depth == 1; }
+  bool end_array() override { return --depth == 0; }
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool string(string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return false; }
+  bool key(string_t&) override { return false; }
+  bool end_object() override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+}  // namespace
+
+std::optional<std::string> parse_byte_array(std::string_view text, std::size_t max_bytes) {
+  ByteArrayReader reader;
+  reader.max_bytes = max_bytes;
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && !reader.full) return std::nullopt;
+  return std::move(reader.bytes);
+}
+
 std::string json_found(const nlohmann::json& v) {
   using T = nlohmann::json::value_t;
   switch (v.type()) {
