@@ -360,6 +360,7 @@ Status activate_map_version(db::Db& db, const fs::path& ugc, int64_t version_id)
   if (!row->stored_filename)
     return Error::user("Die Datei dieser Version wurde gelöscht — sie lässt sich nicht wiederherstellen.",
                        "The file of this version was deleted — it cannot be restored.");
+  VT_TRY(placement::checked_status_folder(ugc, placement::kArchive));
   auto path = platform::join_child(ugc / placement::kArchive, *row->stored_filename);
   if (!path || !platform::is_regular_file_nofollow(*path)) {
     std::string shown = (ugc / placement::kArchive / *row->stored_filename).string();
@@ -397,6 +398,7 @@ Status delete_map_version(db::Db& db, const fs::path& ugc, int64_t version_id) {
 
   // The stored name comes from the catalog (a restored backup among its
   // sources): only a plain name inside _Archive, only a regular file there.
+  VT_TRY(placement::checked_status_folder(ugc, placement::kArchive));
   auto path = platform::join_child(ugc / placement::kArchive, *row->stored_filename);
   if (!path) {
     log::warn(kTarget, "Version {}: gespeicherter Name {} ist kein Dateiname — Verlauf wird bereinigt", version_id,
