@@ -22,20 +22,11 @@ std::string format_double(double d) {
   if (std::isfinite(d) && s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
 }
-// A text as a JSON string, cut after its first 80 characters ("…" marks the
-// cut): an error quotes what it refused, and a caller may send megabytes.
-// Bytes that are not UTF-8 are replaced.
+// A text as a JSON string, cut after its first 80 characters (an error
+// quotes what it refused, and a caller may send megabytes). Bytes that are
+// not UTF-8 are replaced.
 std::string quoted_start(const std::string& s) {
-  constexpr size_t kMaxChars = 80;
-  size_t end = 0, chars = 0;
-  while (end < s.size() && chars < kMaxChars) {
-    ++end;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
-    ++chars;
-  }
-  std::string out = nlohmann::json(s.substr(0, end)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (end < s.size()) out.insert(out.size() - 1, "…");
-  return out;
+  return nlohmann::json(error::shortened(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 }  // namespace
 

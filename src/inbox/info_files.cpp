@@ -107,8 +107,9 @@ std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folde
 
 Status delete_info_file(const std::string& path, const std::vector<InboxFolder>& folders) {
   auto refused = [&] {
-    return Error::user("Keine Info-Datei des Browser-Helfers in PUGC-Inbox oder Downloads: " + path,
-                       "No browser helper info file in PUGC-Inbox or Downloads: " + path);
+    const std::string shown = text::to_valid_utf8(error::shortened(path));
+    return Error::user("Keine Info-Datei des Browser-Helfers in PUGC-Inbox oder Downloads: " + shown,
+                       "No browser helper info file in PUGC-Inbox or Downloads: " + shown);
   };
   const fs::path p(path);
   // A NUL would cut the path short and name another file.

@@ -150,10 +150,15 @@ Result<std::string> stored_file_name(db::Conn& c, const fs::path& ugc, std::stri
   }
 }
 
+Error not_a_map_file_error(const fs::path& path) {
+  const std::string given = text::to_valid_utf8(error::shortened(path.string()));
+  return Error::user("Keine .pugc-Datei: " + given, "Not a .pugc file: " + given);
+}
+
 Status check_new_file_name(std::string_view name) {
   if (text::char_count(name) > kMaxVersionNameChars)
-    return Error::user(fmt::format("Ungültiger Dateiname „{}“: zu lang", name),
-                       fmt::format("Invalid file name “{}”: too long", name));
+    return Error::user(fmt::format("Ungültiger Dateiname „{}“: zu lang", error::shortened(name)),
+                       fmt::format("Invalid file name “{}”: too long", error::shortened(name)));
   return naming::validate_file_name(name);
 }
 
@@ -304,6 +309,13 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
     if (moved.error().io_kind() == IoKind::AlreadyExists)
       return error_with_note(target_taken_error(new_name), undo());
     return error_with_note(moved.error(), undo());
+  }
+  // A link swapped in for the incoming file after it was checked moved as a
+  // link: it goes back, and the switch is refused.
+  if (!platform::is_regular_file_nofollow(target)) {
+    if (Status back = io::move_noreplace(target, in.path); !back)
+      log::error(kTarget, "Zurückbewegen von {} fehlgeschlagen: {}", target.string(), back.error().display());
+    return error_with_note(not_a_map_file_error(in.path), undo());
   }
 
   FileFacts facts = file_facts(target);

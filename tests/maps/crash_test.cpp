@@ -248,7 +248,9 @@ TEST(MapsCrash, DeletionsForGoodKilledAfterEachFileChangeLeaveNoRowWithoutItsFil
       int status = 0;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-      if (!killed) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command failed";
+      if (!killed) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command failed";
+      }
 
       auto db = open_catalog(catalog);
       ASSERT_TRUE(db);

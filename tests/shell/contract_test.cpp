@@ -14,6 +14,7 @@
 #include "app/bridge.hpp"
 #include "app/command_table.hpp"
 #include "core/language.hpp"
+#include "db/db.hpp"
 #include "shell/loopback_support.hpp"
 
 namespace vantrel::shell {
@@ -271,6 +272,32 @@ TEST_F(Hostile, ATwentyMiBJsonByteArrayIsReadWithoutATree) {
     EXPECT_EQ(o.body, json("No valid image data received.").dump()) << other;
   }
   expect_alive("a 20 MiB byte array");
+}
+
+TEST_F(Hostile, AnErrorQuotesAHugePathCut) {
+  {
+    auto g = s.fixture().bridge().app()->db->lock();
+    ASSERT_TRUE(g.ok());
+    ASSERT_TRUE(g->conn().exec("INSERT INTO maps (id, filename, status) VALUES (7, 'Seven.pugc', 'installed')").ok());
+  }
+  const std::string huge = "/" + std::string(1 << 20, 'a') + ".pugc";
+  const struct {
+    const char* name;
+    json args;
+  } calls[] = {
+      {"process_inbox_file", {{"request", {{"sourcePath", huge}, {"targetFilename", "x.pugc"}}}}},
+      {"process_inbox_file", {{"request", {{"sourcePath", huge + ".txt"}, {"targetFilename", "x.pugc"}}}}},
+      {"process_inbox_file", {{"request", {{"sourcePath", "/tmp/x.pugc"}, {"targetFilename", huge.substr(1)}}}}},
+      {"delete_inbox_info", {{"path", huge}}},
+      {"add_screenshot_file", {{"mapId", 7}, {"path", huge}}},
+      {"restore_filename", {{"mapId", 7}, {"filename", huge.substr(1)}}},
+  };
+  for (const auto& c : calls) {
+    auto a = s.command(c.name, c.args.dump());
+    EXPECT_LT(a.body.size(), 1000u) << c.name << ": " << a.body.substr(0, 300);
+    EXPECT_NE(a.body.find("aaaa…"), std::string::npos) << c.name << ": " << a.body.substr(0, 300);
+  }
+  expect_alive("huge paths");
 }
 
 TEST_F(Hostile, SeventyIdleConnectionsDoNotHoldUpARealRequest) {
