@@ -215,6 +215,25 @@ TEST_F(Rename, FailedStepsLoseNothing) {
   EXPECT_EQ(test::read_file(lib.ugc() / "Arena v2.pugc"), "ARENA BYTES");
 }
 
+// A real file put at the target after the checks, just before the move:
+// the rename fails, and both files stay as they were.
+TEST_F(Rename, AFileThatAppearsAtTheTargetIsNeverReplaced) {
+  int64_t arena = scanned("Arena.pugc", "ARENA BYTES");
+  Status s;
+  {
+    FailureScope scope;
+    platform::testing::before_next(Op::Rename,
+                                   [&] { test::write_file(lib.ugc() / "Arena v2.pugc", "SOMEONE ELSE'S"); });
+    s = rename_to(arena, "Arena v2.pugc");
+  }
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().io_kind(), IoKind::AlreadyExists);
+  EXPECT_EQ(test::read_file(lib.ugc() / "Arena.pugc"), "ARENA BYTES");
+  EXPECT_EQ(test::read_file(lib.ugc() / "Arena v2.pugc"), "SOMEONE ELSE'S");
+  EXPECT_EQ(lib.filename_of(arena), "Arena.pugc");
+  EXPECT_EQ(history(arena), "");
+}
+
 TEST_F(Rename, ProposalAndRenameAfterEdit) {
   int64_t arena = scanned("arena.pugc");
   lib.exec("UPDATE maps SET display_name = '07 Arena', creator = 'Bob'");
