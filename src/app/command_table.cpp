@@ -11,7 +11,8 @@
 //   2. Include that header below and add one line to `kTable` at its sorted
 //      place: {"name", <sub>::commands::name, kTask}. Use kBlocking for work on
 //      files, hashing, archives, pictures or long database work (it then runs
-//      on the blocking pool), kSync only for the six inline commands.
+//      on the blocking pool), kSync only for the six inline commands; add
+//      kBytesBody for a command whose body is bytes.
 //   The build fails when the table is out of order or a name repeats.
 #include <algorithm>
 #include <array>
@@ -36,7 +37,7 @@ namespace col = collection::commands;
 constexpr std::array kTable = {
     Command{"activate_map_version", maps::commands::activate_map_version, kBlocking},
     Command{"add_map_tag", maps::commands::add_map_tag, kTask},
-    Command{"add_screenshot_bytes", pic::add_screenshot_bytes, kBlocking},
+    Command{"add_screenshot_bytes", pic::add_screenshot_bytes, kBlocking | kBytesBody},
     Command{"add_screenshot_file", pic::add_screenshot_file, kBlocking},
     Command{"add_steam_screenshots", pic::add_steam_screenshots, kBlocking},
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},

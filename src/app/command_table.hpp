@@ -20,6 +20,10 @@ enum CommandFlags : uint32_t {
   kTask = 0,          // a task on the worker pool (the default)
   kSync = 1u << 0,    // answered inline on the thread that delivers the call
   kBlocking = 1u << 1,  // a task whose work runs on the blocking pool (files, hashing, long DB work)
+  // The body is bytes: raw, or as JSON one array of byte values, which the
+  // router reads straight into bytes (command::parse_byte_array), never into
+  // a tree of values.
+  kBytesBody = 1u << 2,
 };
 
 struct Command {

@@ -49,7 +49,8 @@ Status move_to_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
 Status return_from_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
   VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
   if (map.status != db::MapStatus::Archived) return {};
-  auto from = platform::join_child(ugc / placement::kArchive, map.filename);
+  VT_TRY_ASSIGN(fs::path archive, placement::checked_status_folder(ugc, placement::kArchive));
+  auto from = platform::join_child(archive, map.filename);
   if (regular_file_at(from)) {
     VT_TRY_ASSIGN(auto name, db.with([&](db::Conn& c) {
                     return pick_free_name(c, ugc, map_id, {map.pubg_filename, map.stem_filename, map.filename});

@@ -11,12 +11,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/ordering.hpp"
 
 namespace vantrel::db {
 class Db;
+}
+namespace vantrel::inbox {
+struct InfoFileCache;
 }
 
 namespace vantrel {
@@ -57,6 +61,9 @@ struct InboxHashCache {
   };
   std::mutex mutex;
   std::map<std::string, Entry> by_path;
+  // Map files whose names are not UTF-8, by their path's bytes: the listing
+  // leaves each out with one warning, not one per poll.
+  std::set<std::string> warned_names;
 };
 
 // One Steam screenshot of a listing: where its picture and thumbnail lie,
@@ -93,6 +100,8 @@ struct AppState {
   std::shared_ptr<db::Db> db;
 
   InboxHashCache inbox_hash_cache;
+  // The inbox's parsed info files (its own type, made when first used).
+  std::shared_ptr<inbox::InfoFileCache> inbox_info_cache;
   SteamShots steam_shots;
 
   // Work locks without data. Order: a work lock first, then the connection

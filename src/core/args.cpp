@@ -22,20 +22,11 @@ std::string format_double(double d) {
   if (std::isfinite(d) && s.find_first_of(".eEn") == std::string::npos) s += ".0";
   return s;
 }
-// A text as a JSON string, cut after its first 80 characters ("…" marks the
-// cut): an error quotes what it refused, and a caller may send megabytes.
-// Bytes that are not UTF-8 are replaced.
+// A text as a JSON string, cut after its first 80 characters (an error
+// quotes what it refused, and a caller may send megabytes). Bytes that are
+// not UTF-8 are replaced.
 std::string quoted_start(const std::string& s) {
-  constexpr size_t kMaxChars = 80;
-  size_t end = 0, chars = 0;
-  while (end < s.size() && chars < kMaxChars) {
-    ++end;
-    while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
-    ++chars;
-  }
-  std::string out = nlohmann::json(s.substr(0, end)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (end < s.size()) out.insert(out.size() - 1, "…");
-  return out;
+  return nlohmann::json(error::shortened(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 }  // namespace
 
@@ -56,6 +47,43 @@ Result<nlohmann::json> parse_call_json(std::string_view command, std::string_vie
       return Error::user(fmt::format("Die Argumente des Befehls {} sind kein gültiges JSON.", command),
                          fmt::format("The arguments of command {} are not valid JSON.", command));
   }
+}
+
+namespace {
+// Appends each element; anything but a byte value at the top level stops.
+struct ByteArrayReader : nlohmann::json_sax<nlohmann::json> {
+  std::string bytes;
+  std::size_t max_bytes = 0;
+  int depth = 0;
+  bool full = false;
+
+  bool add(uint64_t v) {
+    if (depth != 1 || v > 255) return false;
+    bytes += static_cast<char>(v);
+    full = bytes.size() > max_bytes;
+    return !full;
+  }
+  bool number_unsigned(number_unsigned_t v) override { return add(v); }
+  bool number_integer(number_integer_t v) override { return v >= 0 && add(static_cast<uint64_t>(v)); }
+  bool start_array(std::size_t) override { return ++depth == 1; }
+  bool end_array() override { return --depth == 0; }
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool string(string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return false; }
+  bool key(string_t&) override { return false; }
+  bool end_object() override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+}  // namespace
+
+std::optional<std::string> parse_byte_array(std::string_view text, std::size_t max_bytes) {
+  ByteArrayReader reader;
+  reader.max_bytes = max_bytes;
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &reader) && !reader.full) return std::nullopt;
+  return std::move(reader.bytes);
 }
 
 std::string json_found(const nlohmann::json& v) {

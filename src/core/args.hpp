@@ -40,6 +40,13 @@ constexpr int kMaxCallDepth = 64;
 // user's language.
 Result<nlohmann::json> parse_call_json(std::string_view command, std::string_view text);
 
+// The bytes of a JSON text that is one array of integers from 0 to 255 (the
+// JSON form of a byte body), read without a tree of values: ten million
+// elements as a tree would take half a gigabyte. Reading stops after
+// `max_bytes` + 1 elements, so a body that is too large is still seen as
+// such by its command. None for any other text.
+std::optional<std::string> parse_byte_array(std::string_view text, std::size_t max_bytes);
+
 class Args {
  public:
   // JSON arguments (any JSON value; only an object carries keys).

@@ -148,6 +148,19 @@ std::string io_message(const Error& e) {
 }
 }  // namespace
 
+std::string shortened(std::string_view text) {
+  constexpr size_t kMaxChars = 80;
+  size_t end = 0, chars = 0;
+  while (end < text.size() && chars < kMaxChars) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    ++chars;
+  }
+  std::string out(text.substr(0, end));
+  if (end < text.size()) out += "…";
+  return out;
+}
+
 std::string user_message(const Error& e) {
   switch (e.kind()) {
     case ErrorKind::Io: return io_message(e);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -70,6 +71,11 @@ std::string user_message(const Error& e);
 std::string user_text(Error e);
 // `user_text` as a JSON string value (quoted, escaped).
 std::string user_text_json(Error e);
+
+// The first 80 characters of a text that a message quotes (a path, a name
+// from outside), "…" marking the cut: a caller may send megabytes, and the
+// message would hand them all back.
+std::string shortened(std::string_view text);
 }  // namespace error
 
 }  // namespace vantrel

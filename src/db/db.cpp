@@ -10,6 +10,7 @@
 #include "db/migrations.hpp"
 #include "db/schema.hpp"
 #include "db/settings.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 
 namespace vantrel::db {
@@ -346,19 +347,18 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
-// A complete copy of the catalog beside it, made under a temporary name and
-// put in place by the platform's careful steps only when complete, so an
-// interrupted copy is made again and no file is replaced.
+// A complete copy of the catalog beside it, made under a temporary name of
+// its own and put in place by the platform's careful steps only when
+// complete, so an interrupted copy is made again and no file is replaced.
 Status make_backup_copy(const std::filesystem::path& src, const std::filesystem::path& dst) {
-  std::filesystem::path tmp = dst;
-  tmp += ".part";
+  VT_TRY_ASSIGN(std::filesystem::path tmp, io::from_platform(platform::create_temp_file(dst)));
   std::error_code ec;
-  std::filesystem::remove(tmp, ec);  // a leftover of an interrupted copy
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(src.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     Error e = sqlite_error(raw, rc, src.string());
     sqlite3_close_v2(raw);
+    std::filesystem::remove(tmp, ec);
     return e;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -413,6 +413,18 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return Error::io(ec.value(), path.parent_path().string());
   }
+  // Two programs started at once on one data folder would both create the
+  // schema, or both copy and upgrade an old catalog, each undoing the other's
+  // steps. The second waits here until the first has opened the catalog
+  // completely, then finds it current.
+  std::filesystem::path lock_path = path;
+  lock_path += kOpenLockSuffix;
+  VT_TRY_ASSIGN(auto held, io::from_platform(platform::lock_file(lock_path, /*wait=*/true)));
+  return open_locked(path);
+}
+
+Result<std::unique_ptr<Db>> Db::open_locked(const std::filesystem::path& path) {
+  std::error_code ec;
   bool existed = std::filesystem::exists(path, ec) && !ec;
 
   if (existed) {

@@ -299,8 +299,11 @@ class Db {
  public:
   // Opens (creating when missing) and migrates the catalog to SCHEMA_VERSION,
   // then applies the opening fix-ups. A catalog written by a newer program:
-  // DbTooNew, file untouched; a file that is no database: Db.
+  // DbTooNew, file untouched; a file that is no database: Db. Runs under a
+  // lock between processes on "<catalog>.lock" beside it (kOpenLockSuffix),
+  // from the first look at the file to the last fix-up.
   static Result<std::unique_ptr<Db>> open(const std::filesystem::path& path);
+  static constexpr const char* kOpenLockSuffix = ".lock";
 
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
@@ -340,6 +343,7 @@ class Db {
  private:
   friend class Guard;
   Db(std::filesystem::path path, sqlite3* raw);
+  static Result<std::unique_ptr<Db>> open_locked(const std::filesystem::path& path);
   std::filesystem::path path_;
   // Many workers read the catalog for a few microseconds each: a waiter
   // watches before it sleeps (see SpinMutex).

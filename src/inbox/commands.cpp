@@ -19,6 +19,14 @@ using json = command::Json;
 
 namespace {
 
+// The info files' cache of the application state, made by the first scan.
+InfoFileCache& info_cache(AppState& state) {
+  static std::mutex making;
+  std::lock_guard<std::mutex> hold(making);
+  if (!state.inbox_info_cache) state.inbox_info_cache = std::make_shared<InfoFileCache>();
+  return *state.inbox_info_cache;
+}
+
 // The inbox file dialog's record under `key`: `sourcePath` and
 // `targetFilename` required, every other key optional (null as absent),
 // unknown keys ignored.
@@ -136,13 +144,13 @@ Json import_into_inbox(AppState& state, const Args& args) {
 
 Json list_inbox_infos(AppState& state, const Args&) {
   json out = json::array();
-  for (const auto& e : scan_info_files(inbox_folder(state))) out.push_back(info_entry_json(e));
+  for (const auto& e : scan_info_files(inbox_folder(state), &info_cache(state))) out.push_back(info_entry_json(e));
   return out;
 }
 
 Json pugc_info_from_text(AppState& state, const Args& args) {
   VT_TRY_ASSIGN(std::string pasted, args.get<std::string>("text"));
-  auto entries = scan_info_files(inbox_folder(state));
+  auto entries = scan_info_files(inbox_folder(state), &info_cache(state));
   auto info = pugc_info::parse_info(text::trim(pasted));
   if (!info) return json();
   // The file with the same content: the newest, then the greatest name, then
@@ -169,7 +177,8 @@ Json delete_inbox_info(AppState& state, const Args& args) {
 }
 
 Json list_inbox_files(AppState& state, const Args&) {
-  VT_TRY_ASSIGN(auto files, inbox::list_inbox_files(*state.db, state.inbox_hash_cache, inbox_folder(state)));
+  VT_TRY_ASSIGN(auto files,
+                inbox::list_inbox_files(*state.db, state.inbox_hash_cache, inbox_folder(state), &info_cache(state)));
   return inbox_files_json(files);
 }
 

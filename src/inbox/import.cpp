@@ -20,6 +20,9 @@ namespace {
 
 constexpr const char* kLog = "quorvik_lib::inbox";
 constexpr int kMaxNames = 999;
+// No map file comes near this; a larger (or sparse) file would be copied
+// whole for nothing.
+constexpr off_t kMaxImportBytes = off_t{4} << 30;
 // Large blocks: the comparison runs at the speed of `cmp` (bench/inbox_import_bench).
 constexpr std::size_t kCompareBlock = 1 << 20;
 
@@ -140,6 +143,10 @@ void import_one(const fs::path& folder, const fs::path& path, ImportResult& out)
   if (!S_ISREG(st.st_mode) || !path.has_filename() || !is_importable_name(path.filename().string()))
     return skip(SkipReason::NotAMap);
   if (parent_is(path, folder)) return skip(SkipReason::AlreadyThere);
+  if (st.st_size > kMaxImportBytes)
+    return skip(SkipReason::Failed, Error::user("Die Datei ist größer als 4 GiB – so groß ist keine Map-Datei.",
+                                                "The file is larger than 4 GiB — no map file is that large.")
+                                        .text());
 
   auto done = copy_under_free_name(folder, path, path.filename().string());
   if (!done) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <set>
 
 #include "core/logging.hpp"
 #include "core/ordering.hpp"
@@ -21,7 +22,12 @@ constexpr const char* kLog = "quorvik_lib::pugc_info";
 struct InfoText {
   std::string text;
   int64_t modified_ms = 0;
+  int64_t size = 0, mtime_ns = 0;  // of the file read
 };
+
+int64_t mtime_ns(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
 
 int64_t modified_ms(const struct stat& st) {
   using namespace std::chrono;
@@ -48,6 +54,8 @@ Result<bool> read_info_text(const fs::path& p, InfoText& out) {
   if (::fstat(fd, &st) != 0) return Error::io(errno, "stat " + p.string());
   if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(pugc_info::kMaxInfoBytes)) return false;
   out.modified_ms = modified_ms(st);
+  out.size = static_cast<int64_t>(st.st_size);
+  out.mtime_ns = mtime_ns(st);
   out.text.resize(pugc_info::kMaxInfoBytes + 1);
   std::size_t got = 0;
   while (got < out.text.size()) {
@@ -78,8 +86,25 @@ bool is_info_file_name(std::string_view name) {
   return lower.size() >= 15 && lower.starts_with("pugc-info-") && lower.ends_with(".json");
 }
 
-std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folders) {
+namespace {
+
+// The cached reading of `p` while its size and time are those cached.
+std::optional<InfoFileCache::Entry> cached(InfoFileCache* cache, const std::string& key, const fs::path& p) {
+  if (!cache) return std::nullopt;
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+  std::lock_guard<std::mutex> hold(cache->mutex);
+  auto it = cache->by_path.find(key);
+  if (it == cache->by_path.end() || it->second.size != st.st_size || it->second.mtime_ns != mtime_ns(st))
+    return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folders, InfoFileCache* cache) {
   std::vector<InfoFileEntry> out;
+  std::set<std::string> seen;
   for (const auto& folder : folders) {
     auto entries = platform::list_folder(folder.path);
     if (!entries) continue;
@@ -87,17 +112,34 @@ std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folde
       if (!is_info_file_name(e.name) || !is_regular_entry(folder.path, e)) continue;
       const fs::path p = folder.path / e.name;
       const std::string path_text = text::to_valid_utf8(p.string());
-      InfoText content;
-      auto read = read_info_text(p, content);
-      if (read && !*read) continue;
-      std::optional<pugc_info::PugcInfo> info;
-      if (read) info = pugc_info::parse_info(content.text);
-      if (!info) {
+      auto known = cached(cache, path_text, p);
+      if (!known) {
+        InfoText content;
+        auto read = read_info_text(p, content);
+        if (read && !*read) continue;
+        known.emplace();
+        if (read) {
+          known->info = pugc_info::parse_info(content.text);
+          known->size = content.size;
+          known->mtime_ns = content.mtime_ns;
+          known->modified_ms = content.modified_ms;
+          if (cache) {
+            std::lock_guard<std::mutex> hold(cache->mutex);
+            cache->by_path.insert_or_assign(path_text, *known);
+          }
+        }
+      }
+      seen.insert(path_text);
+      if (!known->info) {
         log::warn(kLog, "{} ist keine gültige Info-Datei", path_text);
         continue;
       }
-      out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*info), content.modified_ms});
+      out.push_back(InfoFileEntry{path_text, e.name, folder.kind, std::move(*known->info), known->modified_ms});
     }
+  }
+  if (cache) {
+    std::lock_guard<std::mutex> hold(cache->mutex);
+    std::erase_if(cache->by_path, [&](const auto& entry) { return !seen.contains(entry.first); });
   }
   ordering::stable_sort(out, [](const InfoFileEntry& a, const InfoFileEntry& b) {
     return ordering::name_then_path_less({a.filename, a.path}, {b.filename, b.path});
@@ -107,8 +149,9 @@ std::vector<InfoFileEntry> scan_info_files(const std::vector<InboxFolder>& folde
 
 Status delete_info_file(const std::string& path, const std::vector<InboxFolder>& folders) {
   auto refused = [&] {
-    return Error::user("Keine Info-Datei des Browser-Helfers in PUGC-Inbox oder Downloads: " + path,
-                       "No browser helper info file in PUGC-Inbox or Downloads: " + path);
+    const std::string shown = text::to_valid_utf8(error::shortened(path));
+    return Error::user("Keine Info-Datei des Browser-Helfers in PUGC-Inbox oder Downloads: " + shown,
+                       "No browser helper info file in PUGC-Inbox or Downloads: " + shown);
   };
   const fs::path p(path);
   // A NUL would cut the path short and name another file.

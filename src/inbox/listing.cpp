@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -218,7 +219,10 @@ std::optional<std::string> file_hash(InboxHashCache& cache, const std::string& k
 // The map files directly in one folder: regular files only (a FIFO, socket,
 // device or link named like a map is never opened), ".pugc" in any case, a
 // UTF-8 name, and no ".part"/".crdownload" beside it (still downloading).
-std::vector<std::pair<std::string, struct stat>> map_files_in(const fs::path& folder) {
+// A map file whose name is not UTF-8 is left out with one warning while it
+// stays (its path is collected in `not_utf8`).
+std::vector<std::pair<std::string, struct stat>> map_files_in(const fs::path& folder, InboxHashCache& cache,
+                                                              std::set<std::string>& not_utf8) {
   std::vector<std::pair<std::string, struct stat>> out;
   auto entries = platform::list_folder(folder);
   if (!entries) return out;
@@ -226,7 +230,15 @@ std::vector<std::pair<std::string, struct stat>> map_files_in(const fs::path& fo
   for (const auto& e : *entries) names.insert(e.name);
   for (const auto& e : *entries) {
     if (e.kind == platform::EntryKind::Folder || e.kind == platform::EntryKind::Other) continue;
-    if (!scanner::has_map_extension(e.name) || !text::is_valid_utf8(e.name)) continue;
+    if (!scanner::has_map_extension(e.name)) continue;
+    if (!text::is_valid_utf8(e.name)) {
+      const std::string path = (folder / e.name).string();
+      not_utf8.insert(path);
+      std::lock_guard<std::mutex> hold(cache.mutex);
+      if (cache.warned_names.insert(path).second)
+        log::warn(kLog, "Datei ausgelassen, ihr Name ist kein gültiges UTF-8: {}", text::to_valid_utf8(path));
+      continue;
+    }
     if (names.contains(e.name + ".part") || names.contains(e.name + ".crdownload")) continue;
     struct stat st {};
     if (::lstat((folder / e.name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -264,7 +276,7 @@ void mark_copies(std::vector<InboxFile>& files) {
 }  // namespace
 
 Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cache,
-                                                const std::vector<InboxFolder>& folders) {
+                                                const std::vector<InboxFolder>& folders, InfoFileCache* infos) {
   std::vector<db::MapRecord> maps;
   std::vector<VersionRow> rows;
   {
@@ -280,8 +292,9 @@ Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cach
 
   std::vector<InboxFile> files;
   std::unordered_set<std::string> seen;
+  std::set<std::string> not_utf8;
   for (const auto& folder : folders) {
-    for (const auto& [name, st] : map_files_in(folder.path)) {
+    for (const auto& [name, st] : map_files_in(folder.path, cache, not_utf8)) {
       const fs::path path = folder.path / name;
       InboxFile f;
       f.filename = name;
@@ -308,6 +321,7 @@ Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cach
   {
     std::lock_guard<std::mutex> hold(cache.mutex);
     std::erase_if(cache.by_path, [&](const auto& e) { return !seen.contains(e.first); });
+    std::erase_if(cache.warned_names, [&](const std::string& p) { return !not_utf8.contains(p); });
   }
 
   mark_copies(files);
@@ -315,11 +329,12 @@ Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cach
     return ordering::name_then_path_less({a.filename, a.absolute_path}, {b.filename, b.absolute_path});
   });
 
-  const auto infos = scan_info_files(folders);
+  const auto info_files = scan_info_files(folders, infos);
   for (auto& f : files) {
     auto origin = source::read_zone_identifier(f.absolute_path);
-    auto pair = pugc_info::pair_info(f.filename, origin ? std::optional(origin->download_url) : std::nullopt, infos);
-    if (pair) f.info = InfoLink{infos[pair->index].path, pair->matched_by, pair->version};
+    auto pair =
+        pugc_info::pair_info(f.filename, origin ? std::optional(origin->download_url) : std::nullopt, info_files);
+    if (pair) f.info = InfoLink{info_files[pair->index].path, pair->matched_by, pair->version};
   }
 
   std::unordered_map<std::string, CollectionMatch> items;

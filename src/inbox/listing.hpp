@@ -13,6 +13,7 @@
 #include "core/result.hpp"
 #include "db/db.hpp"
 #include "inbox/folders.hpp"
+#include "inbox/info_files.hpp"
 #include "inbox/pairing.hpp"
 
 namespace vantrel::inbox {
@@ -53,8 +54,10 @@ struct InboxFile {
   std::optional<int64_t> modified_ms;  // absent before 1970; not sent
 };
 
+// `infos`: the info files' cache, when the caller keeps one.
 Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cache,
-                                                const std::vector<InboxFolder>& folders);
+                                                const std::vector<InboxFolder>& folders,
+                                                InfoFileCache* infos = nullptr);
 
 nlohmann::ordered_json inbox_files_json(const std::vector<InboxFile>& files);
 

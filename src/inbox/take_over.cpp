@@ -35,7 +35,8 @@ std::optional<std::string> trimmed(const std::optional<std::string>& s) {
   return std::string(t);
 }
 
-std::string shown(const fs::path& p) { return text::to_valid_utf8(p.string()); }
+// A path in a message: a caller may send megabytes, so only its start.
+std::string shown(const fs::path& p) { return text::to_valid_utf8(error::shortened(p.string())); }
 
 // The last component as text; none when it is not valid UTF-8.
 std::optional<std::string> original_name(const fs::path& p) {
@@ -210,7 +211,7 @@ Result<fs::path> check_inbox_path(const fs::path& path, const std::vector<InboxF
                        fmt::format("Inbox file not found: {} ({})", given, ec.message()));
   // Only a regular file is taken: a folder named like a map would move whole.
   if (!scanner::has_map_extension(real.filename().string()) || !platform::is_regular_file_nofollow(real))
-    return Error::user("Keine .pugc-Datei: " + given, "Not a .pugc file: " + given);
+    return versions::not_a_map_file_error(path);
   if (!is_inbox_folder_resolved(real.parent_path(), folders)) return not_direct();
   return real;
 }
@@ -241,6 +242,14 @@ Result<MovedFile> move_into_ugc(const fs::path& source, const fs::path& ugc, con
   if (Status moved = move_file(from, to); !moved) {
     if (is_taken(moved.error())) return versions::target_taken_error(target_name);
     return moved.error();
+  }
+  // A link swapped in for the file after it was checked moved as a link (and
+  // would be catalogued under the hash of whatever it points at): it goes
+  // back, and the take-over is refused.
+  if (!platform::is_regular_file_nofollow(to)) {
+    if (Status back = move_file(to, from); !back)
+      log::error(kTarget, "Zurückbewegen von {} fehlgeschlagen: {}", to.string(), back.error().display());
+    return versions::not_a_map_file_error(source);
   }
   log::info(kTarget, "Processed inbox file {} → UGC {}", from.string(), target_name);
   return MovedFile{from, to};

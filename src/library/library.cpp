@@ -63,12 +63,14 @@ void recover_interrupted_renames(db::Db& db, const fs::path& ugc) {
 }  // namespace
 
 Result<uint64_t> rescan(db::Db& db, const fs::path& ugc, const fs::path& screenshots) {
+  VT_TRY(placement::check_status_folders(ugc));
   // The scan starts with the trash-folder migration (see scan_ugc_folder).
   // A case-only rename cut off between its two steps left the file under a
   // hidden name the scan would not see: put it back first.
   recover_interrupted_renames(db, ugc);
   versions::recover_interrupted_activation(db, ugc);
   archive::recover_interrupted_move(db, ugc);
+  trash::finish_interrupted_deletion(db, ugc, screenshots);
   versions::settle_pending_deletions(db, ugc);
   VT_TRY_ASSIGN(uint64_t count, scanner::scan_ugc_folder(db, ugc));
   // Only after a successful scan, still under the library lock; it only logs.

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "core/io.hpp"
 #include "core/language.hpp"
 #include "db/categories.hpp"
@@ -182,6 +184,19 @@ std::optional<fs::path> status_folder(const fs::path& ugc, db::MapStatus status,
     case db::MapStatus::Wishlist: break;
   }
   return std::nullopt;
+}
+
+Result<fs::path> checked_status_folder(const fs::path& ugc, std::string_view sub) {
+  fs::path folder = ugc / std::string(sub);
+  if (platform::exists_nofollow(folder) && !platform::is_dir_nofollow(folder))
+    return Error::user(fmt::format("„{}“ ist kein Ordner.", folder.string()),
+                       fmt::format("“{}” is not a folder.", folder.string()));
+  return folder;
+}
+
+Status check_status_folders(const fs::path& ugc) {
+  for (const char* sub : {kStandby, kArchive, kTrash}) VT_TRY(checked_status_folder(ugc, sub));
+  return {};
 }
 
 std::unordered_set<std::string> folder_names(const fs::path& folder) {
@@ -360,7 +375,7 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
   // The future waits in its destructor, so an early return leaves no thread
   // behind.
   GameFolders folders;
-  folders.standby_folder = ugc / kStandby;
+  VT_TRY_ASSIGN(folders.standby_folder, checked_status_folder(ugc, kStandby));
   std::future<void> listed = std::async(std::launch::async, [&] { list_game_folders(ugc, folders); });
 
   VT_TRY_ASSIGN(std::vector<db::PlaylistInfo> playlists, db::list_playlists(db));

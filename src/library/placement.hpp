@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -97,6 +98,15 @@ std::vector<std::pair<const PlanEntry*, const PlacedMap*>> differences(const Pla
 // wish-list map.
 std::optional<std::filesystem::path> status_folder(const std::filesystem::path& ugc, db::MapStatus status,
                                                     bool standby);
+
+// The status folder `ugc / sub` (kStandby, kArchive, kTrash), checked before
+// a command lists it or takes files from it: a missing one holds nothing and
+// passes; anything else in its place that is no real folder (a symbolic
+// link, a file) is refused with "„…“ ist kein Ordner.", never followed, so
+// no command reaches files outside the UGC folder through it.
+Result<std::filesystem::path> checked_status_folder(const std::filesystem::path& ugc, std::string_view sub);
+// All three, for the scan and its recoveries, which list every one.
+Status check_status_folders(const std::filesystem::path& ugc);
 
 // Lower-cased names of a folder's entries (names that are not valid UTF-8
 // left out); a folder that cannot be read gives the empty set.

@@ -86,6 +86,7 @@ Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
   }
   if (!S_ISDIR(st.st_mode))
     return Error::user("Der UGC-Ordner ist kein Ordner: " + ugc.string(), "The UGC folder is not a folder: " + ugc.string());
+  VT_TRY(placement::check_status_folders(ugc));
 
   // A trash folder of the former name is folded into `_Trash` before the
   // passes look at the folders; it only logs.

@@ -28,7 +28,7 @@ Meta meta_of(const struct stat& st) {
 // Each is looked at relative to the open folder: a whole path per file costs
 // a walk of every folder above it. (Spread over threads the look-ups only
 // wait for each other in the kernel.)
-std::vector<MapFile> map_files_of(const fs::path& folder, const std::vector<std::string>& names, bool log_non_utf8) {
+std::vector<MapFile> map_files_of(const fs::path& folder, const std::vector<std::string>& names) {
   std::vector<MapFile> out;
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return out;  // gone since it was listed: no entry can be read
@@ -41,7 +41,7 @@ std::vector<MapFile> map_files_of(const fs::path& folder, const std::vector<std:
     f.name = name;
     f.path = folder / name;
     if (!text::is_valid_utf8(name)) {
-      if (log_non_utf8) log::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
+      log::warn(kTarget, "Skipping non-UTF8 filename: {}", text::to_valid_utf8(f.path.string()));
       continue;
     }
     f.meta = meta_of(st);
@@ -63,9 +63,9 @@ void Scan::list_folders() {
   auto root_listing = io::list_names(ugc_);
   auto standby_listing = io::list_names(ugc_ / placement::kStandby);
   auto archive_listing = io::list_names(ugc_ / placement::kArchive);
-  if (root_listing) root_ = map_files_of(ugc_, *root_listing, true);
-  if (standby_listing) standby_ = map_files_of(ugc_ / placement::kStandby, *standby_listing, false);
-  if (archive_listing) archive_ = map_files_of(ugc_ / placement::kArchive, *archive_listing, false);
+  if (root_listing) root_ = map_files_of(ugc_, *root_listing);
+  if (standby_listing) standby_ = map_files_of(ugc_ / placement::kStandby, *standby_listing);
+  if (archive_listing) archive_ = map_files_of(ugc_ / placement::kArchive, *archive_listing);
   for (const auto& f : root_) root_names_.insert(f.name);
   for (const auto& f : archive_) archive_names_.insert(f.name);
   if (archive_listing)

@@ -55,11 +55,10 @@ struct MapFile {
   std::optional<source::DownloadOrigin> origin;
 };
 
-// The map files among a folder's listed names, in listing order; with
-// `log_non_utf8` a map file whose name is not UTF-8 is logged, else passed
-// over silently.
-std::vector<MapFile> map_files_of(const std::filesystem::path& folder, const std::vector<std::string>& names,
-                                  bool log_non_utf8);
+// The map files among a folder's listed names, in listing order. A map file
+// whose name is not UTF-8 cannot be catalogued: it is left out with a
+// warning that names it with its bytes replaced.
+std::vector<MapFile> map_files_of(const std::filesystem::path& folder, const std::vector<std::string>& names);
 
 inline std::optional<int64_t> size_of(const std::optional<Meta>& meta) {
   return meta ? std::optional<int64_t>(meta->size) : std::nullopt;

@@ -12,6 +12,7 @@
 #include "db/history.hpp"
 #include "db/map_writes.hpp"
 #include "library/placement.hpp"
+#include "maps/version_files.hpp"
 #include "naming/file_name.hpp"
 #include "naming/file_name_check.hpp"
 #include "platform/files.hpp"
@@ -70,6 +71,15 @@ Status rename_through_temp(const fs::path& folder, const fs::path& from, const f
   return {};
 }
 
+// Why the rename would refuse the proposed name itself, whatever else is
+// in its way: the same check as the rename's own.
+std::optional<std::string> name_problem(const RenameProposal& p) {
+  if (!p.changes) return std::nullopt;
+  Status s = versions::check_new_file_name(p.proposed);
+  if (s) return std::nullopt;
+  return s.error().text();
+}
+
 }  // namespace
 
 fs::path map_folder(const fs::path& ugc, const db::MapRecord& map) {
@@ -114,7 +124,7 @@ Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::str
   if (std::any_of(owners.begin(), owners.end(), [&](int64_t id) { return id != map_id; }))
     return Error::user(fmt::format("Eine andere Map in der Library heißt schon „{}“.", new_name),
                        fmt::format("Another map in the library is already called “{}”.", new_name));
-  VT_TRY(naming::validate_file_name(new_name));
+  VT_TRY(versions::check_new_file_name(new_name));
   // The folder needs only the status and the standby flag: no full record.
   VT_TRY_ASSIGN(fs::path folder, db.with([&](db::Conn& c) -> Result<fs::path> {
                   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT status, standby FROM maps WHERE id = ?1", map_id));
@@ -142,6 +152,7 @@ RenameProposal rename_proposal(const fs::path& ugc, const db::MapRecord& map, Ba
   p.proposed = map.proposed_filename;
   p.changes = p.current != p.proposed;
   if (!p.changes) return p;
+  if ((p.conflict = name_problem(p))) return p;
   if (auto found = archived_name_taken(ugc, p.proposed, batch)) {
     p.conflict = archived_error(*found).text();
     return p;
@@ -217,11 +228,12 @@ Result<std::vector<RenamePreviewRow>> preview_rename_many(db::Db& db, const fs::
     const db::MapRecord& m = *it->second;
     RenameProposal p = rename_proposal(ugc, m, &batch);
     std::optional<std::string> problem = p.conflict;
+    const bool bad_name = name_problem(p).has_value();
     std::vector<int64_t> others;
     if (p.changes)
       for (int64_t o : batch.owners(p.proposed))
         if (o != id) others.push_back(o);
-    if (problem && p.changes && !others.empty() && std::all_of(others.begin(), others.end(), moves_away))
+    if (problem && !bad_name && p.changes && !others.empty() && std::all_of(others.begin(), others.end(), moves_away))
       problem.reset();
     if (auto refused = not_installed_problem(m)) {
       problem = refused;
@@ -304,13 +316,14 @@ Result<std::string> restore_filename(db::Db& db, const fs::path& ugc, int64_t ma
       break;
     }
   if (!allowed) {
+    const std::string shown = error::shortened(filename);  // the caller's text
     if (row)
       return Error::user(
           fmt::format("„{}“ gehoerte zu einer anderen Version — dafuer unter „Versions“ die Version aktivieren.",
-                      filename),
-          fmt::format("“{}” belonged to another version — activate that version under “Versions” instead.", filename));
-    return Error::user(fmt::format("„{}“ ist kein früherer Name dieser Map.", filename),
-                       fmt::format("“{}” is not a previous name of this map.", filename));
+                      shown),
+          fmt::format("“{}” belonged to another version — activate that version under “Versions” instead.", shown));
+    return Error::user(fmt::format("„{}“ ist kein früherer Name dieser Map.", shown),
+                       fmt::format("“{}” is not a previous name of this map.", shown));
   }
   std::string target = row->without_number ? map->pubg_prefix.value_or("") + std::string(filename)
                                            : std::string(filename);

@@ -18,10 +18,7 @@ namespace vantrel::archive {
 namespace fs = std::filesystem;
 
 Result<fs::path> status_folder_ready(const fs::path& ugc, std::string_view sub) {
-  fs::path folder = ugc / std::string(sub);
-  if (platform::exists_nofollow(folder) && !platform::is_dir_nofollow(folder))
-    return Error::user(fmt::format("„{}“ ist kein Ordner.", folder.string()),
-                       fmt::format("“{}” is not a folder.", folder.string()));
+  VT_TRY_ASSIGN(fs::path folder, placement::checked_status_folder(ugc, sub));
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return Error::io(ec.value(), "create " + folder.string());

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
 
 #include "core/io.hpp"
 #include "core/logging.hpp"
@@ -175,6 +176,37 @@ Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& ow
   return {};
 }
 
+// A deletion for good in progress: the map and the pictures it referred to,
+// which its row no longer tells once it is gone.
+constexpr const char* kDeletionNoteKey = "maps.pending_deletion";
+
+Status note_deletion(db::Db& db, int64_t map_id, const std::vector<fs::path>& picture_paths) {
+  nlohmann::json pictures = nlohmann::json::array();
+  for (const auto& p : picture_paths) pictures.push_back(p.string());
+  nlohmann::json j = {{"mapId", map_id}, {"pictures", std::move(pictures)}};
+  return db.with([&](db::Conn& c) {
+    return db::set_setting(c, kDeletionNoteKey, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  });
+}
+
+void clear_deletion_note(db::Db& db) {
+  Status s = db.with([&](db::Conn& c) { return db::delete_setting(c, kDeletionNoteKey); });
+  if (!s) log::warn(kTarget, "Vermerk des endgültigen Löschens nicht gelöscht: {}", s.error().display());
+}
+
+// After the row of a map deleted for good: its own picture folder and the
+// pictures it had taken over, as far as no other map refers to them. Only logs.
+void clean_pictures_of_deleted(db::Db& db, const fs::path& pictures, int64_t map_id,
+                               const std::vector<fs::path>& picture_paths) {
+  fs::path own = pictures / std::to_string(map_id);
+  if (Status s = clean_own_pictures(db, own); !s)
+    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_id,
+              s.error().display());
+  if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
+    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map_id,
+              s.error().display());
+}
+
 }  // namespace
 
 std::string now_rfc3339(Clock::time_point t) {
@@ -306,7 +338,8 @@ Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
   migrate_trash_folder(db, ugc);
   VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
   if (map.status != db::MapStatus::Trashed) return {};
-  auto from = platform::join_child(ugc / placement::kTrash, map.filename);
+  VT_TRY_ASSIGN(fs::path trash, placement::checked_status_folder(ugc, placement::kTrash));
+  auto from = platform::join_child(trash, map.filename);
   if (!archive::regular_file_at(from))
     return Error::user(fmt::format("„{}“ liegt nicht mehr im Papierkorb ({}).", map.filename, placement::kTrash),
                        fmt::format("“{}” is no longer in the trash ({}).", map.filename, placement::kTrash));
@@ -329,23 +362,15 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
   if (map.status != db::MapStatus::Trashed)
     return Error::user(fmt::format("„{}“ liegt nicht im Papierkorb.", shown(map)),
                        fmt::format("“{}” is not in the trash.", shown(map)));
+  VT_TRY_ASSIGN(fs::path trash, placement::checked_status_folder(ugc, placement::kTrash));
+  VT_TRY_ASSIGN(fs::path archive, placement::checked_status_folder(ugc, placement::kArchive));
   // The trash file first, then the kept versions' files.
-  std::vector<std::optional<fs::path>> files{platform::join_child(ugc / placement::kTrash, map.filename)};
+  std::vector<std::optional<fs::path>> files{platform::join_child(trash, map.filename)};
   VT_TRY_ASSIGN(auto versions, db.with([&](db::Conn& c) { return db::versions_of_map(c, map.id); }));
   for (const auto& v : versions)
-    if (v.stored_filename && !v.is_current)
-      files.push_back(platform::join_child(ugc / placement::kArchive, *v.stored_filename));
+    if (v.stored_filename && !v.is_current) files.push_back(platform::join_child(archive, *v.stored_filename));
   if (!archive::regular_file_at(files.front()))
-    log::warn(kTarget, "Endgültig löschen: Datei fehlt schon: {}", (ugc / placement::kTrash / map.filename).string());
-  for (const auto& f : files) {
-    if (!archive::regular_file_at(f)) continue;
-    if (Status s = io::move_to_trash(*f); !s) {
-      std::string reason = s.error().display();
-      std::string file = f->filename().string();
-      return Error::user(fmt::format("„{}“ ließ sich nicht in den Papierkorb legen ({}).", file, reason),
-                         fmt::format("“{}” could not be moved to the Trash ({}).", file, reason));
-    }
-  }
+    log::warn(kTarget, "Endgültig löschen: Datei fehlt schon: {}", (trash / map.filename).string());
 
   std::vector<fs::path> picture_paths;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
@@ -355,17 +380,58 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
     if (thumb) picture_paths.emplace_back(*thumb);
     return {};
   }));
+
+  // Noted before the first file goes: should the program end between a file
+  // going to the desktop's Trash and the row's deletion, the next rescan
+  // finishes the deletion rather than keep a row whose file is gone.
+  VT_TRY(note_deletion(db, map.id, picture_paths));
+  bool sent = false;
+  for (const auto& f : files) {
+    if (!archive::regular_file_at(f)) continue;
+    if (Status s = io::move_to_trash(*f); !s) {
+      if (!sent) clear_deletion_note(db);  // nothing changed: nothing to finish
+      std::string reason = s.error().display();
+      std::string file = f->filename().string();
+      return Error::user(fmt::format("„{}“ ließ sich nicht in den Papierkorb legen ({}).", file, reason),
+                         fmt::format("“{}” could not be moved to the Trash ({}).", file, reason));
+    }
+    sent = true;
+  }
   VT_TRY(db.with([&](db::Conn& c) { return c.run("DELETE FROM maps WHERE id = ?1", map.id); }));
 
   // The row is gone: from here on nothing fails the deletion.
-  fs::path own = pictures / std::to_string(map.id);
-  if (Status s = clean_own_pictures(db, own); !s)
-    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map.id,
-              s.error().display());
-  if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
-    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map.id,
-              s.error().display());
+  clean_pictures_of_deleted(db, pictures, map.id, picture_paths);
+  clear_deletion_note(db);
   return {};
+}
+
+void finish_interrupted_deletion(db::Db& db, const fs::path& ugc, const fs::path& pictures) {
+  auto stored = db.with([&](db::Conn& c) { return db::get_setting(c, kDeletionNoteKey); });
+  if (!stored || !*stored) return;
+  nlohmann::json j = nlohmann::json::parse(**stored, nullptr, false);
+  if (!j.is_object() || !j["mapId"].is_number_integer() || !j["pictures"].is_array()) return clear_deletion_note(db);
+  const int64_t id = j["mapId"].get<int64_t>();
+  auto map = db::get_map(db, id);
+  if (!map) {
+    log::warn(kTarget, "Abgebrochenes endgültiges Löschen von Map {} nicht geprüft: {}", id, map.error().display());
+    return;
+  }
+  if (!*map) {
+    // Only the pictures were left to clean.
+    std::vector<fs::path> paths;
+    for (const auto& p : j["pictures"])
+      if (p.is_string()) paths.emplace_back(p.get<std::string>());
+    clean_pictures_of_deleted(db, pictures, id, paths);
+  } else if ((*map)->status == db::MapStatus::Trashed &&
+             !archive::regular_file_at(platform::join_child(ugc / placement::kTrash, (*map)->filename))) {
+    // Its file went to the desktop's Trash: the rest goes as the command would have sent it.
+    log::warn(kTarget, "Abgebrochenes endgültiges Löschen von „{}“ wird beendet", shown(**map));
+    if (Status s = delete_permanently(db, ugc, pictures, **map); !s) {
+      log::warn(kTarget, "Endgültiges Löschen von „{}“ nicht beendet: {}", shown(**map), s.error().display());
+      return;
+    }
+  }
+  clear_deletion_note(db);
 }
 
 Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, int64_t map_id) {
@@ -389,6 +455,7 @@ DeleteOutcome delete_many(db::Db& db, const fs::path& ugc, const fs::path& pictu
 }
 
 Result<DeleteOutcome> empty_trash(db::Db& db, const fs::path& ugc, const fs::path& pictures) {
+  VT_TRY_ASSIGN(fs::path trash, placement::checked_status_folder(ugc, placement::kTrash));
   migrate_trash_folder(db, ugc);
   // One read of the library for the whole command: the maps that fail stay
   // in the trash, all others are gone, so no second read is needed.
@@ -398,11 +465,11 @@ Result<DeleteOutcome> empty_trash(db::Db& db, const fs::path& ugc, const fs::pat
     if (m.status == db::MapStatus::Trashed) trashed.push_back(&m);
   DeleteOutcome out = delete_many(db, ugc, pictures, trashed);
 
-  auto entries = platform::list_folder(ugc / placement::kTrash);
+  auto entries = platform::list_folder(trash);
   if (!entries) return out;
   std::set<std::string> kept(out.kept_files.begin(), out.kept_files.end());
   for (const auto& e : *entries) {
-    fs::path p = ugc / placement::kTrash / e.name;
+    fs::path p = trash / e.name;
     std::size_t dot = e.name.rfind('.');
     bool pugc = dot != std::string::npos && dot != 0 && text::to_lower(e.name.substr(dot)) == ".pugc";
     if (!pugc || !platform::is_regular_file_nofollow(p) || !text::is_valid_utf8(e.name)) continue;

@@ -44,11 +44,18 @@ Status restore(db::Db& db, const std::filesystem::path& ugc, int64_t map_id);
 
 // Deletes a trashed map for good: its trash file and its kept version files
 // go to the desktop's Trash, then the row, then its pictures that no other
-// map refers to. `map` as the library listing gave it.
+// map refers to. `map` as the library listing gave it. The deletion is noted
+// in the settings until it is done (see finish_interrupted_deletion).
 Status delete_permanently(db::Db& db, const std::filesystem::path& ugc, const std::filesystem::path& pictures,
                           const db::MapRecord& map);
 Status delete_permanently(db::Db& db, const std::filesystem::path& ugc, const std::filesystem::path& pictures,
                           int64_t map_id);
+
+// Run by the rescan before it looks at the folders: a deletion for good cut
+// off after a file went to the desktop's Trash is finished as the command
+// would have finished it (the rest of the files, the row, the pictures); one
+// cut off before any file went leaves the map in the trash. Only logs.
+void finish_interrupted_deletion(db::Db& db, const std::filesystem::path& ugc, const std::filesystem::path& pictures);
 
 struct DeleteOutcome {
   uint64_t deleted = 0;

@@ -150,10 +150,15 @@ Result<std::string> stored_file_name(db::Conn& c, const fs::path& ugc, std::stri
   }
 }
 
+Error not_a_map_file_error(const fs::path& path) {
+  const std::string given = text::to_valid_utf8(error::shortened(path.string()));
+  return Error::user("Keine .pugc-Datei: " + given, "Not a .pugc file: " + given);
+}
+
 Status check_new_file_name(std::string_view name) {
   if (text::char_count(name) > kMaxVersionNameChars)
-    return Error::user(fmt::format("Ungültiger Dateiname „{}“: zu lang", name),
-                       fmt::format("Invalid file name “{}”: too long", name));
+    return Error::user(fmt::format("Ungültiger Dateiname „{}“: zu lang", error::shortened(name)),
+                       fmt::format("Invalid file name “{}”: too long", error::shortened(name)));
   return naming::validate_file_name(name);
 }
 
@@ -305,6 +310,13 @@ Status activate_version(db::Db& db, const fs::path& ugc, int64_t map_id, Incomin
       return error_with_note(target_taken_error(new_name), undo());
     return error_with_note(moved.error(), undo());
   }
+  // A link swapped in for the incoming file after it was checked moved as a
+  // link: it goes back, and the switch is refused.
+  if (!platform::is_regular_file_nofollow(target)) {
+    if (Status back = io::move_noreplace(target, in.path); !back)
+      log::error(kTarget, "Zurückbewegen von {} fehlgeschlagen: {}", target.string(), back.error().display());
+    return error_with_note(not_a_map_file_error(in.path), undo());
+  }
 
   FileFacts facts = file_facts(target);
   db::VersionSwitch sw;
@@ -360,6 +372,7 @@ Status activate_map_version(db::Db& db, const fs::path& ugc, int64_t version_id)
   if (!row->stored_filename)
     return Error::user("Die Datei dieser Version wurde gelöscht — sie lässt sich nicht wiederherstellen.",
                        "The file of this version was deleted — it cannot be restored.");
+  VT_TRY(placement::checked_status_folder(ugc, placement::kArchive));
   auto path = platform::join_child(ugc / placement::kArchive, *row->stored_filename);
   if (!path || !platform::is_regular_file_nofollow(*path)) {
     std::string shown = (ugc / placement::kArchive / *row->stored_filename).string();
@@ -397,6 +410,7 @@ Status delete_map_version(db::Db& db, const fs::path& ugc, int64_t version_id) {
 
   // The stored name comes from the catalog (a restored backup among its
   // sources): only a plain name inside _Archive, only a regular file there.
+  VT_TRY(placement::checked_status_folder(ugc, placement::kArchive));
   auto path = platform::join_child(ugc / placement::kArchive, *row->stored_filename);
   if (!path) {
     log::warn(kTarget, "Version {}: gespeicherter Name {} ist kein Dateiname — Verlauf wird bereinigt", version_id,

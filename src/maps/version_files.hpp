@@ -57,6 +57,10 @@ FileFacts file_facts(const std::filesystem::path& p);
 Result<std::string> stored_file_name(db::Conn& c, const std::filesystem::path& ugc, std::string_view base_name,
                                      std::string_view label);
 
+// "Keine .pugc-Datei: {path}": what is at a map file's place, or came there,
+// is no regular file (a folder, or a link swapped in for the file).
+Error not_a_map_file_error(const std::filesystem::path& path);
+
 // Over 180 characters: "too long"; else the file-name check.
 Status check_new_file_name(std::string_view name);
 

@@ -31,9 +31,30 @@ bool has_forbidden_char(std::string_view name) {
   return false;
 }
 
+// The controls of text direction (Unicode Bidi_Control). Invisible, they
+// make a name show as another: "\u202eCUGP.exe" reads as "exe.PUGC".
+bool has_direction_control(std::string_view name) {
+  for (std::size_t pos = 0; pos < name.size();) {
+    char32_t c = text::decode(name, pos);
+    if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return true;
+  }
+  return false;
+}
+
+// A leading blank does not show, and a leading dot hides the file on Linux
+// (and marks the program's own temporary names).
+bool begins_hidden(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == '.') return true;
+  std::size_t pos = 0;
+  return text::is_white_space(text::decode(name, pos));
+}
+
 Error invalid(std::string_view name, std::string_view de, std::string_view en) {
-  return Error::user(fmt::format("Ungültiger Dateiname „{}“: {}", name, de),
-                     fmt::format("Invalid file name “{}”: {}", name, en));
+  const std::string shown = error::shortened(name);
+  return Error::user(fmt::format("Ungültiger Dateiname „{}“: {}", shown, de),
+                     fmt::format("Invalid file name “{}”: {}", shown, en));
 }
 
 }  // namespace
@@ -62,8 +83,13 @@ Status validate_file_name(std::string_view name) {
     return invalid(name, "nur ein Dateiname, kein Pfad", "only a file name, not a path");
   if (has_forbidden_char(name))
     return invalid(name, "enthält unter Windows verbotene Zeichen", "contains characters that Windows does not allow");
+  if (has_direction_control(name))
+    return invalid(name, "enthält unsichtbare Steuerzeichen der Schreibrichtung",
+                   "contains invisible text-direction controls");
   if (is_reserved_name(name)) return invalid(name, "unter Windows reservierter Name", "name reserved by Windows");
   if (!has_pugc_extension(name)) return invalid(name, "muss auf .pugc enden", "must end in .pugc");
+  if (begins_hidden(name))
+    return invalid(name, "darf nicht mit Leerraum oder einem Punkt beginnen", "must not begin with a blank or a dot");
   // Checked here, before anything moves: the file system would only say
   // "name too long" after the first rename.
   if (name.size() > kMaxNameBytes)

@@ -21,8 +21,9 @@ bool is_reserved_name(std::string_view name);
 // Ends in ".pugc" (ASCII case ignored) with a stem that is not blank.
 bool has_pugc_extension(std::string_view name);
 // "Invalid file name “{name}”: {reason}" for the first rule the name breaks:
-// blank, a path, a forbidden character, a reserved device name, no .pugc
-// ending, longer than the file system allows.
+// blank, a path, a forbidden character, a control of text direction, a
+// reserved device name, no .pugc ending, a leading blank or dot, longer than
+// the file system allows. The name is quoted cut after 80 characters.
 Status validate_file_name(std::string_view name);
 
 // The hidden name a case-only rename passes through: ".{new}.quorvik-rename".

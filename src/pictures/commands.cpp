@@ -51,24 +51,16 @@ Result<Json> null_or(Status s) {
 }
 
 // The image of `add_screenshot_bytes`: a raw body as it came, or a JSON
-// array of byte values. `owned` keeps the bytes of the JSON form.
+// array of byte values. A carrier hands the JSON form over as raw bytes
+// already; a call made in this process (a test) may still hold it as a tree,
+// which goes through the same reader. `owned` keeps the bytes of that form.
 Result<std::string_view> image_bytes(const command::Args& args, std::string& owned) {
   if (args.is_raw()) return std::string_view(args.bytes());
-  const auto invalid = [] {
-    return Error::user("Keine gültigen Bilddaten erhalten.", "No valid image data received.");
-  };
-  const nlohmann::json& v = args.json();
-  if (!v.is_array()) return invalid();
-  owned.reserve(v.size());
-  for (const auto& e : v) {
-    if (e.is_number_unsigned() && e.get<uint64_t>() <= 255) {
-      owned += static_cast<char>(e.get<uint64_t>());
-    } else if (e.is_number_integer() && !e.is_number_unsigned() && e.get<int64_t>() >= 0 && e.get<int64_t>() <= 255) {
-      owned += static_cast<char>(e.get<int64_t>());
-    } else {
-      return invalid();
-    }
-  }
+  auto bytes = args.json().is_array()
+                   ? command::parse_byte_array(args.json().dump(), screenshots::kMaxPictureBytes)
+                   : std::nullopt;
+  if (!bytes) return Error::user("Keine gültigen Bilddaten erhalten.", "No valid image data received.");
+  owned = std::move(*bytes);
   return std::string_view(owned);
 }
 

@@ -23,7 +23,7 @@ constexpr const char* kLogTarget = "quorvik_lib::screenshots";
 Error not_an_image() { return Error::user("Nur PNG-, JPEG- oder WebP-Bilder.", "Only PNG, JPEG or WebP images."); }
 
 Error not_a_file(const fs::path& path) {
-  const std::string p = path.string();
+  const std::string p = error::shortened(path.string());
   return Error::user("„" + p + "“ ist keine Datei.", "“" + p + "” is not a file.");
 }
 
@@ -104,7 +104,10 @@ Result<int64_t> add_screenshot(db::Db& db, const fs::path& root, int64_t map_id,
 Result<int64_t> add_screenshot_from_file(db::Db& db, const fs::path& root, int64_t map_id, const fs::path& file,
                                          db::ScreenshotOrigin origin, platform::Links links) {
   VT_TRY(check_map(db, map_id));
-  VT_TRY_ASSIGN(platform::BoundedRead read, io::read_regular_file(file, kMaxPictureBytes, links));
+  auto opened = platform::read_regular_file(file, kMaxPictureBytes, links);
+  // The path comes from the caller: the error quotes only its start.
+  if (!opened) return Error::io(opened.error().code, "read " + error::shortened(file.string()));
+  platform::BoundedRead read = std::move(opened).value();
   switch (read.outcome) {
     case platform::BoundedRead::Outcome::NotRegular: return not_a_file(file);
     case platform::BoundedRead::Outcome::TooLarge: return image_too_large();

@@ -19,18 +19,19 @@ struct Action {
   std::function<void()> run;
   int skip;
 };
-std::vector<Action> g_actions;
+std::vector<Action> g_actions;  // before a call
+std::vector<Action> g_after;    // after a call
 
-// The action armed for this call of `op`, taken out of the list.
-std::function<void()> take_action(Op op) {
-  for (auto it = g_actions.begin(); it != g_actions.end(); ++it) {
+// The action armed in `list` for this call of `op`, taken out of the list.
+std::function<void()> take_action(std::vector<Action>& list, Op op) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->op != op) continue;
     if (it->skip > 0) {
       --it->skip;
       return {};
     }
     auto run = std::move(it->run);
-    g_actions.erase(it);
+    list.erase(it);
     return run;
   }
   return {};
@@ -50,10 +51,17 @@ void before_next(Op op, std::function<void()> action, int skip) {
   g_any.store(true, std::memory_order_release);
 }
 
+void after_next(Op op, std::function<void()> action, int skip) {
+  std::lock_guard lock(g_mutex);
+  g_after.push_back({op, std::move(action), skip});
+  g_any.store(true, std::memory_order_release);
+}
+
 void clear_failures() {
   std::lock_guard lock(g_mutex);
   g_armed.clear();
   g_actions.clear();
+  g_after.clear();
   g_any.store(false, std::memory_order_release);
 }
 
@@ -62,7 +70,7 @@ int injected(Op op) {
   std::function<void()> action;
   {
     std::lock_guard lock(g_mutex);
-    action = take_action(op);
+    action = take_action(g_actions, op);
   }
   if (action) action();  // outside the lock: it may use the file layer itself
   std::lock_guard lock(g_mutex);
@@ -74,10 +82,20 @@ int injected(Op op) {
     }
     int err = it->err;
     g_armed.erase(it);
-    if (g_armed.empty() && g_actions.empty()) g_any.store(false, std::memory_order_release);
+    if (g_armed.empty() && g_actions.empty() && g_after.empty()) g_any.store(false, std::memory_order_release);
     return err;
   }
   return 0;
+}
+
+void succeeded(Op op) {
+  if (!g_any.load(std::memory_order_acquire)) return;
+  std::function<void()> action;
+  {
+    std::lock_guard lock(g_mutex);
+    action = take_action(g_after, op);
+  }
+  if (action) action();
 }
 
 }  // namespace vantrel::platform::testing

@@ -17,12 +17,19 @@ void fail_next(Op op, int err, int skip = 0);
 // ones), which then goes ahead for real: a change made by someone else at
 // the worst moment, e.g. a file put at a move's target.
 void before_next(Op op, std::function<void()> action, int skip = 0);
+// Runs `action` just after the next call of `op` (after `skip` further
+// ones) went ahead: a sudden end right after a file change. Called for the
+// calls that change files (Rename, Link, Unlink, Trash).
+void after_next(Op op, std::function<void()> action, int skip = 0);
 // Disarms every failure and action still armed.
 void clear_failures();
 
 // Used by the file layer: runs an action armed for this call of `op`, then
 // gives 0 or the errno armed for it.
 int injected(Op op);
+// Used by the file layer after a call of `op` succeeded: runs an action armed
+// for after it.
+void succeeded(Op op);
 
 // Disarms on scope exit, so one test cannot leak a failure into the next.
 struct FailureScope {

@@ -269,6 +269,19 @@ OsStatus place_file(const fs::path& tmp, const fs::path& to) {
   return place_temp(tmp, to);
 }
 
+OsResult<fs::path> create_temp_file(const fs::path& target) {
+  fs::path tmp;
+  auto fd = create_temp(target, 0644, tmp);
+  if (!fd) return std::move(fd).error();
+  sys::Fd made(*fd);
+  if (made.close() != 0) {
+    OsError e = last_error("close " + tmp.string());
+    ::unlink(tmp.c_str());
+    return e;
+  }
+  return tmp;
+}
+
 OsStatus remove_file(const fs::path& path) {
   if (sys::unlink(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
   return {};

@@ -56,6 +56,12 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
 // without replacing and fsyncs the folder. `tmp` is removed when a step fails.
 OsStatus place_file(const fs::path& tmp, const fs::path& to);
 
+// A new empty file under a fresh hidden name beside `target`, created
+// exclusively (O_EXCL), so that no other writer, in this process or another,
+// ever shares it: for a writer that fills a file it is given by name
+// (SQLite's VACUUM INTO takes an empty one) before `place_file` puts it in place.
+OsResult<fs::path> create_temp_file(const fs::path& target);
+
 OsStatus fsync_dir(const fs::path& dir);
 
 // A whole regular file of at most `limit` bytes, for inputs the user names

@@ -23,6 +23,15 @@ bool fails(Op op) {
   errno = err;
   return true;
 }
+// Passes a file change's result on, after the action armed for after it.
+int changed(Op op, int result) {
+  if (result == 0) {
+    int err = errno;
+    testing::succeeded(op);
+    errno = err;
+  }
+  return result;
+}
 }  // namespace
 
 int open(const char* path, int flags, mode_t mode) {
@@ -69,22 +78,22 @@ int fsync(int fd) {
 
 int rename_noreplace(const char* from, const char* to) {
   if (fails(Op::Rename)) return -1;
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  return changed(Op::Rename, ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 }
 
 int rename_replace(const char* from, const char* to) {
   if (fails(Op::Rename)) return -1;
-  return ::rename(from, to);
+  return changed(Op::Rename, ::rename(from, to));
 }
 
 int link(const char* from, const char* to) {
   if (fails(Op::Link)) return -1;
-  return ::link(from, to);
+  return changed(Op::Link, ::link(from, to));
 }
 
 int unlink(const char* path) {
   if (fails(Op::Unlink)) return -1;
-  return ::unlink(path);
+  return changed(Op::Unlink, ::unlink(path));
 }
 
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {

@@ -14,6 +14,7 @@ OsStatus move_to_trash(const std::filesystem::path& path) {
   gboolean ok = g_file_trash(file, nullptr, &error);
   g_object_unref(file);
   if (!ok) return take_gerror(error, "trash " + path.string());
+  testing::succeeded(testing::Op::Trash);
   return {};
 }
 

@@ -45,13 +45,13 @@ std::optional<std::string> query_param(std::string_view query, std::string_view 
   return std::nullopt;
 }
 
-// A refusal: 403, an empty body, and the connection closed. A refused
-// request's body is never read: were the connection kept, those bytes would
-// be taken for the next request, one that no Origin check has seen. The
-// server library closes a connection only when a write fails, so the empty
-// answer is written complete and then reports a failure.
-void refuse_and_close(httplib::Response& res) {
-  res.status = 403;
+// A refusal: 403 (or `status`), an empty body, and the connection closed. A
+// refused request's body is never read: were the connection kept, those
+// bytes would be taken for the next request, one that no Origin check has
+// seen. The server library closes a connection only when a write fails, so
+// the empty answer is written complete and then reports a failure.
+void refuse_and_close(httplib::Response& res, int status = 403) {
+  res.status = status;
   res.body.clear();
   res.set_header("Connection", "close");
   res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
@@ -104,8 +104,15 @@ HttpCarrier::HttpCarrier(Router& router, std::string token)
   svr.set_tcp_nodelay(true);
   svr.set_payload_max_length(kMaxBody);
 
-  // Who is asking: checked before anything is read or done.
+  // Who is asking: checked before anything is read or done. The server
+  // library holds a chunked body to the payload limit no more than a body of
+  // no stated length, so a body must state its length; the interface never
+  // sends another (411 Length Required).
   svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header("Transfer-Encoding")) {
+      refuse_and_close(res, 411);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
     refuse_and_close(res);
     return httplib::Server::HandlerResponse::Handled;

@@ -1,15 +1,13 @@
 #include "shell/router.hpp"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "core/args.hpp"
 #include "app/bridge.hpp"
+#include "pictures/screenshots.hpp"
+#include "platform/files.hpp"
 #include "shell/assets.hpp"
 
 namespace vantrel::shell {
@@ -177,6 +175,15 @@ void Router::ipc(Request& req, Respond& respond) {
   if (ct != req.headers.end() && ct->second.starts_with("application/octet-stream")) {
     call.raw = true;
     call.bytes = std::move(req.body);
+  } else if (const app::Command* cmd = app::find_command(name); cmd && (cmd->flags & app::kBytesBody)) {
+    // A byte body sent as JSON is read straight into bytes; anything else is
+    // no image data, which the command itself says (it gets no array).
+    if (auto bytes = command::parse_byte_array(req.body, screenshots::kMaxPictureBytes)) {
+      call.raw = true;
+      call.bytes = std::move(*bytes);
+    } else {
+      call.json = nullptr;
+    }
   } else if (!req.body.empty()) {
     auto v = command::parse_call_json(name, req.body);
     if (!v) return respond(from_answer(app::error_answer(v.error())));
@@ -206,19 +213,16 @@ void Router::asset(const Request& req, Respond& outer) {
   fs::path path(p);
   if (!asset_allowed(path)) return respond(empty(403));
 
-  fs::path r = resolved(path);
-  struct stat st {};
-  if (::stat(r.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return respond(empty(404));
-  std::ifstream in(r, std::ios::binary);
-  if (!in) return respond(empty(404));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = std::move(ss).str();
-  auto type = picture_type(bytes);
+  // The size is checked on the opened file before anything is read: no file
+  // in the scope is larger than the largest picture the program stores.
+  auto read = platform::read_regular_file(resolved(path), screenshots::kMaxPictureBytes);
+  if (!read || read->outcome == platform::BoundedRead::Outcome::NotRegular) return respond(empty(404));
+  if (read->outcome == platform::BoundedRead::Outcome::TooLarge) return respond(empty(413));
+  auto type = picture_type(read->bytes);
   if (!type) return respond(empty(415));
   Response out;
   out.headers["content-type"] = *type;
-  if (req.method == "GET") out.body = std::move(bytes);
+  if (req.method == "GET") out.body = std::move(read->bytes);
   respond(std::move(out));
 }
 

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "db/schema.hpp"
 #include "db/settings.hpp"
 #include "naming/builtin_categories.hpp"
+#include "platform/fault_injection.hpp"
 #include "support/catalog_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
@@ -180,9 +184,10 @@ TEST(Open, TooNewCatalogIsRefusedUntouched) {
   EXPECT_EQ(r.error().found(), 19);
   EXPECT_EQ(r.error().supported(), 18);
   EXPECT_EQ(test::read_file(path), bytes);
-  size_t files = 0;
-  for (auto& e : std::filesystem::directory_iterator(t.path())) (void)e, ++files;
-  EXPECT_EQ(files, 1u);  // no copy, no journal left behind
+  Strings files;
+  for (auto& e : std::filesystem::directory_iterator(t.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (Strings{"catalog.db", "catalog.db.lock"}));  // no copy, no journal left behind
 }
 
 TEST(Open, NotADatabaseGivesADbError) {
@@ -212,7 +217,6 @@ TEST(Open, PreMigrationCopyIsCompleteAndMadeOnce) {
   open_ok(path);
   auto bak = t / "catalog.db.bak-v12";
   ASSERT_TRUE(std::filesystem::exists(bak));
-  EXPECT_FALSE(std::filesystem::exists(t / "catalog.db.bak-v12.part"));
   EXPECT_EQ(schema_version(bak).value(), 12);
   EXPECT_EQ(sql_int(bak, "SELECT COUNT(*) FROM maps"), 3);
 
@@ -226,21 +230,73 @@ TEST(Open, PreMigrationCopyIsCompleteAndMadeOnce) {
 }
 
 TEST(Open, FailedCopyStopsTheOpeningAndIsMadeAgainNextTime) {
+  platform::testing::FailureScope scope;
   test::TempDir t;
   auto path = t / "catalog.db";
   test::make_catalog(path, 12);
   std::string bytes = test::read_file(path);
-  // The temporary name cannot be written: the copy fails half-way.
-  std::filesystem::create_directories(t / "catalog.db.bak-v12.part" / "in-the-way");
+  // The finished copy cannot be made durable: the opening stops there.
+  platform::testing::fail_next(platform::testing::Op::Fsync, EIO);
   auto r = Db::open(path);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind(), ErrorKind::Db);
+  EXPECT_EQ(r.error().kind(), ErrorKind::Io);
   EXPECT_FALSE(std::filesystem::exists(t / "catalog.db.bak-v12"));
   EXPECT_EQ(test::read_file(path), bytes);  // no step ran
-  std::filesystem::remove_all(t / "catalog.db.bak-v12.part");
   open_ok(path);
   EXPECT_EQ(schema_version(t / "catalog.db.bak-v12").value(), 12);
   EXPECT_EQ(schema_version(path).value(), 18);
+  // No temporary file of either copy stays behind.
+  for (const auto& e : std::filesystem::directory_iterator(t.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+}
+
+// Two programs started at the same moment on one data folder, a fresh one and
+// one with an old catalog: each child waits for the same signal, opens the
+// catalog and ends with 0 when it opened without a problem. Both come up,
+// the catalog is current, and an old one was copied exactly once.
+TEST(Open, TwoStartsAtOnceBothComeUpAndCopyOnce) {
+  for (int old : {0, 13}) {
+    for (int round = 1; round <= 20; ++round) {
+      SCOPED_TRACE("version " + std::to_string(old) + ", round " + std::to_string(round));
+      test::TempDir t;
+      const auto path = t / "data" / "catalog.db";
+      std::filesystem::create_directories(path.parent_path());
+      if (old) test::make_catalog(path, old);
+      int go[2];
+      ASSERT_EQ(::pipe(go), 0);
+      pid_t kids[2];
+      for (pid_t& kid : kids) {
+        kid = ::fork();
+        if (kid == 0) {
+          ::close(go[1]);
+          char b;
+          (void)::read(go[0], &b, 1);  // the end of the pipe is the signal
+          auto db = Db::open(path);
+          if (!db) std::fprintf(stderr, "start-up problem: %s\n", db.error().display().c_str());
+          ::_exit(db ? 0 : 1);
+        }
+      }
+      ::close(go[0]);
+      ::close(go[1]);
+      for (pid_t kid : kids) {
+        int st = 0;
+        ::waitpid(kid, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+      }
+      EXPECT_EQ(schema_version(path).value(), SCHEMA_VERSION);
+      EXPECT_EQ(sql_int(path, "SELECT COUNT(*) FROM schema_version WHERE version = 18"), 1);
+      Strings copies;
+      for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".bak") != std::string::npos || name.ends_with(".tmp")) copies.push_back(name);
+      }
+      EXPECT_EQ(copies, old ? Strings{"catalog.db.bak-v13"} : Strings{});
+      if (old) {
+        EXPECT_EQ(schema_version(path.parent_path() / "catalog.db.bak-v13").value(), 13);
+      }
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST(Open, SchemaVersionReadsWithoutChangingTheFile) {

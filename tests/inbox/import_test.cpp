@@ -93,6 +93,22 @@ TEST_F(Import, WhatIsNotTaken) {
   EXPECT_TRUE(run({}).skipped.empty());
 }
 
+TEST_F(Import, AFileLargerThanAnyMapIsRefusedBeforeTheCopy) {
+  set_lang(Lang::En);
+  auto huge = put(src / "huge.pugc", "head");
+  fs::resize_file(huge, (uint64_t{4} << 30) + 1);  // sparse: no disk taken
+  auto largest = put(src / "largest.pugc", "head");
+  fs::resize_file(largest, uint64_t{4} << 30);
+  platform::testing::FailureScope scope;
+  platform::testing::fail_next(platform::testing::Op::Read, EIO);  // the copy of the largest one stops early
+  auto r = run({huge, largest});
+  ASSERT_EQ(r.skipped.size(), 2u);
+  EXPECT_EQ(skips(r), (Names{"huge.pugc:failed", "largest.pugc:failed"}));
+  EXPECT_EQ(r.skipped[0].detail, "The file is larger than 4 GiB — no map file is that large.");
+  EXPECT_NE(r.skipped[1].detail, r.skipped[0].detail);  // 4 GiB itself is copied (here: tried)
+  EXPECT_TRUE(test::file_names_in(inbox).empty());
+}
+
 TEST_F(Import, NamesTakenByLinksFifosAndFoldersAreOtherFiles) {
   auto map = put(src / "map.pugc", "bytes");
   fs::create_symlink(map, inbox / "map.pugc");  // would read as the same bytes if followed

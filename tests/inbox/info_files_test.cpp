@@ -17,6 +17,7 @@
 #include "support/bridge_fixture.hpp"
 #include "support/catalog_test.hpp"
 #include "support/fake_env.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel::inbox {
@@ -28,17 +29,10 @@ using nlohmann::ordered_json;
 
 std::string doc_text(ordered_json d = test::info_doc()) { return d.dump(2); }
 
-// Warnings of the scan, counted by capturing stderr around `f`.
+// Warnings of the scan, counted.
 template <class F>
 int warnings_during(F&& f) {
-  log::install(test::fake_env({{"QUORVIK_LOG", "warn"}}));
-  ::testing::internal::CaptureStderr();
-  f();
-  std::fflush(stderr);
-  std::string out = ::testing::internal::GetCapturedStderr();
-  int lines = 0;
-  for (char c : out) lines += c == '\n';
-  return lines;
+  return static_cast<int>(test::warnings_during(std::forward<F>(f)).size());
 }
 
 std::vector<std::string> names(const std::vector<InfoFileEntry>& entries) {
@@ -178,6 +172,23 @@ TEST_F(InfoCommands, PastedTextFindsItsFile) {
   auto r = ordered_json::parse(b.call("pugc_info_from_text", {{"text", doc_text()}}).body);
   EXPECT_EQ(r.begin().key(), "path");
   EXPECT_EQ(r["title"], "Zombie Run");
+}
+
+// The dialogs poll: an info file whose size and time are unchanged is not
+// read again (here: other text of the same size under the same time still
+// lists as before); a changed time is read.
+TEST_F(InfoCommands, ARepeatedCallReadsNoUnchangedFile) {
+  put("pugc-info-a.json", doc_text(), 1700000000);
+  auto title = [&] { return call("list_inbox_infos").at(0)["title"]; };
+  EXPECT_EQ(title(), "Zombie Run");
+  auto d = test::info_doc();
+  d["title"] = "Zombie Fun";
+  put("pugc-info-a.json", doc_text(d), 1700000000);
+  EXPECT_EQ(title(), "Zombie Run");
+  EXPECT_EQ(call("pugc_info_from_text", {{"text", doc_text()}})["path"], (inbox / "pugc-info-a.json").string());
+  put("pugc-info-a.json", doc_text(d), 1700000001);
+  EXPECT_EQ(title(), "Zombie Fun");
+  EXPECT_EQ(call("pugc_info_from_text", {{"text", doc_text()}})["path"], json());
 }
 
 TEST_F(InfoCommands, DeleteOnlyARealInfoFileInTheInbox) {

@@ -18,6 +18,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/files.hpp"
 #include "support/catalog_test.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel::inbox {
@@ -116,6 +117,21 @@ TEST_F(Listing, HostileEntriesAreNeverOpened) {
   drop("fine.pugc", "x");
   EXPECT_EQ(names(list()), Names{"fine.pugc"});
   ::close(sock);
+}
+
+// A map file whose name is not UTF-8 is left out, named once in a warning
+// with its bytes replaced (the listing is polled), and again when it comes back.
+TEST_F(Listing, AMapFileWhoseNameIsNotUtf8IsNamedInOneWarning) {
+  drop("bad\xff.pugc", "x");
+  drop("fine.pugc", "x");
+  auto warned = test::warnings_during([&] { EXPECT_EQ(names(list()), Names{"fine.pugc"}); });
+  ASSERT_EQ(warned.size(), 1u);
+  EXPECT_NE(warned[0].find((inbox / "bad\uFFFD.pugc").string()), std::string::npos) << warned[0];
+  EXPECT_TRUE(test::warnings_during([&] { list(); }).empty());
+  fs::remove(inbox / "bad\xff.pugc");
+  list();
+  drop("bad\xff.pugc", "x");
+  EXPECT_EQ(test::warnings_during([&] { list(); }).size(), 1u);
 }
 
 TEST_F(Listing, WhatTheLibraryKnows) {

@@ -103,7 +103,10 @@ TEST_F(TakeOver, TargetNamesAreCheckedBeforeTheFileMoves) {
     std::string en;  // empty: any refusal of the file-name rule
   };
   const Case cases[] = {
-      {longest + "x", "Invalid file name “" + longest + "x”: too long"},
+      {longest + "x", "Invalid file name “" + error::shortened(longest + "x") + "”: too long"},
+      {"\u202e.pugc", "Invalid file name “\u202e.pugc”: contains invisible text-direction controls"},
+      {" x.pugc", "Invalid file name “ x.pugc”: must not begin with a blank or a dot"},
+      {"..pugc", "Invalid file name “..pugc”: must not begin with a blank or a dot"},
       {"a/b.pugc", ""},
       {"..", ""},
       {std::string("nul\0l.pugc", 10), ""},
@@ -349,6 +352,50 @@ TEST_F(TakeOver, AFailedSwitchPutsBothFilesBack) {
                                        ". Please click “Refresh” in the library.");
   EXPECT_EQ(test::read_file(lib.ugc() / "Arena v2.pugc"), "TWO");
   EXPECT_EQ(test::read_file(lib.archive() / "Arena v1 [1].pugc"), "ONE");
+}
+
+// A link to a file elsewhere swapped in for the inbox file after it was
+// checked, just before it moves: it goes back to the inbox, the take-over is
+// refused with its error, and neither the game's folder nor the catalog
+// holds anything of it. New maps and new versions by turns.
+TEST_F(TakeOver, ALinkSwappedInDuringTheMoveIsPutBackAndRefused) {
+  set_lang(Lang::En);
+  int64_t map = scanned("Arena v1.pugc", "ONE");
+  const fs::path secret = lib.root() / "elsewhere" / "secret.pugc";
+  test::write_file(secret, "SECRET");
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool version = round % 2 == 1;
+    fs::path source = drop("Arena v2.pugc", "TWO " + std::to_string(round));
+    TakeOverRequest r = version ? version_request(source, map) : request(source, "New Arena.pugc");
+    if (version && round % 4 == 3) r.old_version = OldVersionAction::Delete;
+    Result<int64_t> taken = Error::user("");
+    {
+      FailureScope scope;
+      // Before the move into the game's folder: the new map's first rename,
+      // a version's second (the previous file goes aside first).
+      platform::testing::before_next(
+          Op::Rename,
+          [&] {
+            fs::remove(source);
+            fs::create_symlink(secret, source);
+          },
+          version ? 1 : 0);
+      taken = take(r);
+    }
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().text(), "Not a .pugc file: " + source.string());
+    EXPECT_TRUE(fs::is_symlink(source));
+    EXPECT_EQ(test::read_file(secret), "SECRET");
+    EXPECT_EQ(names(lib.ugc()), "Arena v1.pugc");
+    EXPECT_EQ(test::read_file(lib.ugc() / "Arena v1.pugc"), "ONE");
+    EXPECT_EQ(names(lib.archive()), "");
+    EXPECT_EQ(count("maps"), 1);
+    EXPECT_EQ(rows(map), "1:filename:1:-");
+    EXPECT_EQ(cell("SELECT file_hash FROM maps"), hash::sha256_hex("ONE"));
+    fs::remove(source);
+    if (HasFailure()) return;
+  }
 }
 
 // Across file systems the file layer copies, verifies and then removes.

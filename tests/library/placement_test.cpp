@@ -393,6 +393,35 @@ TEST_F(Placement, WithResyncKeepsAnAlignedFolderAlignedOnly) {
   EXPECT_TRUE(fs::exists(f.standby() / "Alpha.pugc"));
 }
 
+// What the preview lists, missing files and archived members of the active
+// playlist, comes in library order: maps without a display name first, then
+// by display name, then by file name (both without regard to case), then id.
+TEST_F(Placement, ThePreviewListsMissingAndArchivedMapsInLibraryOrder) {
+  const struct {
+    const char* file;
+    const char* display;  // null: none
+  } maps[] = {{"zulu.pugc", "alpha"}, {"Yankee.pugc", nullptr}, {"x-ray.pugc", "Bravo"},
+              {"able.pugc", nullptr}, {"c.pugc", "ALPHA"}};
+  std::vector<int64_t> members;
+  for (const char* status : {"installed", "archived"}) {
+    for (const auto& m : maps) {
+      const std::string file = std::string(status) == "archived" ? std::string("arch-") + m.file : m.file;
+      int64_t id = f.add_map(file, status);  // no file: an installed one is missing
+      f.exec("UPDATE maps SET display_name = " + (m.display ? "'" + std::string(m.display) + "'" : "NULL") +
+             " WHERE id = " + std::to_string(id));
+      members.push_back(id);
+    }
+  }
+  activate(f.add_playlist("All", members));
+  auto p = placement::plan(f.db(), f.ugc());
+  ASSERT_TRUE(p.ok()) << p.error().display();
+  const auto preview = placement::preview(*p);
+  EXPECT_EQ(preview.missing,
+            (std::vector<std::string>{"able.pugc", "Yankee.pugc", "c.pugc", "zulu.pugc", "x-ray.pugc"}));
+  EXPECT_EQ(preview.archived_members, (std::vector<std::string>{"arch-able.pugc", "arch-Yankee.pugc", "arch-c.pugc",
+                                                                "arch-zulu.pugc", "arch-x-ray.pugc"}));
+}
+
 TEST_F(Placement, CatalogNamesThatAreNoPlainFileNamesNameNoFile) {
   // Files where such names would point, outside the UGC folder.
   test::write_file(f.root() / "Outside.pugc", "outside");

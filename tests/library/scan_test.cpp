@@ -17,6 +17,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/files.hpp"
 #include "support/library_fixture.hpp"
+#include "support/log_capture.hpp"
 
 namespace vantrel {
 namespace {
@@ -76,6 +77,25 @@ TEST_F(Scan, CountsMapFilesOnly) {
   EXPECT_EQ(f.int_of("SELECT pubg_prefix IS NULL FROM maps WHERE id = " + std::to_string(parked)), 1);
   EXPECT_EQ(f.text_of("SELECT file_hash FROM maps WHERE filename = 'Map.PUGC'"), hash::sha256_hex("PUGC:Map.PUGC"));
   EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM map_versions WHERE is_current = 1"), 4);
+}
+
+// A map file whose name is not UTF-8 cannot be catalogued: each is named in
+// one warning per scan, with its bytes replaced, in every folder the scan reads.
+TEST_F(Scan, MapFilesWhoseNamesAreNotUtf8AreNamedInAWarning) {
+  f.put("\xff.pugc");
+  f.put("_Standby/b\xfe.pugc");
+  f.put("_Archive/c\xc3.pugc");
+  f.put("Fine.pugc");
+  for (int round = 0; round < 2; ++round) {
+    auto warned = test::warnings_during([&] { EXPECT_EQ(scan(), 1u); });
+    ASSERT_EQ(warned.size(), 3u);
+    for (const fs::path& named : {f.ugc() / "\uFFFD.pugc", f.standby() / "b\uFFFD.pugc", f.archive() / "c\uFFFD.pugc"}) {
+      bool found = false;
+      for (const auto& line : warned) found = found || line.find(named.string()) != std::string::npos;
+      EXPECT_TRUE(found) << named;
+    }
+  }
+  EXPECT_EQ(f.int_of("SELECT COUNT(*) FROM maps"), 1);
 }
 
 TEST_F(Scan, MissingFolderAndFileInPlaceOfTheFolder) {

@@ -67,6 +67,35 @@ TEST_F(MapCommands, RenamePreviewApplyHistoryAndRestore) {
   }
 }
 
+// A display name can be longer than any file name: the previews offer such
+// a name with the reason the rename gives, and the rename refuses it.
+TEST_F(MapCommands, ProposalsTheRenameWouldRefuseCarryItsReason) {
+  test::write_file(ugc / "arena.pugc", "A");
+  ok("rescan_library");
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "漢";  // 100 characters, 300 bytes
+  const struct {
+    std::string display;
+    std::string reason;
+  } cases[] = {
+      {std::string(300, 'x'), "too long"},
+      {cjk, "too long for the file system (255 bytes max)"},
+  };
+  for (const auto& c : cases) {
+    ok("update_map_metadata", {{"id", 1}, {"update", {{"displayName", c.display}}}});
+    const std::string proposed = c.display + ".pugc";
+    const std::string refusal = "Invalid file name “" + error::shortened(proposed) + "”: " + c.reason;
+    json one = ok("preview_rename_map", {{"id", 1}});
+    EXPECT_EQ(one["proposedFilename"], proposed);
+    EXPECT_EQ(one["conflict"], refusal);
+    json many = ok("preview_rename_many", {{"ids", {1}}});
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_EQ(many[0]["problem"], refusal) << many.dump().substr(0, 300);
+    EXPECT_EQ(refused("apply_rename_map", {{"id", 1}}), refusal);
+    EXPECT_EQ(test::file_names_in(ugc), std::vector<std::string>{"arena.pugc"});
+  }
+}
+
 TEST_F(MapCommands, VersionListActivateAndDelete) {
   test::write_file(ugc / "Arena v2.pugc", "TWO");
   ok("rescan_library");

@@ -25,7 +25,9 @@
 #include "maps/rename.hpp"
 #include "maps/trash.hpp"
 #include "maps/version_files.hpp"
+#include "platform/fault_injection.hpp"
 #include "support/crash_support.hpp"
+#include "support/desktop_trash.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vantrel {
@@ -198,6 +200,71 @@ TEST(MapsCrash, KilledStatusMovesAndMergesLoseAndDuplicateNothing) {
         expect_rows_at_their_places(c, ugc, originals.size());
       });
   EXPECT_GE(killed, 50u);
+}
+
+
+// Deleting for good and emptying the trash, killed right after each file
+// change (each file sent to the desktop's Trash), then a rescan: no row
+// without its file, no file without its row.
+TEST(MapsCrash, DeletionsForGoodKilledAfterEachFileChangeLeaveNoRowWithoutItsFile) {
+  set_lang(Lang::En);
+  test::desktop_trash_home();  // before GLib reads it, and inherited by the children
+  for (bool whole_trash : {false, true}) {
+    for (int change = 1;; ++change) {
+      SCOPED_TRACE(std::string(whole_trash ? "empty_trash" : "delete_map_for_good") + ", killed after file change " +
+                   std::to_string(change));
+      test::TempDir tmp;
+      const fs::path ugc = tmp / "UGC", catalog = tmp / "data" / "catalog.db", pictures = tmp / "screenshots";
+      fs::create_directories(ugc / "_Archive");
+      fs::create_directories(catalog.parent_path());
+      // Three trashed maps, each with a kept version.
+      for (int i = 1; i <= 3; ++i) test::write_file(ugc / ("Map " + std::to_string(i) + ".pugc"), "map " + std::to_string(i));
+      {
+        auto db = open_catalog(catalog);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
+        for (int64_t i = 1; i <= 3; ++i) {
+          const std::string stored = "Map " + std::to_string(i) + " [1].pugc", bytes = "old " + std::to_string(i);
+          test::write_file(ugc / "_Archive" / stored, bytes);
+          ASSERT_TRUE(db->with([&](db::Conn& c) {
+                          return c.run("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, "
+                                       "stored_filename) VALUES (?1, ?2, '1', 'filename', ?3)",
+                                       i, hash::sha256_hex(bytes), stored);
+                        }).ok());
+          ASSERT_TRUE(trash::move_to_trash(*db, ugc, i, trash::Clock::now()).ok());
+        }
+      }
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::alarm(30);
+        auto db = db::Db::open(catalog);
+        if (!db) ::_exit(3);
+        platform::testing::after_next(platform::testing::Op::Trash, [] { ::raise(SIGKILL); }, change - 1);
+        bool done = whole_trash ? trash::empty_trash(**db, ugc, pictures).ok()
+                                : trash::delete_permanently(**db, ugc, pictures, int64_t{1}).ok();
+        ::_exit(done ? 0 : 4);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      if (!killed) {
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the command failed";
+      }
+
+      auto db = open_catalog(catalog);
+      ASSERT_TRUE(db);
+      ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
+      auto g = db->lock();
+      ASSERT_TRUE(g.ok());
+      db::Conn& c = g->conn();
+      EXPECT_EQ(c.query_text("PRAGMA quick_check").value_or("?"), "ok");
+      std::size_t files = 0;
+      for (const auto& [h, paths] : test::files_by_hash(ugc)) files += paths.size();
+      expect_rows_at_their_places(c, ugc, files);
+      if (HasFailure() || !killed) break;  // run through: every file change had its kill
+    }
+  }
 }
 
 }  // namespace

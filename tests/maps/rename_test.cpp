@@ -41,7 +41,15 @@ TEST(FileNameCheck, ReasonsInOrder) {
       {"LPT¹.pugc", "name reserved by Windows"},
       {"nul.old.pugc", "name reserved by Windows"},
       {"CONFIG.pugc", ""},
-      {" CON.pugc", ""},
+      {" CON.pugc", "must not begin with a blank or a dot"},
+      {" x.pugc", "must not begin with a blank or a dot"},
+      {"\u3000x.pugc", "must not begin with a blank or a dot"},
+      {"..pugc", "must not begin with a blank or a dot"},
+      {".x.pugc", "must not begin with a blank or a dot"},
+      {"x .pugc", ""},
+      {"\u202e.pugc", "contains invisible text-direction controls"},
+      {"Map \u2067x\u2069.pugc", "contains invisible text-direction controls"},
+      {"\u200fx.pugc", "contains invisible text-direction controls"},
       {"x.PUGC", ""},
       {"Ärger 漢字.pugc", ""},
       {".pugc", "must end in .pugc"},
@@ -62,14 +70,18 @@ TEST(FileNameCheck, ReasonsInOrder) {
       EXPECT_TRUE(s.ok()) << c.name << ": " << s.error().text();
     } else {
       ASSERT_FALSE(s.ok()) << c.name;
-      EXPECT_EQ(s.error().text(), "Invalid file name “" + c.name + "”: " + c.reason);
+      EXPECT_EQ(s.error().text(), "Invalid file name “" + error::shortened(c.name) + "”: " + c.reason);
     }
   }
   set_lang(Lang::De);
   EXPECT_EQ(naming::validate_file_name("a:b.pugc").error().text(),
             "Ungültiger Dateiname „a:b.pugc“: enthält unter Windows verbotene Zeichen");
   EXPECT_EQ(naming::validate_file_name(std::string(251, 'a') + ".pugc").error().text(),
-            "Ungültiger Dateiname „" + std::string(251, 'a') + ".pugc“: zu lang für das Dateisystem (höchstens 255 Bytes)");
+            "Ungültiger Dateiname „" + std::string(80, 'a') + "…“: zu lang für das Dateisystem (höchstens 255 Bytes)");
+  EXPECT_EQ(naming::validate_file_name(" x.pugc").error().text(),
+            "Ungültiger Dateiname „ x.pugc“: darf nicht mit Leerraum oder einem Punkt beginnen");
+  EXPECT_EQ(naming::validate_file_name("\u202ex.pugc").error().text(),
+            "Ungültiger Dateiname „\u202ex.pugc“: enthält unsichtbare Steuerzeichen der Schreibrichtung");
 }
 
 TEST(FileNameCheck, CaseRenameTemporaryName) {
@@ -201,6 +213,25 @@ TEST_F(Rename, FailedStepsLoseNothing) {
   }
   EXPECT_EQ(names(lib.ugc()), "Arena v2.pugc");
   EXPECT_EQ(test::read_file(lib.ugc() / "Arena v2.pugc"), "ARENA BYTES");
+}
+
+// A real file put at the target after the checks, just before the move:
+// the rename fails, and both files stay as they were.
+TEST_F(Rename, AFileThatAppearsAtTheTargetIsNeverReplaced) {
+  int64_t arena = scanned("Arena.pugc", "ARENA BYTES");
+  Status s;
+  {
+    FailureScope scope;
+    platform::testing::before_next(Op::Rename,
+                                   [&] { test::write_file(lib.ugc() / "Arena v2.pugc", "SOMEONE ELSE'S"); });
+    s = rename_to(arena, "Arena v2.pugc");
+  }
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().io_kind(), IoKind::AlreadyExists);
+  EXPECT_EQ(test::read_file(lib.ugc() / "Arena.pugc"), "ARENA BYTES");
+  EXPECT_EQ(test::read_file(lib.ugc() / "Arena v2.pugc"), "SOMEONE ELSE'S");
+  EXPECT_EQ(lib.filename_of(arena), "Arena.pugc");
+  EXPECT_EQ(history(arena), "");
 }
 
 TEST_F(Rename, ProposalAndRenameAfterEdit) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <map>
 
 #include "cleanup/archive.hpp"
 #include "core/language.hpp"
 #include "db/db.hpp"
+#include "library/library.hpp"
+#include "library/placement.hpp"
 #include "maps/trash.hpp"
 #include "platform/fault_injection.hpp"
 #include "support/catalog_test.hpp"
@@ -212,6 +216,51 @@ TEST_F(Trash, EmptyingTheTrashKeepsWhatFailedAndSweepsStrayMapFiles) {
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(again->deleted, 1u);
   EXPECT_TRUE(again->problems.empty());
+}
+
+// A status folder that is a symbolic link to elsewhere is refused by every
+// command that lists it or takes files from it; nothing outside is touched.
+TEST_F(Trash, ALinkedStatusFolderIsRefusedByEveryCommandThatListsOrSweepsIt) {
+  int64_t gone = scanned("Gone.pugc", "GONE"), kept = scanned("Kept.pugc", "KEPT");
+  ASSERT_TRUE(to_trash(gone).ok());
+  ASSERT_TRUE(archive(kept).ok());
+  // Each status folder is moved away and a link to it put in its place.
+  std::map<std::string, fs::path> outside;
+  for (const char* sub : {"_Trash", "_Archive", "_Standby"}) {
+    outside[sub] = lib.root() / ("outside" + std::string(sub));
+    fs::create_directories(lib.ugc() / sub);
+    fs::rename(lib.ugc() / sub, outside[sub]);
+    test::write_file(outside[sub] / "Outside.pugc", std::string("outside ") + sub);
+    fs::create_directory_symlink(outside[sub], lib.ugc() / sub);
+  }
+  auto status_of = [](auto r) -> Status {
+    if (r) return {};
+    return r.error();
+  };
+  auto not_a_folder = [&](const char* sub) { return "“" + (lib.ugc() / sub).string() + "” is not a folder."; };
+  const struct {
+    const char* what;
+    std::function<Status()> run;
+    const char* folder;
+  } cases[] = {
+      {"empty the trash", [&] { return status_of(trash::empty_trash(lib.db(), lib.ugc(), pictures())); }, "_Trash"},
+      {"delete for good", [&] { return trash::delete_permanently(lib.db(), lib.ugc(), pictures(), gone); }, "_Trash"},
+      {"restore", [&] { return back(gone); }, "_Trash"},
+      {"take out of the archive", [&] { return unarchive(kept); }, "_Archive"},
+      {"rescan", [&] { return status_of(library::rescan(lib.db(), lib.ugc(), pictures())); }, "_Standby"},
+      {"placement", [&] { return status_of(placement::plan(lib.db(), lib.ugc())); }, "_Standby"},
+  };
+  set_lang(Lang::En);
+  for (const auto& c : cases) {
+    Status s = c.run();
+    ASSERT_FALSE(s.ok()) << c.what;
+    EXPECT_EQ(s.error().text(), not_a_folder(c.folder)) << c.what;
+  }
+  EXPECT_EQ(names(outside["_Trash"]), "Gone.pugc|Outside.pugc");
+  EXPECT_EQ(names(outside["_Archive"]), "Kept.pugc|Outside.pugc");
+  EXPECT_EQ(names(outside["_Standby"]), "Outside.pugc");
+  EXPECT_EQ(lib.int_of("SELECT COUNT(*) FROM maps"), 2);
+  EXPECT_FALSE(fs::exists(desktop_trash() / "Trash" / "files" / "Outside.pugc"));
 }
 
 TEST_F(Trash, ThePurgeTakesWhatLayThirtyDays) {

@@ -130,11 +130,12 @@ TEST(Steps, VersionTokens) {
 }
 
 TEST(Steps, CopyCounterAndPrefixes) {
-  EXPECT_EQ(strip_copy_counter("Map (2)"), "Map");
-  EXPECT_EQ(strip_copy_counter("Map(12)"), "Map");
-  EXPECT_EQ(strip_copy_counter("Map (1234)"), "Map (1234)");
-  EXPECT_EQ(strip_copy_counter("Map (a)"), "Map (a)");
-  EXPECT_EQ(strip_copy_counter("(1)"), "(1)");
+  // One to three digits in brackets at the end, after some text.
+  for (const auto& [text, left] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"Map (2)", "Map"}, {"Map(12)", "Map"}, {"Map (999)", "Map"}, {"Map (1000)", "Map (1000)"},
+           {"Map (1234)", "Map (1234)"}, {"Map ()", "Map ()"}, {"Map (a)", "Map (a)"}, {"(1)", "(1)"},
+           {"(2)", "(2)"}})
+    EXPECT_EQ(strip_copy_counter(text), left) << text;
   EXPECT_EQ(strip_pugc_extension(".PuGc"), "");
   EXPECT_EQ(strip_number_prefix("01 Sky"), (std::pair<std::string_view, std::string_view>{"01 ", "Sky"}));
   EXPECT_EQ(strip_number_prefix("01Sky"), (std::pair<std::string_view, std::string_view>{"01", "Sky"}));

@@ -217,6 +217,25 @@ TEST_F(AddPicture, AFailedWriteOrRenameLeavesNoFileAndNoRow) {
   EXPECT_EQ(entries(folder(map)), std::vector<std::string>{stored_name(png("x"), "png")});
 }
 
+// Every folder that gains an entry is synced, so that a stored picture
+// survives a crash: the picture's own folder, and for a map's first picture
+// also the picture root that gained the map's folder (and the data folder
+// when the root itself was new). Counted through the fsync seam.
+TEST_F(AddPicture, TheFirstPictureSyncsTheFoldersItCreated) {
+  using platform::testing::Op;
+  auto fsyncs_of = [&](int64_t to, const std::string& bytes) {
+    platform::testing::FailureScope scope;
+    int n = 0;
+    for (int i = 0; i < 20; ++i) platform::testing::before_next(Op::Fsync, [&n] { ++n; });
+    add(to, bytes);
+    return n;
+  };
+  ASSERT_FALSE(fs::exists(root()));
+  EXPECT_EQ(fsyncs_of(map, png("1")), 4);  // the file, its folder, the root, the data folder
+  EXPECT_EQ(fsyncs_of(map, png("2")), 2);  // the file, its folder
+  EXPECT_EQ(fsyncs_of(add_map("Beta.pugc"), png("3")), 3);  // and the root, which gained Beta's folder
+}
+
 TEST_F(AddPicture, InsideTheFolderMeansResolvedAndByWholeComponents) {
   const fs::path inside = data() / "screenshots" / "1" / "a.png";
   const fs::path sibling = data().string() + "2/screenshots/a.png";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "app/bridge.hpp"
 #include "app/command_table.hpp"
 #include "core/language.hpp"
+#include "db/db.hpp"
 #include "shell/loopback_support.hpp"
 
 namespace vantrel::shell {
@@ -113,10 +116,11 @@ TEST_F(Hostile, DeepNestingUnderEveryKeyOfEveryCommandIsRefused) {
       const std::string what = std::string(cmd.name) + " / " + key;
       auto a = s.command(std::string(cmd.name), std::string("{\"") + key + "\":" + deep + "}");
       EXPECT_EQ(a.status, 400) << what;
-      EXPECT_EQ(a.body, json("The arguments of command " + std::string(cmd.name) +
-                             " are nested too deeply (at most 64 levels).")
-                            .dump())
-          << what;
+      // A command whose body is bytes reads no tree at all: it is no image.
+      const std::string refusal = (cmd.flags & app::kBytesBody) ? "No valid image data received."
+                                                                 : "The arguments of command " + std::string(cmd.name) +
+                                                                       " are nested too deeply (at most 64 levels).";
+      EXPECT_EQ(a.body, json(refusal).dump()) << what;
       expect_alive(what);
     }
   }
@@ -195,6 +199,105 @@ TEST_F(Hostile, AnOversizeBodyIsRefusedAndABigPictureStillArrives) {
   EXPECT_EQ(pic.status, 400);
   EXPECT_NE(pic.body.find("bytes payload"), std::string::npos) << pic.body.substr(0, 200);
   expect_alive("an oversize body");
+}
+
+// The process's resident size and its peak since the last reset, in KiB.
+struct Memory {
+  long rss_kib = -1, peak_kib = -1;
+};
+Memory memory_now() {
+  Memory m;
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmRSS:")) m.rss_kib = std::stol(line.substr(6));
+    if (line.starts_with("VmHWM:")) m.peak_kib = std::stol(line.substr(6));
+  }
+  return m;
+}
+// Starts the peak anew at the present size.
+bool reset_peak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  return bool(out.flush());
+}
+
+TEST_F(Hostile, AChunkedBodyIsRefusedBeforeItIsRead) {
+  test::GermanAgain restore;
+  set_lang(Lang::De);
+  const std::string head = "POST /ipc/set_language HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port()) +
+                           "\r\nX-Vantrel-Token: " + s.token() +
+                           "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  // The first chunk (more would follow without end); the answer comes before it is read.
+  const std::string chunk = "11\r\n{\"language\":\"en\"}\r\n";
+  int fd = test::connect_loopback(s.port());
+  ASSERT_GE(fd, 0);
+  bool closed = false;
+  std::string answer = test::send_and_read(fd, head + chunk, std::chrono::milliseconds(1000), closed);
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 411")) << answer.substr(0, 100);
+  EXPECT_TRUE(closed) << "the connection stays open after a chunked body";
+  EXPECT_TRUE(is_german());
+  expect_alive("a chunked body");
+}
+
+TEST_F(Hostile, AnAssetLargerThanAnyPictureIsRefusedUnread) {
+  const auto big = s.fixture().data_dir() / "thumbnails" / "big.png";
+  test::write_file(big, test::png_bytes());
+  std::filesystem::resize_file(big, 3ull << 30);  // sparse: no disk taken
+  ASSERT_TRUE(reset_peak());
+  const Memory rest = memory_now();
+  auto a = test::http_call(s.port(), "GET", "/asset/" + big.string(), s.auth());
+  EXPECT_EQ(a.status, 413);
+  EXPECT_TRUE(a.body.empty());
+  EXPECT_LT(memory_now().peak_kib - rest.rss_kib, 150 * 1024);
+  expect_alive("a 3 GiB asset");
+}
+
+TEST_F(Hostile, ATwentyMiBJsonByteArrayIsReadWithoutATree) {
+  std::string body = "[";
+  body.reserve(20u << 20);
+  while (body.size() < (20u << 20) - 2) body += "0,";
+  body += "0]";
+  ASSERT_TRUE(reset_peak());
+  const Memory rest = memory_now();
+  // Read whole as bytes: the missing map is what the command then refuses.
+  auto a = test::http_call(s.port(), "POST", "/ipc/add_screenshot_bytes", s.auth(), body);
+  const Memory after = memory_now();
+  EXPECT_EQ(a.status, 400);
+  EXPECT_EQ(a.body, json("Map for the image is missing.").dump());
+  EXPECT_LT(after.peak_kib - rest.rss_kib, 150 * 1024) << "peak " << after.peak_kib << " KiB, at rest " << rest.rss_kib;
+  // Anything but byte values is no image, and is refused as such.
+  for (const char* other : {"[256]", "[1,[2]]", "{\"a\":1}", "[1,2", "\"x\""}) {
+    auto o = test::http_call(s.port(), "POST", "/ipc/add_screenshot_bytes", s.auth(), other);
+    EXPECT_EQ(o.body, json("No valid image data received.").dump()) << other;
+  }
+  expect_alive("a 20 MiB byte array");
+}
+
+TEST_F(Hostile, AnErrorQuotesAHugePathCut) {
+  {
+    auto g = s.fixture().bridge().app()->db->lock();
+    ASSERT_TRUE(g.ok());
+    ASSERT_TRUE(g->conn().exec("INSERT INTO maps (id, filename, status) VALUES (7, 'Seven.pugc', 'installed')").ok());
+  }
+  const std::string huge = "/" + std::string(1 << 20, 'a') + ".pugc";
+  const struct {
+    const char* name;
+    json args;
+  } calls[] = {
+      {"process_inbox_file", {{"request", {{"sourcePath", huge}, {"targetFilename", "x.pugc"}}}}},
+      {"process_inbox_file", {{"request", {{"sourcePath", huge + ".txt"}, {"targetFilename", "x.pugc"}}}}},
+      {"process_inbox_file", {{"request", {{"sourcePath", "/tmp/x.pugc"}, {"targetFilename", huge.substr(1)}}}}},
+      {"delete_inbox_info", {{"path", huge}}},
+      {"add_screenshot_file", {{"mapId", 7}, {"path", huge}}},
+      {"restore_filename", {{"mapId", 7}, {"filename", huge.substr(1)}}},
+  };
+  for (const auto& c : calls) {
+    auto a = s.command(c.name, c.args.dump());
+    EXPECT_LT(a.body.size(), 1000u) << c.name << ": " << a.body.substr(0, 300);
+    EXPECT_NE(a.body.find("aaaa…"), std::string::npos) << c.name << ": " << a.body.substr(0, 300);
+  }
+  expect_alive("huge paths");
 }
 
 TEST_F(Hostile, SeventyIdleConnectionsDoNotHoldUpARealRequest) {
