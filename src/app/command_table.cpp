@@ -18,6 +18,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "cleanup/commands.hpp"
 #include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
@@ -38,6 +39,7 @@ constexpr std::array kTable = {
     Command{"add_screenshot_file", pic::add_screenshot_file, kBlocking},
     Command{"add_steam_screenshots", pic::add_steam_screenshots, kBlocking},
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
+    Command{"analyze_cleanup", cleanup::commands::analyze_cleanup, kTask},
     Command{"apply_rename_map", maps::commands::apply_rename_map, kBlocking},
     Command{"archive_map", maps::commands::archive_map, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},

@@ -191,10 +191,7 @@ Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list) {
 
 std::string map_label(const db::MapRecord& m) {
   if (!m.display_name) return m.filename;
-  std::string_view t = text::trim(*m.display_name);
-  auto [prefix, rest] = naming::strip_number_prefix(t);
-  if (prefix.empty()) return std::string(t);
-  return std::string(text::trim_start(rest));
+  return std::string(naming::without_number_prefix(*m.display_name));
 }
 
 Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b) {
