@@ -2,13 +2,14 @@
 // (the library query and its JSON text) of the same catalog, on generated
 // libraries of 1,000 and 10,000 maps: realistic names, half of the maps
 // without a category, a fifth with an untidy file name, and one map in twenty
-// a version, a duplicate or a variant of another. The two commands are
+// a version, a duplicate, a fix or a variant of another. The two commands are
 // called alternately, through their handlers, nine times each.
 // Goals: within 3x of the listing at 10,000 maps; at most 12x the time for
 // ten times the maps.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,12 +55,15 @@ Figures measure(const fs::path& dir, int n) {
   }
   // The work was done: the answer holds rows of every list.
   const auto a = nlohmann::json::parse(answer);
-  std::printf("%6d maps: %zu installed, %zu name rows, %zu category rows (%zu suggested), %zu group rows\n", n,
-              a["mapCount"].get<std::size_t>(), a["names"].size(), a["categories"].size(),
+  std::map<std::string, int> kinds;
+  for (const auto& g : a["groups"]) ++kinds[g["kind"].get<std::string>()];
+  std::printf("%6d maps: %zu installed, %zu name rows, %zu category rows (%zu suggested), %zu group rows "
+              "(%d version, %d duplicate, %d fix, %d variant)\n",
+              n, a["mapCount"].get<std::size_t>(), a["names"].size(), a["categories"].size(),
               static_cast<std::size_t>(std::count_if(a["categories"].begin(), a["categories"].end(),
                                                      [](const auto& r) { return !r["suggested"].is_null(); })),
-              a["groups"].size());
-  if (a["names"].empty() || a["categories"].empty()) {
+              a["groups"].size(), kinds["version"], kinds["duplicate"], kinds["fix"], kinds["variant"]);
+  if (a["names"].empty() || a["categories"].empty() || kinds.size() < 4) {
     std::fprintf(stderr, "the analysis found nothing: the generated library is wrong\n");
     std::exit(1);
   }

@@ -33,6 +33,7 @@ Result<Analysis> cleanup_analysis(db::Db& db) {
   a.categories = analysis::category_rows(maps, a.names, categories);
   a.map_count = static_cast<uint64_t>(std::count_if(
       maps.begin(), maps.end(), [](const db::MapRecord& m) { return m.status == db::MapStatus::Installed; }));
+  VT_TRY_ASSIGN(a.groups, analysis::group_rows(db, maps));
   VT_TRY_ASSIGN(a.first_playlist, first_playlist(db, maps));
   return a;
 }

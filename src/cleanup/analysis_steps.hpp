@@ -19,6 +19,11 @@ Result<std::vector<NameRow>> name_rows(db::Db& db, const std::vector<db::MapReco
 std::vector<CategoryRow> category_rows(const std::vector<db::MapRecord>& maps, const std::vector<NameRow>& names,
                                        const std::vector<db::Category>& categories);
 
+// The group rows: versions, then duplicates, then fixes and variants. Reads
+// the distinct pairs once, and the current version of each member of a
+// version group under a lock of its own.
+Result<std::vector<GroupRow>> group_rows(db::Db& db, const std::vector<db::MapRecord>& maps);
+
 // A map has a category when its category name is present and not empty.
 bool has_category(const db::MapRecord& m);
 

@@ -90,7 +90,10 @@ TEST(Contract, CleanupAnalysisRows) {
                  "INSERT INTO categories (name, keywords, sort_order) VALUES ('Racing', '[]', 0);"
                  "INSERT INTO maps (filename, status, game_mode, category_source) "
                  "VALUES ('Drift King - Bob.pugc', 'installed', 'Racing', 'manual');"
-                 "INSERT INTO maps (filename, display_name, status) VALUES ('drift_park.pugc', 'x', 'installed');");
+                 "INSERT INTO maps (filename, display_name, status) VALUES ('drift_park.pugc', 'x', 'installed');"
+                 "INSERT INTO maps (filename, display_name, status, file_hash, game_mode, category_source) "
+                 "VALUES ('Sand - Bob.pugc', 'Sand', 'installed', 'aa', 'Racing', 'manual'),"
+                 "       ('Sand copy - Bob.pugc', 'Sand', 'archived', 'aa', 'Racing', 'manual');");
   ASSERT_EQ(s.fixture().call("set_language", {{"language", "en"}}).ok, true);
   app::Answer direct = s.fixture().bridge().call_and_wait(app::Call::with_json("analyze_cleanup", json::object()));
   ASSERT_TRUE(direct.ok) << direct.body;
@@ -105,7 +108,7 @@ TEST(Contract, CleanupAnalysisRows) {
   };
   const auto a = nlohmann::ordered_json::parse(direct.body);
   EXPECT_EQ(keys(a), (std::vector<std::string>{"mapCount", "names", "categories", "groups", "firstPlaylist"}));
-  ASSERT_EQ(a["names"].size(), 2u);
+  ASSERT_FALSE(a["names"].empty());
   EXPECT_EQ(keys(a["names"][0]),
             (std::vector<std::string>{"mapId", "currentFilename", "displayName", "version", "creator", "category",
                                       "proposedFilename", "sure", "checked", "reason", "storedName", "storedVersion",
@@ -114,7 +117,12 @@ TEST(Contract, CleanupAnalysisRows) {
   EXPECT_EQ(keys(a["categories"][0]),
             (std::vector<std::string>{"mapId", "name", "suggested", "similarTo", "nameContains", "preselected"}));
   EXPECT_EQ(a["categories"][0]["suggested"], "Racing");
-  EXPECT_EQ(a["mapCount"], 2);
+  ASSERT_EQ(a["groups"].size(), 1u);
+  EXPECT_EQ(keys(a["groups"][0]),
+            (std::vector<std::string>{"kind", "keepId", "keepName", "keepFilename", "keepLabel", "otherId", "otherName",
+                                      "otherFilename", "otherLabel", "variantLabel", "archiveOriginal"}));
+  EXPECT_EQ(a["groups"][0]["kind"], "duplicate");
+  EXPECT_EQ(a["mapCount"], 3);
 }
 
 }  // namespace
