@@ -10,8 +10,8 @@
 // category's similar name. The similar maps are kept as bits, a word held by
 // many maps as a ready bit set: with few distinct words in the library's
 // names (the benchmark's libraries draw from 24) a map shares words with a
-// good part of the library, and counting map by map took 16 ms for 10,000
-// maps where the bits take under 2 ms.
+// good part of the library: counting map by map, this step took 16 ms for
+// 10,000 maps; with the bits 8.6 ms, most of it reading the names' words.
 #include <algorithm>
 #include <array>
 #include <bit>

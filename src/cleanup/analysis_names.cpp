@@ -54,10 +54,6 @@ bool contains(const std::vector<std::string>& terms, std::string_view s) {
   return std::find(terms.begin(), terms.end(), s) != terms.end();
 }
 
-}  // namespace
-
-namespace {
-
 // The forms of a file name that a text is looked for in, made once for the
 // several texts of a map: its words, its letters with "_" and spaces taken
 // out, and the name part the parser finds without categories.

@@ -22,13 +22,13 @@ class CategorySuggestions : public AnalysisTest {
     return out;
   }
   int64_t in(const std::string& category, const std::string& display, const std::string& status = "installed") {
-    MapSpec m{display + ".pugc", display};
+    MapRow m{display + ".pugc", display};
     m.category = category;
     m.status = status;
     return add(m);
   }
   int64_t plain(const std::string& display, const std::string& status = "installed") {
-    MapSpec m{display + ".pugc", display};
+    MapRow m{display + ".pugc", display};
     m.status = status;
     return add(m);
   }
@@ -43,7 +43,7 @@ TEST_F(CategorySuggestions, WhoGetsARow) {
   const int64_t archived = plain("Drift Hill", "archived");
   const int64_t wish = plain("Drift Bay", "wishlist");
   const int64_t trashed = plain("Drift Pit", "trashed");
-  MapSpec variant{"Drift Park Night.pugc", "Drift Park Night"};
+  MapRow variant{"Drift Park Night.pugc", "Drift Park Night"};
   variant.variant_of = open;
   const int64_t linked = add(variant);
   auto got = rows();
@@ -211,21 +211,21 @@ TEST_F(CategorySuggestions, IndexedStatisticsEqualThePairwiseDefinition) {
   const char* words[] = {"Drift", "Castle", "Night", "Arena",  "Storm", "Desert", "Harbor", "Neon",
                          "Frost", "The",    "Map",   "2024",   "Dead",  "Zombie", "Ghost",  "Tower"};
   std::mt19937 rng(7);
-  std::vector<MapSpec> specs;
+  std::vector<MapRow> rows_to_add;
   for (int i = 0; i < 300; ++i) {
     std::string name = std::string(words[rng() % 16]) + " " + words[rng() % 16];
     if (rng() % 3 == 0) name += " " + std::string(words[rng() % 16]);
     if (rng() % 7 == 0) name = "0" + std::to_string(rng() % 10) + " " + name;
-    MapSpec m{name + " " + std::to_string(i) + ".pugc", name};
+    MapRow m{name + " " + std::to_string(i) + ".pugc", name};
     if (rng() % 9 == 0) m.display.reset();
     if (rng() % 2 == 0) m.category = cats[rng() % 5];
     const int s = static_cast<int>(rng() % 10);
     m.status = s == 0 ? "archived" : s == 1 ? "trashed" : "installed";
-    specs.push_back(m);
+    rows_to_add.push_back(m);
   }
   ok(db->with([&](db::Conn& c) -> Status {
     VT_TRY_ASSIGN(auto tx, c.begin());
-    for (const MapSpec& m : specs) VT_TRY(add_on(c, m));
+    for (const MapRow& m : rows_to_add) VT_TRY(add_on(c, m));
     return tx.commit();
   }));
   const cleanup::Analysis a = analyse();

@@ -17,7 +17,7 @@
 namespace vantrel::test {
 
 // One map row; a category given here is chosen by hand unless `auto_source`.
-struct MapSpec {
+struct MapRow {
   std::string file;
   std::optional<std::string> display{}, creator{}, version{};
   std::string status = "installed";
@@ -49,8 +49,8 @@ class AnalysisTest : public ::testing::Test {
       return c.last_insert_rowid();
     }));
   }
-  int64_t add(const MapSpec& m) { return ok(db->with([&](db::Conn& c) { return add_on(c, m); })); }
-  static Result<int64_t> add_on(db::Conn& c, const MapSpec& m) {
+  int64_t add(const MapRow& m) { return ok(db->with([&](db::Conn& c) { return add_on(c, m); })); }
+  static Result<int64_t> add_on(db::Conn& c, const MapRow& m) {
     const std::optional<std::string> source =
         m.category && !m.auto_source ? std::optional<std::string>("manual") : std::nullopt;
     VT_TRY(c.run("INSERT INTO maps (filename, display_name, creator, version, status, game_mode, category_source, "

@@ -12,7 +12,7 @@ using O = std::optional<std::string>;
 class Groups : public AnalysisTest {
  protected:
   int64_t map(const std::string& file, O hash, const std::string& status = "installed") {
-    MapSpec m{file};
+    MapRow m{file};
     m.hash = std::move(hash);
     m.status = status;
     return add(m);
@@ -54,14 +54,14 @@ TEST_F(Groups, StatusDecidesWhoTakesPart) {
 }
 
 TEST_F(Groups, VersionNumbersThenFileTimes) {
-  MapSpec ten{"Dune v1.10 - Bob.pugc"}, nine{"Dune v1.9 - Bob.pugc"};
+  MapRow ten{"Dune v1.10 - Bob.pugc"}, nine{"Dune v1.9 - Bob.pugc"};
   ten.version = "1.10";
   nine.version = "1.9";
   const int64_t t = add(ten), n = add(nine);
   current(t, "1.10", 1000);
   current(n, "1.9", 9000);  // newer file, lower number
   // "v1.10" is no number: the newer file stays.
-  MapSpec vten{"Mesa v1.10 - Bob.pugc"}, vnine{"Mesa v1.9 - Bob.pugc"};
+  MapRow vten{"Mesa v1.10 - Bob.pugc"}, vnine{"Mesa v1.9 - Bob.pugc"};
   vten.version = "v1.10";
   vnine.version = "v1.9";
   const int64_t vt = add(vten), vn = add(vnine);
@@ -78,7 +78,7 @@ TEST_F(Groups, VersionNumbersThenFileTimes) {
 }
 
 TEST_F(Groups, APlusSignIsPartOfAVersionNumber) {
-  MapSpec plus{"Oasis v3 - Bob.pugc"}, two{"Oasis v2 - Bob.pugc"};
+  MapRow plus{"Oasis v3 - Bob.pugc"}, two{"Oasis v2 - Bob.pugc"};
   plus.version = "+3";
   two.version = "2";
   const int64_t p = add(plus), t = add(two);
@@ -86,7 +86,7 @@ TEST_F(Groups, APlusSignIsPartOfAVersionNumber) {
 }
 
 TEST_F(Groups, AGroupOfThreeKeepsOne) {
-  MapSpec a{"Pit v1 - Bob.pugc"}, b{"Pit v3 - Bob.pugc"}, c{"Pit v2 - Bob.pugc"};
+  MapRow a{"Pit v1 - Bob.pugc"}, b{"Pit v3 - Bob.pugc"}, c{"Pit v2 - Bob.pugc"};
   a.version = "1";
   b.version = "3";
   c.version = "2";
@@ -105,11 +105,11 @@ TEST_F(Groups, AGroupOfThreeKeepsOne) {
 
 TEST_F(Groups, VariantsStayOutOfVersionsAndTheirBaseOutOfDuplicates) {
   const int64_t base = map("Mill v1 - Bob.pugc", "m1");
-  MapSpec labelled{"Mill v2 - Bob.pugc"};
+  MapRow labelled{"Mill v2 - Bob.pugc"};
   labelled.variant_label = "Night";
   labelled.hash = "m2";
   add(labelled);
-  MapSpec linked{"Mill v3 - Bob.pugc"};
+  MapRow linked{"Mill v3 - Bob.pugc"};
   linked.variant_of = base;
   linked.hash = "m1";  // the base's own file
   add(linked);

@@ -18,7 +18,7 @@ struct Want {
 
 struct NameCase {
   const char* what;
-  MapSpec map;
+  MapRow map;
   std::optional<Want> want;  // none: no row
 };
 
@@ -102,9 +102,9 @@ TEST_F(NameProposals, Table) {
 
 TEST_F(NameProposals, AVariantOnlyChangesItsFileName) {
   const int64_t base = add({"Old Mill.pugc", "Old Mill"});
-  MapSpec labelled{"mill copy [Night].pugc", "Old Mill Night Edition", "Zed"};
+  MapRow labelled{"mill copy [Night].pugc", "Old Mill Night Edition", "Zed"};
   labelled.variant_label = "Night";
-  MapSpec linked{"mill_fix.pugc", "Old Mill Fixed"};
+  MapRow linked{"mill_fix.pugc", "Old Mill Fixed"};
   linked.variant_of = base;
   const int64_t a = add(labelled), b = add(linked);
   auto got = rows();
@@ -124,11 +124,11 @@ TEST_F(NameProposals, AVariantOnlyChangesItsFileName) {
 // The in-game prefix is cut from both file names of the row, and it counts
 // as part of the stored file name.
 TEST_F(NameProposals, InGamePrefix) {
-  MapSpec placed{"03 Sky Arena.pugc", "Sky Arena"};
+  MapRow placed{"03 Sky Arena.pugc", "Sky Arena"};
   placed.prefix = "03 ";
-  MapSpec unnamed{"04 Sky Dome.pugc"};
+  MapRow unnamed{"04 Sky Dome.pugc"};
   unnamed.prefix = "04 ";
-  MapSpec renamed{"05 Sky Vault.pugc", "Sky Vault", "Bob"};
+  MapRow renamed{"05 Sky Vault.pugc", "Sky Vault", "Bob"};
   renamed.prefix = "05 ";
   const int64_t same = add(placed), a = add(unnamed), b = add(renamed);
   auto got = rows();
@@ -141,12 +141,12 @@ TEST_F(NameProposals, InGamePrefix) {
 }
 
 TEST_F(NameProposals, QuestionsInBothLanguages) {
-  MapSpec own{"Canyon Rush - Bob.pugc", "Canyon Rush", "Lena"};
-  MapSpec remake{"Pier Run Fix.pugc"};
-  MapSpec at_end{"Harbor_Run_TDM.pugc"};
+  MapRow own{"Canyon Rush - Bob.pugc", "Canyon Rush", "Lena"};
+  MapRow remake{"Pier Run Fix.pugc"};
+  MapRow at_end{"Harbor_Run_TDM.pugc"};
   at_end.category = "TDM";
-  MapSpec number{"Bay_Run_2.pugc"};
-  MapSpec who{"Ghost - Town - (copy).pugc"};
+  MapRow number{"Bay_Run_2.pugc"};
+  MapRow who{"Ghost - Town - (copy).pugc"};
   const std::pair<int64_t, std::pair<const char*, const char*>> want[] = {
       {add(own), {"Den Namen hast du selbst vergeben – ersetzen?", "You named this yourself — replace it?"}},
       {add(remake),

@@ -35,7 +35,7 @@ TEST_F(Analysis, CountsInstalledMapsOnly) {
 
 TEST_F(Analysis, FirstPlaylist) {
   ok(db->ensure_quick_collection());
-  MapSpec parked{"Parked.pugc"};
+  MapRow parked{"Parked.pugc"};
   parked.standby = true;
   add(parked);
   EXPECT_FALSE(analyse().first_playlist) << "every installed map on standby";
