@@ -26,7 +26,9 @@ Result<DistinctPairs> parse_distinct_pairs(std::string_view text) {
   if (start == std::string_view::npos || text[start] != '[') return not_pairs();
   // Two levels are all a list of pairs has; a deeper text is refused before
   // it is read into values.
-  auto doc = strict_json::parse(text, {.max_depth = 2});
+  strict_json::Options options;
+  options.max_depth = 2;
+  auto doc = strict_json::parse(text, options);
   if (!doc || !doc->value.is_array()) return not_pairs();
   DistinctPairs out;
   for (const nlohmann::json& pair : doc->value) {

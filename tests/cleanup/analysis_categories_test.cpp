@@ -159,7 +159,7 @@ std::vector<cleanup::CategoryRow> pairwise(const std::vector<db::MapRecord>& map
       const auto other_words = cleanup::significant_words(other_name);
       const bool similar = !words.empty() && !other_words.empty() && shares(words, other_words);
       auto it = std::find_if(stats.begin(), stats.end(), [&](const Stat& s) { return s.name == *o.game_mode; });
-      if (it == stats.end()) it = stats.insert(stats.end(), Stat{*o.game_mode});
+      if (it == stats.end()) it = stats.insert(stats.end(), Stat{*o.game_mode, 0, 0, {}});
       ++it->maps;
       if (similar) {
         ++it->similar;

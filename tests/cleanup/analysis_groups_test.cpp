@@ -105,14 +105,8 @@ TEST_F(Groups, AGroupOfThreeKeepsOne) {
 
 TEST_F(Groups, VariantsStayOutOfVersionsAndTheirBaseOutOfDuplicates) {
   const int64_t base = map("Mill v1 - Bob.pugc", "m1");
-  MapRow labelled{"Mill v2 - Bob.pugc"};
-  labelled.variant_label = "Night";
-  labelled.hash = "m2";
-  add(labelled);
-  MapRow linked{"Mill v3 - Bob.pugc"};
-  linked.variant_of = base;
-  linked.hash = "m1";  // the base's own file
-  add(linked);
+  add({.file = "Mill v2 - Bob.pugc", .variant_label = "Night", .hash = "m2"});
+  add({.file = "Mill v3 - Bob.pugc", .variant_of = base, .hash = "m1"});  // the base's own file
   // Suggested as fixes of a map the library does not have: no row either.
   map("Cove v1 [Fix] - Bob.pugc", "c1");
   map("Cove v2 [Fix] - Bob.pugc", "c2");
@@ -143,8 +137,12 @@ TEST_F(Groups, FixesAndVariantsComeLastAndIgnoreDistinctPairs) {
   EXPECT_FALSE(groups[3].archive_original) << "the base is archived already";
   EXPECT_TRUE(groups[4].archive_original);
   for (const auto& g : groups) {
-    if (g.kind != GroupKind::Version) EXPECT_FALSE(g.keep_label || g.other_label);
-    if (g.kind == GroupKind::Version || g.kind == GroupKind::Duplicate) EXPECT_FALSE(g.variant_label || g.archive_original);
+    if (g.kind != GroupKind::Version) {
+      EXPECT_FALSE(g.keep_label || g.other_label);
+    }
+    if (g.kind == GroupKind::Version || g.kind == GroupKind::Duplicate) {
+      EXPECT_FALSE(g.variant_label || g.archive_original);
+    }
   }
 }
 

@@ -102,11 +102,11 @@ TEST_F(NameProposals, Table) {
 
 TEST_F(NameProposals, AVariantOnlyChangesItsFileName) {
   const int64_t base = add({"Old Mill.pugc", "Old Mill"});
-  MapRow labelled{"mill copy [Night].pugc", "Old Mill Night Edition", "Zed"};
-  labelled.variant_label = "Night";
-  MapRow linked{"mill_fix.pugc", "Old Mill Fixed"};
-  linked.variant_of = base;
-  const int64_t a = add(labelled), b = add(linked);
+  const int64_t a = add({.file = "mill copy [Night].pugc",
+                         .display = "Old Mill Night Edition",
+                         .creator = "Zed",
+                         .variant_label = "Night"});
+  const int64_t b = add({.file = "mill_fix.pugc", .display = "Old Mill Fixed", .variant_of = base});
   auto got = rows();
   for (int64_t id : {a, b}) {
     ASSERT_TRUE(got.count(id)) << id;
@@ -124,13 +124,9 @@ TEST_F(NameProposals, AVariantOnlyChangesItsFileName) {
 // The in-game prefix is cut from both file names of the row, and it counts
 // as part of the stored file name.
 TEST_F(NameProposals, InGamePrefix) {
-  MapRow placed{"03 Sky Arena.pugc", "Sky Arena"};
-  placed.prefix = "03 ";
-  MapRow unnamed{"04 Sky Dome.pugc"};
-  unnamed.prefix = "04 ";
-  MapRow renamed{"05 Sky Vault.pugc", "Sky Vault", "Bob"};
-  renamed.prefix = "05 ";
-  const int64_t same = add(placed), a = add(unnamed), b = add(renamed);
+  const int64_t same = add({.file = "03 Sky Arena.pugc", .display = "Sky Arena", .prefix = "03 "});
+  const int64_t a = add({.file = "04 Sky Dome.pugc", .prefix = "04 "});
+  const int64_t b = add({.file = "05 Sky Vault.pugc", .display = "Sky Vault", .creator = "Bob", .prefix = "05 "});
   auto got = rows();
   EXPECT_FALSE(got.count(same));
   ASSERT_TRUE(got.count(a) && got.count(b));
@@ -143,8 +139,7 @@ TEST_F(NameProposals, InGamePrefix) {
 TEST_F(NameProposals, QuestionsInBothLanguages) {
   MapRow own{"Canyon Rush - Bob.pugc", "Canyon Rush", "Lena"};
   MapRow remake{"Pier Run Fix.pugc"};
-  MapRow at_end{"Harbor_Run_TDM.pugc"};
-  at_end.category = "TDM";
+  MapRow at_end{.file = "Harbor_Run_TDM.pugc", .category = "TDM"};
   MapRow number{"Bay_Run_2.pugc"};
   MapRow who{"Ghost - Town - (copy).pugc"};
   const std::pair<int64_t, std::pair<const char*, const char*>> want[] = {
