@@ -286,18 +286,24 @@ Result<std::vector<NameRow>> name_rows(db::Db& db, const std::vector<db::MapReco
     const db::MapRecord& m = maps[e.at];
     const db::MapRecord& copy = copies[e.at];
     const auto it = proposed.find(m.id);
-    std::string file = it != proposed.end() ? it->second : std::string(m.filename_without_prefix());
-    if (copy.display_name == m.display_name && copy.version == m.version && copy.creator == m.creator &&
-        m.pubg_prefix.value_or(std::string()) + file == m.filename)
+    const std::string_view bare = m.filename_without_prefix();
+    const std::string_view file = it != proposed.end() ? std::string_view(it->second) : bare;
+    // Whether the in-game prefix followed by the proposed name is the stored
+    // file name, without building that text for every map.
+    const std::string_view prefix = m.pubg_prefix ? std::string_view(*m.pubg_prefix) : std::string_view();
+    const bool same_file = m.filename.size() == prefix.size() + file.size() &&
+                           std::string_view(m.filename).starts_with(prefix) &&
+                           std::string_view(m.filename).substr(prefix.size()) == file;
+    if (copy.display_name == m.display_name && copy.version == m.version && copy.creator == m.creator && same_file)
       continue;
     NameRow r;
     r.map_id = m.id;
-    r.current_filename = std::string(m.filename_without_prefix());
+    r.current_filename = std::string(bare);
     r.display_name = copy.display_name.value_or(std::string());
     r.version = copy.version;
     r.creator = copy.creator;
     r.category = m.game_mode;
-    r.proposed_filename = std::move(file);
+    r.proposed_filename = std::string(file);
     r.sure = !e.question;
     r.checked = !e.own_wording;
     r.reason = e.question;
