@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "bench_must.hpp"
+#include "catalog_bench_support.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
 
@@ -25,76 +25,6 @@ using Clock = std::chrono::steady_clock;
 using bench::must;
 
 namespace {
-
-const char* kModes[] = {"TDM", "RACE", "ZOMBIE", "GUNGAME", "HIDE AND SEEK", "FFA", "BR", "KNOCKOUT", "1v1", ""};
-const char* kWords[] = {"Sky",    "Arena",  "Desert", "Castle", "Harbor", "Neon",   "Frost", "Jungle",
-                        "Temple", "Canyon", "Metro",  "Island", "Bunker", "Summit", "Lava",  "Storm",
-                        "Ghost",  "Valley", "Factory", "Prison", "Mirage", "Orbit", "Reef",  "Dust"};
-const char* kCreators[] = {"Bob", "MapBauer", "xXSniperXx", "Lena", "Kuro", "TheBuilder", "Anna_K", "Dragon"};
-
-// A catalog with `n` maps: realistic file names, 5% linked variants and fixes,
-// 5% unlinked copies named as fixes, tags, versions, playlists.
-void fill(db::Db& d, int n) {
-  std::mt19937 rng(1234);
-  auto g = must(d.lock());
-  db::Conn& c = g.conn();
-  auto tx = must(c.begin());
-  auto ins = must(c.prepare(
-      "INSERT INTO maps (filename, display_name, creator, version, status, tags, file_hash, file_size, "
-      "variant_label, variant_fix, variant_of, category_source, game_mode, standby, pubg_prefix) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"));
-  for (int i = 1; i <= n; ++i) {
-    std::string mode = kModes[rng() % 10];
-    std::string name = std::string(kWords[rng() % 24]) + " " + kWords[rng() % 24];
-    if (rng() % 3 == 0) name += " " + std::to_string(i);
-    std::string creator = kCreators[rng() % 8];
-    std::string version = std::to_string(1 + rng() % 3) + "." + std::to_string(rng() % 10);
-    std::optional<std::string> label;
-    std::optional<int64_t> of;
-    int r = static_cast<int>(rng() % 100);
-    if (r < 5 && i > 10) {  // a linked variant or fix of an earlier map
-      label = (rng() % 2) ? "Fix" : "Night";
-      of = 1 + static_cast<int64_t>(rng() % (i - 1));
-    } else if (r < 10) {  // looks like a fix: gets a suggestion
-      name += " Fixed";
-    }
-    std::string file = (mode.empty() ? "" : mode + " - ") + name + " v" + version +
-                       (label ? " [" + *label + "]" : "") + " - " + creator + ".pugc";
-    std::string status = (rng() % 10 == 0) ? "archived" : (rng() % 30 == 0 ? "trashed" : "installed");
-    std::string tags = (rng() % 4 == 0) ? "[\"Night\",\"Fun\"]" : "[]";
-    char hash[65];
-    std::snprintf(hash, sizeof hash, "%064x", static_cast<unsigned>(rng() % (n * 2)));
-    bool manual = rng() % 8 == 0;
-    bool standby = status == "installed" && rng() % 5 == 0;
-    std::optional<std::string> prefix;
-    if (status == "installed" && !standby && rng() % 4 == 0) {
-      char p[8];
-      std::snprintf(p, sizeof p, "%02d ", static_cast<int>(rng() % 99));
-      prefix = p;
-      file = *prefix + file;
-    }
-    file = std::to_string(i) + "_" + file;  // unique
-    must(ins.reset());
-    must(ins.bind_all(file, name, creator, version, status, tags, std::string(hash),
-                      static_cast<int64_t>(1000 + rng() % 100000), label, label && *label == "Fix", of,
-                      manual ? std::optional<std::string>("manual") : std::nullopt,
-                      manual ? std::optional<std::string>("RACE") : std::nullopt, standby, prefix));
-    must(ins.run());
-  }
-  // Playlists of 100 maps each, one per 100 maps, and the favourites.
-  for (int p = 0; p < n / 100; ++p) {
-    must(c.run("INSERT INTO playlists (name, position) VALUES (?1, ?2)", "List " + std::to_string(p), p + 1));
-    int64_t pid = c.last_insert_rowid();
-    for (int k = 0; k < 100; ++k)
-      must(c.run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) VALUES (?1, ?2, ?3)", pid,
-                 static_cast<int64_t>(1 + rng() % n), k + 1));
-  }
-  for (int k = 0; k < n / 20; ++k)
-    must(c.run("INSERT OR IGNORE INTO playlist_maps (playlist_id, map_id, position) "
-               "SELECT id, ?1, ?2 FROM playlists WHERE is_favorites = 1",
-               static_cast<int64_t>(1 + rng() % n), k + 1));
-  must(tx.commit());
-}
 
 // The same rows and columns as the library query (its 36 result columns,
 // the three sub-selects included, in its order) with a plain SELECT, each
@@ -156,7 +86,7 @@ struct Result2 {
 
 Result2 measure(const std::filesystem::path& dir, int n) {
   auto d = must(db::Db::open(dir / ("catalog-" + std::to_string(n) + ".db")));
-  fill(*d, n);
+  bench::fill_library(*d, n);
   std::size_t bytes = 0, plain_bytes = 0;
   // Best of several runs: the machine is shared, and one slow run says
   // nothing about the code.

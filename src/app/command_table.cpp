@@ -19,6 +19,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "cleanup/commands.hpp"
 #include "collections/commands.hpp"
 #include "inbox/commands.hpp"
 #include "library/commands.hpp"
@@ -41,6 +42,7 @@ constexpr std::array kTable = {
     Command{"add_screenshot_file", pic::add_screenshot_file, kBlocking},
     Command{"add_steam_screenshots", pic::add_steam_screenshots, kBlocking},
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
+    Command{"analyze_cleanup", cleanup::commands::analyze_cleanup, kTask},
     Command{"apply_rename_map", maps::commands::apply_rename_map, kBlocking},
     Command{"archive_map", maps::commands::archive_map, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},

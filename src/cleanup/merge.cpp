@@ -18,7 +18,6 @@
 #include "maps/status_moves.hpp"
 #include "maps/version_files.hpp"
 #include "naming/categories.hpp"
-#include "naming/file_name.hpp"
 #include "naming/file_name_check.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -36,34 +35,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) { return naming::eq_ig
 
 bool has_tag_ascii(const std::vector<std::string>& tags, std::string_view t) {
   return std::any_of(tags.begin(), tags.end(), [&](const std::string& x) { return ascii_iequal(x, t); });
-}
-
-// Digits separated by single dots ("1", "1.2", "1.2.10"), as numbers.
-std::optional<std::vector<uint64_t>> version_number(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return std::nullopt;
-  std::vector<uint64_t> parts{0};
-  bool digit = false;
-  for (char ch : *text) {
-    if (ch >= '0' && ch <= '9') {
-      parts.back() = parts.back() * 10 + static_cast<uint64_t>(ch - '0');
-      digit = true;
-    } else if (ch == '.' && digit) {
-      parts.push_back(0);
-      digit = false;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digit) return std::nullopt;
-  return parts;
-}
-
-// -1: a before b, 1: b before a, 0: equal.
-int compare_numbers(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) return a[i] > b[i] ? -1 : 1;
-  if (a.size() != b.size()) return a.size() > b.size() ? -1 : 1;
-  return 0;
 }
 
 bool empty_value(const json& row, const char* column) {
@@ -189,14 +160,6 @@ Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list) {
   return db.set_setting(kHandMergesKey, std::string_view(text));
 }
 
-std::string map_label(const db::MapRecord& m) {
-  if (!m.display_name) return m.filename;
-  std::string_view t = text::trim(*m.display_name);
-  auto [prefix, rest] = naming::strip_number_prefix(t);
-  if (prefix.empty()) return std::string(t);
-  return std::string(text::trim_start(rest));
-}
-
 Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b) {
   auto lower = [](const std::optional<std::string>& l) {
     return l ? std::optional<std::string>(text::to_lower(*l)) : std::nullopt;
@@ -207,38 +170,16 @@ Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b) {
       "A variant or fix can't be merged as a version — only versions of the same map.");
 }
 
-Result<std::pair<Ordered, Ordered>> order_as_versions(db::Conn& c, const db::MapRecord& a, const db::MapRecord& b) {
-  struct Facts {
-    Ordered o;
-    std::optional<int64_t> mtime;
-  };
-  auto facts = [&](const db::MapRecord& m) -> Result<Facts> {
-    VT_TRY_ASSIGN(auto cur, db::current_map_version(c, m.id));
-    Facts f{Ordered{&m, cur ? std::optional<std::string>(cur->version_label) : m.version}, std::nullopt};
-    if (cur) f.mtime = cur->file_mtime;
-    return f;
-  };
-  VT_TRY_ASSIGN(Facts fa, facts(a));
-  VT_TRY_ASSIGN(Facts fb, facts(b));
-  auto number = [](const Facts& f) {
-    auto n = version_number(f.o.map->version);
-    return n ? n : version_number(f.o.label);
-  };
-  // -1: a is newer.
-  int order = 0;
-  auto na = number(fa), nb = number(fb);
-  if (na && nb) order = compare_numbers(*na, *nb);
-  if (order == 0 && fa.mtime != fb.mtime) {
-    if (fa.mtime && fb.mtime) order = *fa.mtime > *fb.mtime ? -1 : 1;
-    else order = fa.mtime ? -1 : 1;
-  }
-  if (order == 0 && fa.o.label != fb.o.label) {
-    if (fa.o.label && fb.o.label) order = *fa.o.label > *fb.o.label ? -1 : 1;
-    else order = fa.o.label ? -1 : 1;
-  }
-  if (order == 0) order = a.id > b.id ? -1 : 1;
-  if (order < 0) return std::make_pair(fa.o, fb.o);
-  return std::make_pair(fb.o, fa.o);
+Result<std::pair<VersionEntry, VersionEntry>> order_as_versions(db::Conn& c, const db::MapRecord& a,
+                                                                const db::MapRecord& b) {
+  std::vector<VersionEntry> two;
+  VT_TRY_ASSIGN(VersionEntry ea, version_entry(c, a));
+  VT_TRY_ASSIGN(VersionEntry eb, version_entry(c, b));
+  two.push_back(std::move(ea));
+  two.push_back(std::move(eb));
+  // The preview reads a part written "+2" as no number.
+  sort_versions(two, ordering::PlusSign::NotRead);
+  return std::make_pair(std::move(two[0]), std::move(two[1]));
 }
 
 Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64_t gone_id) {

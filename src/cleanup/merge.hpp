@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cleanup/map_label.hpp"
+#include "cleanup/version_order.hpp"
 #include "core/result.hpp"
 #include "db/map_record.hpp"
 #include "db/merge.hpp"
@@ -54,18 +56,13 @@ Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db);
 // An empty list deletes the setting.
 Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list);
 
-// The name shown for a map: its display name without a leading list number,
-// else its file name.
-std::string map_label(const db::MapRecord& m);
 // Same original and same variant label (letter case aside), else the refusal.
 Status check_same_variant(const db::MapRecord& a, const db::MapRecord& b);
 // The two maps newest first, each with its label (its current version's, else
-// its `version`).
-struct Ordered {
-  const db::MapRecord* map;
-  std::optional<std::string> label;
-};
-Result<std::pair<Ordered, Ordered>> order_as_versions(db::Conn& c, const db::MapRecord& a, const db::MapRecord& b);
+// its `version`): the version order of the cleanup analysis, except that a
+// part written "+2" is no number here.
+Result<std::pair<VersionEntry, VersionEntry>> order_as_versions(db::Conn& c, const db::MapRecord& a,
+                                                                const db::MapRecord& b);
 // Keys of the gone map's texts that the kept map's own values would hide:
 // "notes", "summary", "description", "sourceUrl", "rating".
 Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64_t gone_id);

@@ -180,7 +180,7 @@ bool game_mode_less(const GameModeCounts& a, const GameModeCounts& b) {
   return compare_bytes(a.mode, b.mode) < 0;
 }
 
-std::optional<VersionNumbers> parse_version_numbers(std::string_view text) {
+std::optional<VersionNumbers> parse_version_numbers(std::string_view text, PlusSign plus) {
   if (text.empty()) return std::nullopt;
   VersionNumbers out;
   std::size_t i = 0;
@@ -188,7 +188,7 @@ std::optional<VersionNumbers> parse_version_numbers(std::string_view text) {
     std::size_t end = text.find('.', i);
     if (end == std::string_view::npos) end = text.size();
     std::string_view part = text.substr(i, end - i);
-    if (!part.empty() && part[0] == '+') part.remove_prefix(1);
+    if (plus == PlusSign::Read && !part.empty() && part[0] == '+') part.remove_prefix(1);
     if (part.empty()) return std::nullopt;
     uint64_t v = 0;
     for (char c : part) {
@@ -211,10 +211,10 @@ int compare_version_numbers(const VersionNumbers& a, const VersionNumbers& b) {
 }
 
 VersionMergeKey version_merge_key(std::optional<std::string_view> version, std::optional<std::string_view> label,
-                                  std::optional<int64_t> file_time, int64_t id) {
+                                  std::optional<int64_t> file_time, int64_t id, PlusSign plus) {
   VersionMergeKey key;
-  if (version) key.numbers = parse_version_numbers(*version);
-  if (!key.numbers && label) key.numbers = parse_version_numbers(*label);
+  if (version) key.numbers = parse_version_numbers(*version, plus);
+  if (!key.numbers && label) key.numbers = parse_version_numbers(*label, plus);
   key.file_time = file_time;
   if (label) key.label = std::string(*label);
   key.id = id;

@@ -135,7 +135,10 @@ bool game_mode_less(const GameModeCounts& a, const GameModeCounts& b);
 // between "." is one or more decimal digits, optionally after one "+",
 // fitting an unsigned 64-bit number.
 using VersionNumbers = std::vector<uint64_t>;
-std::optional<VersionNumbers> parse_version_numbers(std::string_view text);
+// Whether a part may begin with one "+": the cleanup analysis reads "+2" as
+// 2, the merge preview of two maps reads it as no number.
+enum class PlusSign { Read, NotRead };
+std::optional<VersionNumbers> parse_version_numbers(std::string_view text, PlusSign plus = PlusSign::Read);
 // Number by number; where one leads the other, the longer is greater.
 int compare_version_numbers(const VersionNumbers& a, const VersionNumbers& b);
 struct VersionMergeKey {
@@ -145,7 +148,7 @@ struct VersionMergeKey {
   int64_t id = 0;
 };
 VersionMergeKey version_merge_key(std::optional<std::string_view> version, std::optional<std::string_view> label,
-                                  std::optional<int64_t> file_time, int64_t id);
+                                  std::optional<int64_t> file_time, int64_t id, PlusSign plus = PlusSign::Read);
 // All four keys descending; numbers count only when both have them, an
 // entry with a time or a label comes before one without. Not transitive for
 // mixed groups: sort with ordering::stable_sort only.

@@ -37,7 +37,9 @@ struct Candidate {
   int score = -1;  // completeness, worked out when a group has to rank it
 };
 
-int completeness(const MapRecord& m) {
+}  // namespace
+
+naming::Completeness info_richness(const MapRecord& m) {
   naming::ScoreFields f;
   f.id = m.id;
   f.installed = m.status == MapStatus::Installed;
@@ -55,10 +57,8 @@ int completeness(const MapRecord& m) {
   f.tag_count = m.tags.size();
   f.playlist_count = m.playlist_ids.size();
   f.variant_count = m.variant_count;
-  return naming::completeness_score(f).score;
+  return naming::completeness_score(f);
 }
-
-}  // namespace
 
 void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::unordered_set<int64_t>& dismissed) {
   // Counts: non-trashed variants per base.
@@ -72,16 +72,16 @@ void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std
   // Which candidate is the better base: installed first, then the richer
   // record, then the lower id.
   auto score = [&](Candidate& c) {
-    if (c.score < 0) c.score = completeness(maps[c.map]);
+    if (c.score < 0) c.score = info_richness(maps[c.map]).score;
     return c.score;
   };
   auto better = [&](std::size_t a, std::size_t b) {
     const MapRecord& x = maps[cands[a].map];
     const MapRecord& y = maps[cands[b].map];
     const bool xi = x.status == MapStatus::Installed, yi = y.status == MapStatus::Installed;
+    // The installed flag settles most pairs before a score is worked out.
     if (xi != yi) return xi;
-    if (int sa = score(cands[a]), sb = score(cands[b]); sa != sb) return sa > sb;
-    return x.id < y.id;
+    return naming::richer({score(cands[a]), xi, x.id}, {score(cands[b]), yi, y.id});
   };
   auto id_of = [&](std::size_t ci) { return maps[cands[ci].map].id; };
 

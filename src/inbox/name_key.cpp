@@ -38,4 +38,16 @@ std::string name_key(const naming::FileNameParts& parts) {
   return key;
 }
 
+std::string identity_key(std::string_view file_name) {
+  const naming::FileNameParts parts = naming::parse_file_name_builtin(file_name);
+  std::string key = alnum_lower(naming::without_number_prefix(parts.name.value_or(std::string())));
+  if (key.empty()) return key;
+  if (parts.tag) key += "[" + alnum_lower(*parts.tag);
+  if (parts.creator) {
+    const std::string creator = alnum_lower(*parts.creator);
+    if (!creator.empty()) key += "|" + creator;
+  }
+  return key;
+}
+
 }  // namespace vantrel::inbox

@@ -93,6 +93,10 @@ std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_vi
   return {std::string_view{}, text};
 }
 
+std::string_view without_number_prefix(std::string_view text) {
+  return strip_number_prefix(scan::trim(text)).second;
+}
+
 std::optional<std::string_view> parse_version_token(std::string_view word) {
   std::size_t i = 0;
   if (i < word.size() && (word[i] == 'v' || word[i] == 'V')) ++i;

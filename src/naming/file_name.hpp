@@ -68,6 +68,8 @@ std::string_view strip_copy_counter(std::string_view text);
 // (prefix, core): two ASCII digits then a space or A–Z; the prefix takes the
 // digits and the white space after them.
 std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text);
+// `text` trimmed and without such a prefix: the name a list shows.
+std::string_view without_number_prefix(std::string_view text);
 std::string tidy_raw_name(std::string_view text);
 // The same, as a text kept per thread until the next call on this thread
 // (no allocation per name once the buffers have grown).

@@ -194,4 +194,10 @@ Completeness completeness_score(const ScoreFields& m) {
   return {score, m.installed, m.id};
 }
 
+bool richer(const Completeness& a, const Completeness& b) {
+  if (a.installed != b.installed) return a.installed;
+  if (a.score != b.score) return a.score > b.score;
+  return a.id < b.id;
+}
+
 }  // namespace vantrel::naming

@@ -71,5 +71,8 @@ struct Completeness {
   bool operator==(const Completeness&) const = default;
 };
 Completeness completeness_score(const ScoreFields& map);
+// The better of two records of one map: an installed one, then the higher
+// score, then the lower id.
+bool richer(const Completeness& a, const Completeness& b);
 
 }  // namespace vantrel::naming

@@ -231,6 +231,8 @@ TEST(Ordering, VersionNumberParse) {
       {"-1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_version_numbers(c.text), c.want) << c.text;
+  EXPECT_EQ(parse_version_numbers("+1.+2", PlusSign::NotRead), std::nullopt);
+  EXPECT_EQ(parse_version_numbers("1.2", PlusSign::NotRead), (N{1, 2}));
   EXPECT_GT(compare_version_numbers({1, 2, 0}, {1, 2}), 0);
   EXPECT_GT(compare_version_numbers({1, 10}, {1, 9}), 0);
   EXPECT_EQ(compare_version_numbers({1, 2}, {1, 2}), 0);

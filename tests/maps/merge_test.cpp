@@ -57,6 +57,11 @@ TEST_F(Merge, PreviewKeepsTheNewerVersion) {
   sql("UPDATE maps SET version = '1.2' WHERE id = " + std::to_string(new_id));
   sql("DELETE FROM map_versions");
   EXPECT_EQ(ok("preview_version_merge", {{"a", old_id}, {"b", new_id}})["keepId"], old_id);
+  // A part written "+3" is no number in the preview (the cleanup analysis
+  // reads it as 3): the labels decide, "2" after "+3" in byte order.
+  sql("UPDATE maps SET version = '+3' WHERE id = " + std::to_string(old_id));
+  sql("UPDATE maps SET version = '2' WHERE id = " + std::to_string(new_id));
+  EXPECT_EQ(ok("preview_version_merge", {{"a", old_id}, {"b", new_id}})["keepId"], new_id);
   EXPECT_EQ(refused("preview_version_merge", {{"a", old_id}, {"b", old_id}}), "Please pick a different map.");
   sql("UPDATE maps SET variant_label = 'Night' WHERE id = " + std::to_string(old_id));
   EXPECT_EQ(refused("preview_version_merge", {{"a", old_id}, {"b", new_id}}),

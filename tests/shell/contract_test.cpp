@@ -16,6 +16,7 @@
 #include "core/language.hpp"
 #include "db/db.hpp"
 #include "shell/loopback_support.hpp"
+#include "support/catalog_fixtures.hpp"
 
 namespace vantrel::shell {
 namespace {
@@ -80,6 +81,51 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
     EXPECT_EQ(over_http.status, direct.ok ? 200 : 400) << c.what;
     EXPECT_EQ(over_http.body, direct.body) << c.what;
   }
+}
+
+// The cleanup analysis over a small library: the same text both ways, and
+// every row's keys in the order the interface's types document.
+TEST(Contract, CleanupAnalysisRows) {
+  test::InProcessServer s;
+  test::GermanAgain german;
+  test::sql_exec(s.fixture().catalog(),
+                 "DELETE FROM categories;"
+                 "INSERT INTO categories (name, keywords, sort_order) VALUES ('Racing', '[]', 0);"
+                 "INSERT INTO maps (filename, status, game_mode, category_source) "
+                 "VALUES ('Drift King - Bob.pugc', 'installed', 'Racing', 'manual');"
+                 "INSERT INTO maps (filename, display_name, status) VALUES ('drift_park.pugc', 'x', 'installed');"
+                 "INSERT INTO maps (filename, display_name, status, file_hash, game_mode, category_source) "
+                 "VALUES ('Sand - Bob.pugc', 'Sand', 'installed', 'aa', 'Racing', 'manual'),"
+                 "       ('Sand copy - Bob.pugc', 'Sand', 'archived', 'aa', 'Racing', 'manual');");
+  ASSERT_EQ(s.fixture().call("set_language", {{"language", "en"}}).ok, true);
+  app::Answer direct = s.fixture().bridge().call_and_wait(app::Call::with_json("analyze_cleanup", json::object()));
+  ASSERT_TRUE(direct.ok) << direct.body;
+  auto over_http = s.command("analyze_cleanup");
+  EXPECT_EQ(over_http.status, 200);
+  EXPECT_EQ(over_http.body, direct.body);
+
+  auto keys = [](const nlohmann::ordered_json& o) {
+    std::vector<std::string> out;
+    for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
+    return out;
+  };
+  const auto a = nlohmann::ordered_json::parse(direct.body);
+  EXPECT_EQ(keys(a), (std::vector<std::string>{"mapCount", "names", "categories", "groups", "firstPlaylist"}));
+  ASSERT_FALSE(a["names"].empty());
+  EXPECT_EQ(keys(a["names"][0]),
+            (std::vector<std::string>{"mapId", "currentFilename", "displayName", "version", "creator", "category",
+                                      "proposedFilename", "sure", "checked", "reason", "storedName", "storedVersion",
+                                      "storedCreator"}));
+  ASSERT_EQ(a["categories"].size(), 1u);
+  EXPECT_EQ(keys(a["categories"][0]),
+            (std::vector<std::string>{"mapId", "name", "suggested", "similarTo", "nameContains", "preselected"}));
+  EXPECT_EQ(a["categories"][0]["suggested"], "Racing");
+  ASSERT_EQ(a["groups"].size(), 1u);
+  EXPECT_EQ(keys(a["groups"][0]),
+            (std::vector<std::string>{"kind", "keepId", "keepName", "keepFilename", "keepLabel", "otherId", "otherName",
+                                      "otherFilename", "otherLabel", "variantLabel", "archiveOriginal"}));
+  EXPECT_EQ(a["groups"][0]["kind"], "duplicate");
+  EXPECT_EQ(a["mapCount"], 3);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
-  'analyze_cleanup',
   'backup_preview',
   'collection_missing',
   'create_backup',

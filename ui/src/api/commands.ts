@@ -111,12 +111,54 @@ export interface GalleryResult {
   failed: number;
 }
 
+/** A map whose name fields or file name the cleanup would change. */
+export interface CleanupNameRow {
+  mapId: number;
+  currentFilename: string;
+  displayName: string;
+  version: string | null;
+  creator: string | null;
+  category: string | null;
+  proposedFilename: string;
+  sure: boolean;
+  checked: boolean;
+  reason: string | null;
+  storedName: string | null;
+  storedVersion: string | null;
+  storedCreator: string | null;
+}
+
+/** A map without a category, with the category it probably belongs to. */
+export interface CleanupCategoryRow {
+  mapId: number;
+  name: string;
+  suggested: string | null;
+  similarTo: string | null;
+  nameContains: string | null;
+  preselected: string | null;
+}
+
+/** Two maps that belong together: the one to keep and the other one. */
+export interface CleanupGroupRow {
+  kind: 'version' | 'fix' | 'variant' | 'duplicate';
+  keepId: number;
+  keepName: string;
+  keepFilename: string;
+  keepLabel: string | null;
+  otherId: number;
+  otherName: string;
+  otherFilename: string;
+  otherLabel: string | null;
+  variantLabel: string | null;
+  archiveOriginal: boolean;
+}
+
 export interface CleanupAnalysis {
   mapCount: number;
-  names: unknown[];
-  categories: unknown[];
-  groups: unknown[];
-  firstPlaylist: unknown;
+  names: CleanupNameRow[];
+  categories: CleanupCategoryRow[];
+  groups: CleanupGroupRow[];
+  firstPlaylist: boolean;
 }
 
 // Application core
