@@ -198,7 +198,7 @@ void propose(MapRecord& m) {
     case MapStatus::Trashed: m.proposed_filename = m.filename; break;
     default:
       if (m.standby || !m.pubg_prefix) m.proposed_filename = m.pubg_filename;
-      else m.proposed_filename = *m.pubg_prefix + m.pubg_filename;
+      else m.proposed_filename = *m.pubg_prefix + std::string(naming::without_game_number(m.pubg_filename));
   }
 }
 
