@@ -15,6 +15,9 @@ import { errorText } from '../common/errorText';
 import { familyOf, statusFact } from './sheetLogic';
 import type { EditField, SheetMap } from './MapFactSheet';
 
+// The in-game number row under the sheet's own keys.
+const SHEET_NUMBER = { label: 'map.number', value: 'map.numberValue' } as const;
+
 export interface SheetFactsProps {
   map: SheetMap;
   category: Category | null;
@@ -174,7 +177,7 @@ export function SheetFacts(p: SheetFactsProps) {
         <summary>{t('map.fileDetails')}</summary>
         {p.detailsOpen && (
           <>
-            <FileNameRows map={map} proposal={map.proposedFilename} onApplied={p.onChanged} />
+            <FileNameRows map={map} proposal={map.proposedFilename} onApplied={p.onChanged} numberKeys={SHEET_NUMBER} />
             <FilenameHistory map={map} readOnly={readOnly} onRestored={p.onChanged} />
             {map.fileSize != null && (
               <div className="fact-row">
@@ -209,7 +212,7 @@ export function SheetFacts(p: SheetFactsProps) {
               </div>
             )}
             <h4 className="history-head">{t('detail.versions')}</h4>
-            <VersionList mapId={map.id} afterActivate={p.onChanged} readOnly />
+            <VersionList mapId={map.id} afterActivate={p.onChanged} readOnly={readOnly} />
           </>
         )}
       </details>

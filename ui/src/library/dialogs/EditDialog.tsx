@@ -23,6 +23,7 @@ import { errorText } from '../../common/errorText';
 import { formatDateTime, formatSize } from '../../common/format';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
 import { ImagesManager } from '../../pictures/ImagesManager';
+import { displayName } from '../playlists/playlistLogic';
 import { cardTitle } from '../tab/mapView';
 import { AUTO_CHOICE, NONE_CHOICE } from './choices';
 import { buildUpdate, formOf, type EditForm } from './editForm';
@@ -285,7 +286,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
               <span className="chips">
                 {inPlaylists.map((p) => (
                   <span key={p.id} className="chip">
-                    {p.name}
+                    {displayName(t, p)}
                   </span>
                 ))}
               </span>
@@ -313,7 +314,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
           </div>
           {trashArmed && <p className="dim">{t('detail.trashHint', { name: title })}</p>}
           {map.status === 'archived' && livePlaylist && !livePlaylist.mapIds.includes(map.id) && (
-            <p className="dim">{t('detail.unarchiveHint', { name: livePlaylist.name })}</p>
+            <p className="dim">{t('detail.unarchiveHint', { name: displayName(t, livePlaylist) })}</p>
           )}
         </div>
 
