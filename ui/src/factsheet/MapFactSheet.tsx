@@ -19,7 +19,7 @@ import {
   type Category,
   type LocalMap,
   type Playlist,
-  type PugcInfo,
+  type InfoFileEntry,
 } from '../api/commands';
 import type { MapRecord } from '../api/dialogCommands';
 import { assetUrl } from '../api/invoke';
@@ -69,7 +69,7 @@ export interface MapFactSheetProps {
   onTag: (tag: string) => void;
 }
 
-type FillState = null | { pasted?: PugcInfo };
+type FillState = null | { pasted?: InfoFileEntry };
 
 export function MapFactSheet(props: MapFactSheetProps) {
   const { map: listed, categories, playlists, onClose, onEdit, onChanged } = props;
@@ -157,7 +157,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
 
   // The dialog comes over the sheet: a menu or the full-screen view left open
   // would lie above it or take its Escape.
-  const openFill = (pasted?: PugcInfo) => {
+  const openFill = (pasted?: InfoFileEntry) => {
     setPicMenu(null);
     setListsMenu(null);
     setFullscreen(false);

@@ -171,7 +171,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
             setError(t('fillInfos.pasteNoInfo'));
             return;
           }
-          const path = r.path ?? CLIPBOARD_PATH;
+          const path = r.path || CLIPBOARD_PATH;
           const filename = r.path ? (listed.find((i) => i.path === r.path)?.filename ?? null) : null;
           setError('');
           setPasted({ info: { ...r, path, filename, pasted: true }, text });
@@ -193,7 +193,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
     setError('');
     try {
       let infoPath: string | null = selected === '' || selected === CLIPBOARD_PATH ? null : selected;
-      if (pasted && selected === pasted.info.path) infoPath = (await pugcInfoFromText(pasted.text))?.path ?? null;
+      if (pasted && selected === pasted.info.path) infoPath = (await pugcInfoFromText(pasted.text))?.path || null;
       const id = await processInboxFile(
         takeOverRequest({
           file, assignment, fields, mapId, versionLabel, initialLabel: start.label, oldVersion,
