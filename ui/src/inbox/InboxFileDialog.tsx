@@ -24,7 +24,8 @@ export interface InboxFileDialogProps {
   showFolderLabels: boolean;
   onClose: () => void;
   /** The file was taken into the library. */
-  onDone: () => void;
+  /** The take-over is done; a note says what it could not do. */
+  onDone: (note?: string) => void;
 }
 
 const LINK_PLACEHOLDER = `${SITES.modSitePubgSection}game-mods/…`;
