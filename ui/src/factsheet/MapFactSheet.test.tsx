@@ -199,6 +199,14 @@ describe('the fact sheet', () => {
     expect(screen.queryByRole('button', { name: 'Delete' })).toBeNull();
   });
 
+  it("draws the category's icon in the stage chip and the facts' chip", async () => {
+    const tdm = { id: 1, name: 'TDM', sortOrder: 1, keywords: [], builtin: true, builtinKey: 'tdm', color: '#2fb2ff', icon: 'crosshair' };
+    sheet({ ...base, gameMode: 'TDM' } as LocalMap, { list_screenshots: [] }, { categories: [tdm] });
+    await screen.findByText('Copy an image in your browser and paste it here with Ctrl+V');
+    const icons = [...document.querySelectorAll('.sheet-cat-chip svg, .sheet-chip svg')].map((s) => s.getAttribute('data-icon'));
+    expect(icons).toEqual(['crosshair', 'crosshair']);
+  });
+
   it('Escape closes the picture menu, then the full-screen view, then the sheet', async () => {
     const { props } = sheet(base, { list_screenshots: [shot(1), shot(2)] });
     fireEvent.contextMenu(await screen.findByRole('button', { name: 'Image 2' }));

@@ -23,6 +23,7 @@ import {
 } from '../api/commands';
 import type { MapRecord } from '../api/dialogCommands';
 import { assetUrl } from '../api/invoke';
+import { CategoryIcon } from '../common/CategoryIcon';
 import { displayTitle } from '../common/displayTitle';
 import { formatTimestamp } from '../common/format';
 import { Modal } from '../common/Modal';
@@ -417,8 +418,8 @@ export function MapFactSheet(props: MapFactSheetProps) {
                   <div className="map-placeholder" data-key={category?.builtinKey ?? 'none'} />
                 </div>
               )}
-              <span className="sheet-cat-chip" data-icon={category?.icon}>
-                <span className="map-chip-dot" aria-hidden="true" />
+              <span className="sheet-cat-chip">
+                {category && <CategoryIcon icon={category.icon} size={14} />}
                 {category ? category.name : t('library.noCategory')}
               </span>
               {current && !readOnly && (

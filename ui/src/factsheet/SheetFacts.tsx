@@ -5,6 +5,7 @@ import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Category, LocalMap, Playlist } from '../api/commands';
 import { openUrl } from '../api/shell';
+import { CategoryIcon } from '../common/CategoryIcon';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { formatDateTime, formatSize } from '../common/format';
 import { sourceLabel, sourceLinkKind } from '../inbox/sourceLinks';
@@ -71,9 +72,9 @@ export function SheetFacts(p: SheetFactsProps) {
           <dt>{t('map.facts.category')}</dt>
           <dd>
             {category ? (
-              <span className="sheet-chip" data-icon={category.icon} style={{ borderColor: category.color }}>
-                <span className="map-chip-dot" style={{ background: category.color }} aria-hidden="true" />
-                {category.name}
+              <span className="sheet-chip" style={{ borderColor: category.color, color: category.color }}>
+                <CategoryIcon icon={category.icon} size={14} />
+                <span className="sheet-chip-name">{category.name}</span>
               </span>
             ) : (
               t('library.noCategory')

@@ -10,7 +10,6 @@ import { Modal } from '../../common/Modal';
 import { errorText } from '../../common/errorText';
 import {
   CATEGORY_COLORS,
-  CATEGORY_ICONS,
   dropPlace,
   keywordConflicts,
   keywordsFromText,
@@ -19,8 +18,8 @@ import {
   moveByKey,
   moveTo,
   rowChanged,
-  shownIcon,
 } from './categoriesLogic';
+import { CATEGORY_ICONS, CategoryIcon } from '../../common/CategoryIcon';
 import { useBusyAction } from './useBusyAction';
 import './dialogs.css';
 
@@ -164,7 +163,6 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
     if (!e) return null;
     const changed = rowChanged(c, e.name, e.keywords);
     const conflicts = keywordConflicts(c.id, e.keywords, cats);
-    const icon = shownIcon(c.icon);
     return (
       <li
         key={c.id}
@@ -212,7 +210,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
             disabled={busy}
             onClick={() => edit(c.id, { picker: e.picker === 'icons' ? 'none' : 'icons' })}
           >
-            {icon}
+            <CategoryIcon icon={c.icon} size={18} />
           </button>
           <input
             className="cat-name"
@@ -285,7 +283,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
                   void run(() => setCategoryStyle(c.id, c.color, key));
                 }}
               >
-                {key}
+                <CategoryIcon icon={key} size={20} />
               </button>
             ))}
           </div>

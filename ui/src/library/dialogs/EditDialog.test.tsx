@@ -34,6 +34,14 @@ describe('the edit dialog names playlists as the sidebar does', () => {
     expect(screen.getByText('Quick collection').className).toBe('chip');
     expect(screen.queryByText('Schnellsammlung')).toBeNull();
   });
+
+  it("draws the category badge with the category's icon", async () => {
+    const tdm = { id: 1, name: 'TDM', sortOrder: 1, keywords: [], builtin: true, builtinKey: 'tdm', color: '#2fb2ff', icon: 'crosshair' };
+    fakeCore({ list_categories: [tdm], list_map_versions: [], list_filename_history: [], list_screenshots: [], preview_map_name: 'TDM - Arena.pugc' });
+    const inTdm = { ...map, gameMode: 'TDM', categorySource: 'manual' } as LocalMap;
+    render(<EditDialog map={inTdm} maps={[inTdm]} playlists={[]} onClose={vi.fn()} onChanged={vi.fn()} />);
+    await waitFor(() => expect(document.querySelector('.edit-cat-badge svg')?.getAttribute('data-icon')).toBe('crosshair'));
+  });
 });
 
 describe('saving in the edit dialog', () => {

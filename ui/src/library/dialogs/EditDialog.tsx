@@ -17,6 +17,7 @@ import {
 import { applyRenameMap, previewMapName, previewRenameMap, updateMapMetadata, type MapRecord } from '../../api/dialogCommands';
 import { assetUrl } from '../../api/invoke';
 import { openUrl } from '../../api/shell';
+import { CategoryIcon } from '../../common/CategoryIcon';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import { errorText } from '../../common/errorText';
@@ -201,7 +202,12 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
                 <div className="map-placeholder" data-key={category?.builtinKey ?? 'none'} />
               )}
             </div>
-            <span className="chip" style={category ? { borderColor: category.color } : undefined}>
+            <span className="chip edit-cat-badge" style={category ? { borderColor: category.color } : undefined}>
+              {shownCategory != null && (
+                <span className="edit-cat-icon" style={category ? { color: category.color } : undefined}>
+                  <CategoryIcon icon={category?.icon} size={14} />
+                </span>
+              )}
               {shownCategory ?? t('library.noCategory')}
             </span>
             <ImagesManager

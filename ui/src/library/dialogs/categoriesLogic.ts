@@ -9,23 +9,6 @@ export const CATEGORY_COLORS = [
   '#ff8a80', '#8a7dff', '#8796a8', '#ff1fb4', '#c0703a', '#ffc2e0',
 ] as const;
 
-export const CATEGORY_ICONS = [
-  'crosshair', 'target', 'target-arrow', 'focus-2', 'swords', 'sword', 'axe', 'bow', 'bomb', 'helmet',
-  'parachute', 'shield', 'skull', 'military-rank', 'military-award', 'medal', 'trophy', 'crown', 'flag',
-  'flag-3', 'tank', 'car', 'motorbike', 'plane', 'helicopter', 'ship', 'anchor', 'run', 'stairs-up',
-  'mountain', 'tree', 'tent', 'campfire', 'map', 'map-pin', 'route', 'road', 'compass', 'binoculars',
-  'backpack', 'first-aid-kit', 'biohazard', 'radioactive', 'ghost', 'ghost-2', 'eye-off', 'eye', 'puzzle',
-  'brain', 'dice', 'device-gamepad-2', 'ball-football', 'karate', 'hexagons', 'robot', 'skateboarding',
-  'barbell', 'stopwatch', 'hourglass', 'bolt', 'flame', 'snowflake', 'key', 'lock', 'users', 'users-group',
-  'user', 'building-fortress', 'home', 'confetti', 'mood-happy', 'star', 'heart', 'tag', 'category',
-  'circle-dashed',
-] as const;
-
-/** A stored icon key outside the set is drawn as "tag". */
-export function shownIcon(key: string): string {
-  return (CATEGORY_ICONS as readonly string[]).includes(key) ? key : 'tag';
-}
-
 /** 'knife, , Messer ' gives ['knife', 'Messer']. */
 export function keywordsFromText(text: string): string[] {
   return text

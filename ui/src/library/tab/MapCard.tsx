@@ -3,6 +3,7 @@ import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { assetUrl } from '../../api/invoke';
 import type { Category, LocalMap } from '../../api/commands';
+import { CategoryIcon } from '../../common/CategoryIcon';
 import { FitImage } from '../../factsheet/FitImage';
 import { fitOf } from '../../factsheet/sheetLogic';
 import { cardTitle, LONG_TITLE, type Stack } from './mapView';
@@ -125,7 +126,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
         )}
         {m.gameMode && (
           <span className="map-chip">
-            <span className="map-chip-dot" aria-hidden="true" />
+            <CategoryIcon icon={p.category?.icon} size={12} />
             {m.gameMode}
           </span>
         )}
