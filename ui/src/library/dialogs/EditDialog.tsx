@@ -22,6 +22,7 @@ import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import { errorText } from '../../common/errorText';
 import { formatDateTime, formatSize } from '../../common/format';
+import { isWebAddress } from '../../common/picturePath';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
 import { ImagesManager } from '../../pictures/ImagesManager';
 import { displayName } from '../playlists/playlistLogic';
@@ -45,7 +46,6 @@ export interface EditDialogProps {
 }
 
 const PREVIEW_WAIT = 150;
-const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
 const localDateTime = (ts: string | null | undefined, lang: string) => (ts ? formatDateTime(ts, lang) : '—');
 
@@ -145,7 +145,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const shownCategory =
     form.choice === AUTO_CHOICE ? map.detectedCategory : form.choice === NONE_CHOICE ? null : form.choice;
   const category = categories.find((c) => c.name.toLowerCase() === (shownCategory ?? '').toLowerCase()) ?? null;
-  const thumb = titlePath && !SCHEME.test(titlePath) ? assetUrl(titlePath) : null;
+  const thumb = titlePath && !isWebAddress(titlePath) ? assetUrl(titlePath) : null;
   // The stored fit belongs to the title picture the dialog opened with.
   const thumbFit = titlePath === map.thumbnailPath ? map.thumbnailFit : null;
   const link = sourceLinkKind(form.sourceUrl, t);
@@ -363,11 +363,13 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
           <VariantsSection
             map={map}
             maps={maps}
+            categories={categories}
             saveQuiet={saveQuiet}
             onReported={() => {
               onChanged();
               onClose();
             }}
+            onChanged={onChanged}
           />
           <h4 className="history-head">{t('detail.versions')}</h4>
           <VersionList mapId={map.id} beforeActivate={saveQuiet} afterActivate={onChanged} />
