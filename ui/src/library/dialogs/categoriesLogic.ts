@@ -78,21 +78,3 @@ export function moveByKey(ids: number[], id: number, up: boolean): number[] | nu
   return moveTo(ids, id, to);
 }
 
-/**
- * Where a dragged row lands, counted without it. Over another row it takes
- * that row's position; over no row, before the first row whose middle lies
- * below the pointer, else at the end.
- */
-export function dropPlace(
-  rows: { id: number; top: number; bottom: number }[],
-  id: number,
-  y: number,
-): number {
-  const from = rows.findIndex((r) => r.id === id);
-  const over = rows.findIndex((r) => y >= r.top && y < r.bottom);
-  if (over >= 0 && rows[over].id !== id) return over;
-  if (over >= 0) return from;
-  const below = rows.findIndex((r) => (r.top + r.bottom) / 2 > y);
-  const place = below < 0 ? rows.length : below;
-  return place > from ? place - 1 : place;
-}

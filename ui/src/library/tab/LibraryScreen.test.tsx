@@ -194,3 +194,21 @@ describe('the trash view', () => {
     expect(calls.filter((c) => c.name === 'delete_map_for_good').map((c) => c.args)).toEqual([{ id: 3 }]);
   });
 });
+
+describe('the grid and the keyboard', () => {
+  it('Tab on the last card’s last control goes on to the first card', async () => {
+    core();
+    render(tab());
+    await waitFor(() => card('Bridge'));
+    const last = card('Bridge');
+    const controls = [last, ...last.querySelectorAll<HTMLElement>('button')];
+    const end = controls[controls.length - 1];
+    end.focus();
+    fireEvent.keyDown(end, { key: 'Tab' });
+    expect(document.activeElement).toBe(card('Arena'));
+    // Elsewhere Tab is the browser's.
+    const first = card('Arena');
+    const e = fireEvent.keyDown(first, { key: 'Tab' });
+    expect(e).toBe(true);
+  });
+});

@@ -16,7 +16,8 @@ export interface MapCardProps {
   inQuick: boolean | null;
   place: string | null;
   placeTitle: string | null;
-  dragging: boolean;
+  /** While the card is dragged: its offset from its place, following the pointer. */
+  dragOffset: { x: number; y: number } | null;
   onClick: (m: LocalMap, e: MouseEvent | KeyboardEvent) => void;
   onMenu: (m: LocalMap, x: number, y: number) => void;
   onKey: (m: LocalMap, e: KeyboardEvent<HTMLElement>) => void;
@@ -52,8 +53,11 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
 
   return (
     <article
-      className={`map-card${p.selected ? ' is-selected' : ''}${p.dragging ? ' is-dragging' : ''}`}
-      style={accent ? ({ '--card-accent': accent } as React.CSSProperties) : undefined}
+      className={`map-card${p.selected ? ' is-selected' : ''}${p.dragOffset ? ' is-dragging' : ''}`}
+      style={{
+        ...(accent ? { '--card-accent': accent } : {}),
+        ...(p.dragOffset ? { transform: `translate(${p.dragOffset.x}px, ${p.dragOffset.y}px)` } : {}),
+      } as React.CSSProperties}
       tabIndex={0}
       role="button"
       aria-label={title}

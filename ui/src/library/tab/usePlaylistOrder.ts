@@ -8,11 +8,14 @@ import { moveItem, reorderMembers } from '../playlists/playlistLogic';
 import { cardTitle } from './mapView';
 import type { OrderOverride } from './useShownMaps';
 
-/** A card being dragged: where the pointer went down and the place it would land on. */
+/** A card being dragged: where the pointer went down, where it is now, and the place the card would land on. */
 export interface Drag {
   id: number;
   x: number;
   y: number;
+  /** The pointer's offset from where it went down: the card follows it. */
+  dx: number;
+  dy: number;
   started: boolean;
   place: number;
 }
@@ -85,7 +88,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
   const onPointerDown = (m: LocalMap, e: React.PointerEvent<HTMLElement>) => {
     if (!canDrag || e.button !== 0) return;
     if ((e.target as HTMLElement).closest('button, input, a, select')) return;
-    dragRef.current = { id: m.id, x: e.clientX, y: e.clientY, started: false, place: ordered.findIndex((x) => x.id === m.id) };
+    dragRef.current = { id: m.id, x: e.clientX, y: e.clientY, dx: 0, dy: 0, started: false, place: ordered.findIndex((x) => x.id === m.id) };
   };
 
   // The window's listeners live as long as the tab and read the latest order.
@@ -105,7 +108,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       if (!d) return;
       if (!d.started && Math.hypot(e.clientX - d.x, e.clientY - d.y) < DRAG_START) return;
       const place = placeAt(e.clientX, e.clientY);
-      dragRef.current = { ...d, started: true, place: place ?? d.place };
+      dragRef.current = { ...d, started: true, place: place ?? d.place, dx: e.clientX - d.x, dy: e.clientY - d.y };
       setDrag(dragRef.current);
     };
     const onUp = () => {
