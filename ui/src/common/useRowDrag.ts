@@ -38,6 +38,15 @@ export function insertionLine(ids: number[], id: number, place: number | null): 
   return ids.filter((x) => x !== id)[place] ?? 'end';
 }
 
+/**
+ * While something is dragged the page selects no text (a drag across text
+ * would otherwise paint it as a selection); a selection already begun goes.
+ */
+export function markDragging(on: boolean) {
+  document.body.classList.toggle('is-dragging', on);
+  if (on) window.getSelection()?.removeAllRanges();
+}
+
 export interface RowDrag {
   id: number;
   startY: number;
@@ -50,6 +59,7 @@ export function useRowDrag(listRef: RefObject<HTMLElement | null>, onDrop: (id: 
   const [drag, setDragState] = useState<RowDrag | null>(null);
   const dragRef = useRef<RowDrag | null>(null);
   const setDrag = (d: RowDrag | null) => {
+    if (Boolean(d?.started) !== Boolean(dragRef.current?.started)) markDragging(Boolean(d?.started));
     dragRef.current = d;
     setDragState(d);
   };
@@ -96,6 +106,7 @@ export function useRowDrag(listRef: RefObject<HTMLElement | null>, onDrop: (id: 
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
       window.removeEventListener('keydown', key, true);
+      if (dragRef.current?.started) markDragging(false);
     };
   }, [armed]);
 

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import type { TFunction } from 'i18next';
 import type { LocalMap, Playlist } from '../../api/commands';
+import { markDragging } from '../../common/useRowDrag';
 import { moveItem, reorderMembers } from '../playlists/playlistLogic';
 import { cardTitle } from './mapView';
 import type { OrderOverride } from './useShownMaps';
@@ -108,6 +109,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       if (!d) return;
       if (!d.started && Math.hypot(e.clientX - d.x, e.clientY - d.y) < DRAG_START) return;
       const place = placeAt(e.clientX, e.clientY);
+      if (!d.started) markDragging(true);
       dragRef.current = { ...d, started: true, place: place ?? d.place, dx: e.clientX - d.x, dy: e.clientY - d.y };
       setDrag(dragRef.current);
     };
@@ -115,6 +117,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       const d = dragRef.current;
       dragRef.current = null;
       if (!d?.started) return;
+      markDragging(false);
       setDrag(null);
       dragJustEnded.current = true;
       setTimeout(() => (dragJustEnded.current = false), 0);
@@ -124,6 +127,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       if (e.key === 'Escape' && dragRef.current?.started) {
         e.stopPropagation();
         dragRef.current = null;
+        markDragging(false);
         setDrag(null);
       }
     };
@@ -134,6 +138,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       window.removeEventListener('pointermove', onMove);
       window.removeEventListener('pointerup', onUp);
       window.removeEventListener('keydown', onKey, true);
+      if (dragRef.current?.started) markDragging(false);
     };
   }, []);
 
