@@ -14,8 +14,8 @@ std::optional<db::DownloadSource> download_source_of(const MapFile& f) {
 }
 
 namespace {
-// When the last scan that read origins of known rows began (nanoseconds
-// since 1970 on the kernel's coarse clock, in decimal).
+// When the last scan that read origins began (nanoseconds since 1970 on the
+// kernel's coarse clock, in decimal).
 constexpr std::string_view kOriginsReadKey = "scan.origins_read_since";
 }  // namespace
 

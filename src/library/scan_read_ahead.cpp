@@ -97,7 +97,7 @@ Status Scan::read_ahead() {
     if (!needs_hash(f)) continue;
     need.push_back(&f);
     const db::ScanRow* row = known_row(f);
-    if (!row || origin_wanted(*row, f)) want_origin.insert(&f);
+    if (!row || !row->download_host) want_origin.insert(&f);
   }
   for (auto& f : archive_) {
     const db::ScanRow* row = known_row(f);

@@ -197,9 +197,9 @@ TEST_F(Scan, UnchangedFilesStillMendTheirRows) {
   }
 }
 
-// The origin of a file is read with the facts it was recorded with: a rescan
-// of unchanged files opens none of them, and a file whose time changed is
-// asked again.
+// The origin of a file is read once per change of it: a rescan of unchanged
+// files opens none of them; an origin written afterwards (size and time as
+// they were, the inode's change time moved) and a new time are read again.
 TEST_F(Scan, OriginIsReadOncePerChangeOfTheFile) {
   // The kernel stamps inodes from a clock that moves in ticks of a few
   // milliseconds: waiting past one keeps "before the scan" and "after it"
