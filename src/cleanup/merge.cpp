@@ -123,27 +123,34 @@ Result<MergeRecord> record_from_json(const json& j) {
   return Error::json("a hand merge is neither an object nor a list of its 15 values");
 }
 
-Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db) {
-  VT_TRY_ASSIGN(auto text, db.get_setting(kHandMergesKey));
+namespace {
+// The list in `text`, or the reason it does not read.
+Result<std::vector<MergeRecord>> parse_hand_merges(const std::string& text) {
+  json list = json::parse(text, nullptr, false);
+  if (!list.is_array()) return Error::json("not a JSON array");
   std::vector<MergeRecord> out;
-  if (!text) return out;
-  // A restored backup controls this text. One that does not read would lock
-  // every merge and undo out for good: it is logged and read as no merges.
-  json list = json::parse(*text, nullptr, false);
-  if (!list.is_array()) {
-    log::warn("quorvik_lib::versions", "versions.hand_merges unlesbar — leere Liste angenommen");
-    return out;
-  }
   for (const auto& e : list) {
-    auto r = record_from_json(e);
-    if (!r) {
-      log::warn("quorvik_lib::versions", "versions.hand_merges unlesbar ({}) — leere Liste angenommen",
-                r.error().display());
-      return std::vector<MergeRecord>{};
-    }
-    out.push_back(std::move(r).value());
+    VT_TRY_ASSIGN(MergeRecord r, record_from_json(e));
+    out.push_back(std::move(r));
   }
   return out;
+}
+}  // namespace
+
+Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db) {
+  VT_TRY_ASSIGN(auto text, db.get_setting(kHandMergesKey));
+  if (!text) return std::vector<MergeRecord>{};
+  auto list = parse_hand_merges(*text);
+  if (list) return list;
+  // A restored backup controls this text. One that does not read would lock
+  // every merge and undo out for good, so it reads as no merges; the next
+  // merge writes a fresh list over it, so the text is first kept under a key
+  // of its own.
+  VT_TRY_ASSIGN(auto kept, db.get_setting(kHandMergesUnreadableKey));
+  if (kept != text) VT_TRY(db.set_setting(kHandMergesUnreadableKey, std::string_view(*text)));
+  log::warn("quorvik_lib::versions", "{} unlesbar ({}) — leere Liste angenommen, der Text bleibt unter {}",
+            kHandMergesKey, list.error().display(), kHandMergesUnreadableKey);
+  return std::vector<MergeRecord>{};
 }
 
 namespace {

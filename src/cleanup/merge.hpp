@@ -28,6 +28,7 @@ class Db;
 namespace vantrel::cleanup {
 
 inline constexpr const char* kHandMergesKey = "versions.hand_merges";
+inline constexpr const char* kHandMergesUnreadableKey = "versions.hand_merges_unreadable";
 inline constexpr std::size_t kMaxHandMerges = 20;
 
 // One merge as its undo needs it.
@@ -50,8 +51,9 @@ nlohmann::ordered_json record_to_json(const MergeRecord& r);
 Result<MergeRecord> record_from_json(const nlohmann::json& j);
 
 // The hand merges, oldest first; no setting is an empty list. A value that
-// does not read is logged and read as empty, so it never locks merging out:
-// the next merge writes a fresh list.
+// does not read is copied to `versions.hand_merges_unreadable`, logged and
+// read as empty, so it never locks merging out and is not lost when the next
+// merge writes a fresh list.
 Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db);
 // An empty list deletes the setting.
 Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list);

@@ -9,14 +9,28 @@ namespace vantrel::db {
 
 namespace {
 
+// The tag of a file name: the parse's, else the trailing "[...]" of its stem.
+// The parse moves a dotted version word to the end ("Arena v1.2 [Night]"
+// reads as "Arena [Night]" with version 1.2), so the tag the builder wrote
+// into such a name would be lost on the way back.
+std::optional<std::string> file_name_tag(std::string_view current) {
+  if (auto tag = naming::parse_file_name_builtin(current).tag) return tag;
+  std::string_view stem = naming::strip_copy_counter(text::trim(naming::strip_pugc_extension(current)));
+  return naming::split_trailing_tag(stem).second;
+}
 
 StemPrep prep_stem(std::string_view current, OptView display_name, OptView category, bool has_variant_label,
                    const std::vector<std::string>& category_texts) {
   StemPrep p;
   if (!display_name) return p;
   std::string_view name = text::trim(*display_name);
-  auto [prefix, core] = naming::strip_number_prefix(name);
-  if (!prefix.empty()) name = text::trim_start(core);
+  // Every leading list number goes, not only the first: a rename drops one
+  // from the display name, and the name would be proposed anew after it.
+  for (;;) {
+    auto [prefix, core] = naming::strip_number_prefix(name);
+    if (prefix.empty()) break;
+    name = text::trim_start(core);
+  }
   if (name.empty()) return p;
   p.name = name;
   if (category && !category->empty()) {
@@ -33,9 +47,16 @@ StemPrep prep_stem(std::string_view current, OptView display_name, OptView categ
   }
   // A file name's variant part is a trailing "[...]": without a ']' the
   // parse cannot find one.
-  if (!has_variant_label && current.find(']') != std::string_view::npos)
-    p.file_tag = naming::parse_file_name_builtin(current).tag;
+  if (!has_variant_label && current.find(']') != std::string_view::npos) p.file_tag = file_name_tag(current);
+  if (!name.empty() && name.back() == ']') {
+    if (auto tag = naming::split_trailing_tag(name).second) p.name_tag = text::to_lower(*tag);
+  }
   return p;
+}
+
+// Whether the name ends with this tag in brackets already (letter case aside).
+bool name_ends_with(const StemPrep& p, std::string_view tag) {
+  return p.name_tag && *p.name_tag == text::to_lower(text::trim(tag));
 }
 
 // Aliases per category name, worked out once per distinct name.
@@ -101,8 +122,11 @@ std::string compose_stem(const StemPrep& p, std::string_view current, OptView ca
   parts.name = p.name;
   if (version && naming::is_version_label(*version)) parts.version = version;
   parts.creator = creator;
-  if (variant_label) parts.tag = variant_label;
-  else if (p.file_tag) parts.tag = std::string_view(*p.file_tag);
+  // A name that ends with its tag already ("Arena [Beta]") takes it from
+  // there: the file built from it carries the tag once, and reading that file
+  // back must not add it a second time.
+  OptView tag = variant_label ? variant_label : p.file_tag ? OptView(*p.file_tag) : std::nullopt;
+  if (tag && !name_ends_with(p, *tag)) parts.tag = tag;
   return naming::build_clean_file_name(parts);
 }
 
@@ -198,7 +222,7 @@ void propose(MapRecord& m) {
     case MapStatus::Trashed: m.proposed_filename = m.filename; break;
     default:
       if (m.standby || !m.pubg_prefix) m.proposed_filename = m.pubg_filename;
-      else m.proposed_filename = *m.pubg_prefix + m.pubg_filename;
+      else m.proposed_filename = *m.pubg_prefix + std::string(naming::without_game_number(m.pubg_filename));
   }
 }
 

@@ -24,6 +24,9 @@ struct StemPrep {
   std::string_view name;  // display name without list number; empty: none usable
   bool carried = false;   // the name already begins with the category
   std::optional<std::string> file_tag;  // variant part of the file name
+  // The name's own trailing "[...]", lower-cased: a tag the name ends with
+  // already is not added again, so renaming by the proposal settles.
+  std::optional<std::string> name_tag;
 };
 
 // The stem rule from a prepared map; category, version and creator absent

@@ -62,8 +62,7 @@ Status set_map_variant(Conn& c, int64_t map_id, const VariantUpdate& update) {
       // An original deleted meanwhile is the user's "not found", not a
       // database fault.
       VT_TRY_ASSIGN(bool exists, c.exists("SELECT 1 FROM maps WHERE id = ?1", *update.of));
-      std::string of = std::to_string(*update.of);
-      if (!exists) return Error::user("Map " + of + " nicht gefunden.", "Map " + of + " not found.");
+      if (!exists) return Error::user("Original nicht gefunden.", "Original not found.");
       return std::move(o).error();
     }
     if (o->variant_label) {

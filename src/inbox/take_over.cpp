@@ -67,21 +67,32 @@ Result<CommonFields> common_fields(const TakeOverRequest& rq, std::vector<std::s
   return f;
 }
 
+// The playlist step: a playlist that refuses the map, or that was deleted
+// while the dialog was open, is passed over with a log line. The map is in
+// the library by now; a playlist must not undo that.
+Status add_to_chosen_playlist(db::Conn& c, int64_t map_id, int64_t playlist_id) {
+  VT_TRY_ASSIGN(bool exists, c.exists("SELECT 1 FROM playlists WHERE id = ?1", playlist_id));
+  if (!exists) {
+    log::warn(kTarget, "Nicht in die Playlist gelegt: Playlist {} gibt es nicht mehr", playlist_id);
+    return {};
+  }
+  Status added = db::add_to_playlist(c, playlist_id, {map_id});
+  if (!added) {
+    if (added.error().kind() != ErrorKind::User) return added;
+    log::info(kTarget, "Nicht in die Playlist gelegt: {}", added.error().text());
+  }
+  return {};
+}
+
 // The source fields, tags, download origin and playlist, inside the caller's
-// transaction. A playlist that refuses the map is only logged.
+// transaction.
 Status write_common(db::Conn& c, int64_t map_id, const TakeOverRequest& rq, const CommonFields& f) {
   VT_TRY(db::set_source_info(c, map_id, f.source_url, f.summary, f.description));
   for (const auto& tag : f.tags) VT_TRY(db::add_tag(c, {map_id}, tag));
   if (f.origin)
     VT_TRY(db::set_download_source(
         c, map_id, db::DownloadSource{f.origin->download_host, f.origin->download_url, f.origin->showroom_id}));
-  if (rq.playlist_id) {
-    Status added = db::add_to_playlist(c, *rq.playlist_id, {map_id});
-    if (!added) {
-      if (added.error().kind() != ErrorKind::User) return added;
-      log::info(kTarget, "Nicht in die Playlist gelegt: {}", added.error().text());
-    }
-  }
+  if (rq.playlist_id) VT_TRY(add_to_chosen_playlist(c, map_id, *rq.playlist_id));
   return {};
 }
 

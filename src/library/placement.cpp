@@ -409,7 +409,7 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
       PlanEntry e;
       if (num != numbers.of.end()) {
         e.prefix = prefix_for(num->second, numbers.width);
-        e.filename = *e.prefix + base;
+        e.filename = *e.prefix + std::string(naming::without_game_number(base));
       } else {
         e.filename = std::move(base);
       }

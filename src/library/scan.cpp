@@ -1,6 +1,7 @@
 #include "library/scan.hpp"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "db/collection_links.hpp"
 #include "db/versions.hpp"
@@ -17,6 +18,11 @@ using detail::kTarget;
 namespace detail {
 
 Status Scan::run_passes(uint64_t& count) {
+  // Before the listing: an inode changed while the passes run counts as
+  // changed for the next scan.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  started_ns_ = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   VT_TRY(read_words());
   list_folders();
   VT_TRY(read_ahead());
@@ -33,6 +39,7 @@ Status Scan::run_passes(uint64_t& count) {
     VT_TRY(batch_.file_done());
   }
   if (archive_state_ != ArchiveState::Unreadable) VT_TRY(forget_missing_version_files());
+  VT_TRY(write_origin_mark());
   return batch_.end();
 }
 

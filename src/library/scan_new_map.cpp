@@ -40,7 +40,10 @@ Result<bool> Scan::insert_new(const MapFile& f, bool standby) {
   m.version_label = std::move(label.first);
   m.label_source = label.second;
   m.standby = standby;
-  if (!standby) m.origin = download_source_of(f);
+  if (!standby) {
+    m.origin = download_source_of(f);
+    read_origins_ = true;
+  }
   VT_TRY_ASSIGN(bool known, batch_.content_known(m.file_hash));
   if (known) return false;  // perhaps a renamed map
   VT_TRY_ASSIGN(db::Conn * c, batch_.conn());

@@ -71,6 +71,7 @@ std::optional<naming::FileNameParts> Scan::parts_for(const db::ScanRow& row, std
 // its facts and current version are the file's.
 bool Scan::root_settled(const db::ScanRow& row, const MapFile& f) const {
   if (row.status == db::MapStatus::Trashed || row.standby || !facts_settled(row, f.meta)) return false;
+  if (origin_wanted(row, f)) return false;
   auto parts = parts_for(row, f.name);
   return !parts || !upsert_changes(row, *parts, size_of(f.meta));
 }

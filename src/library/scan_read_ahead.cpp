@@ -20,6 +20,7 @@ Meta meta_of(const struct stat& st) {
   m.size = static_cast<int64_t>(st.st_size);
   if (st.st_mtim.tv_sec >= 0)
     m.mtime_ms = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  m.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return m;
 }
 
@@ -85,6 +86,7 @@ Status Scan::read_ahead() {
     VT_TRY_ASSIGN(auto g, db_.lock());
     VT_TRY_ASSIGN(known_, db::scan_rows_by_filename(g.conn()));
   }
+  read_origin_mark();
   std::vector<MapFile*> need;
   std::unordered_set<const MapFile*> want_origin;
   auto needs_hash = [&](const MapFile& f) {

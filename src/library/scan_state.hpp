@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 struct Meta {
   int64_t size = 0;
   std::optional<int64_t> mtime_ms;
+  // The inode's change time: an extended attribute written later (a
+  // browser's download origin) moves it, while size and time stay.
+  int64_t ctime_ns = 0;
 };
 
 // A listed entry that is a map file: readable metadata, a file, the extension.
@@ -200,6 +203,15 @@ class Scan {
 
   // scan_origin.cpp
   Status record_origin(int64_t map_id, const MapFile& f, const std::optional<db::ScanRow>& row, bool renamed_row);
+  void read_origin_mark();
+  // Whether the file's inode changed since the last scan that read origins
+  // began: then an origin may have come that its recorded facts do not tell.
+  bool changed_since_origins_read(const MapFile& f) const;
+  // A row without a download source whose file may have one now.
+  bool origin_wanted(const db::ScanRow& row, const MapFile& f) const {
+    return !row.download_host && changed_since_origins_read(f);
+  }
+  Status write_origin_mark();
 
   // scan.cpp
   Status forget_missing_version_files();
@@ -221,6 +233,11 @@ class Scan {
   // The files of each folder; the hashing threads end before they go.
   std::vector<MapFile> root_, standby_, archive_;
   Hashing hashing_;
+  // When this scan began, and when the last one that read origins did
+  // (absent: none did), on the clock the kernel stamps inodes with.
+  int64_t started_ns_ = 0;
+  std::optional<int64_t> origins_read_since_ns_;
+  bool read_origins_ = false;
 };
 
 }  // namespace vantrel::scanner::detail

@@ -325,8 +325,9 @@ Result<std::string> restore_filename(db::Db& db, const fs::path& ugc, int64_t ma
     return Error::user(fmt::format("„{}“ ist kein früherer Name dieser Map.", shown),
                        fmt::format("“{}” is not a previous name of this map.", shown));
   }
-  std::string target = row->without_number ? map->pubg_prefix.value_or("") + std::string(filename)
-                                           : std::string(filename);
+  std::string target = row->without_number && map->pubg_prefix
+                           ? *map->pubg_prefix + std::string(naming::without_game_number(filename))
+                           : std::string(filename);
   if (target == map->filename) return target;
   VT_TRY(naming::validate_file_name(target));
   VT_TRY(rename_map_file(db, ugc, map_id, map->filename, target, db::RenameSource::Restore));

@@ -502,8 +502,8 @@ void auto_purge(db::Db& db, const fs::path& ugc, const fs::path& pictures, Clock
   }
   DeleteOutcome out = delete_many(db, ugc, pictures, old);
   if (out.deleted > 0 || !out.problems.empty())
-    log::info("quorvik_lib", "Papierkorb automatisch geleert: {} Maps, Probleme: {}", out.deleted,
-              fmt::format("{}", fmt::join(out.problems, ", ")));
+    // The problems as a list: brackets, each text quoted ("[]" when none).
+    log::info("quorvik_lib", "Papierkorb automatisch geleert: {} Maps, Probleme: {}", out.deleted, out.problems);
 }
 
 }  // namespace vantrel::trash

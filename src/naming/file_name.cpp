@@ -97,6 +97,15 @@ std::string_view without_number_prefix(std::string_view text) {
   return strip_number_prefix(scan::trim(text)).second;
 }
 
+std::string_view without_game_number(std::string_view file_name) {
+  std::size_t digits = 0;
+  while (digits < file_name.size() && digits < 4 && is_ascii_digit(file_name[digits])) ++digits;
+  if (digits < 2 || digits > 3 || digits >= file_name.size() || file_name[digits] != ' ') return file_name;
+  std::string_view rest = file_name.substr(digits + 1);
+  if (scan::trim(strip_pugc_extension(rest)).empty() || rest.front() == ' ') return file_name;
+  return rest;
+}
+
 std::optional<std::string_view> parse_version_token(std::string_view word) {
   std::size_t i = 0;
   if (i < word.size() && (word[i] == 'v' || word[i] == 'V')) ++i;

@@ -70,6 +70,12 @@ std::string_view strip_copy_counter(std::string_view text);
 std::pair<std::string_view, std::string_view> strip_number_prefix(std::string_view text);
 // `text` trimmed and without such a prefix: the name a list shows.
 std::string_view without_number_prefix(std::string_view text);
+// A file name without a leading number in the form the game's numbering
+// writes (two or three ASCII digits and one blank), so that numbering a
+// file named "17 Arena.pugc" replaces its number instead of putting a
+// second one in front; the name itself when it has none or nothing would
+// remain of it.
+std::string_view without_game_number(std::string_view file_name);
 std::string tidy_raw_name(std::string_view text);
 // The same, as a text kept per thread until the next call on this thread
 // (no allocation per name once the buffers have grown).

@@ -99,8 +99,16 @@ class KeyTable {
   char* block_at_ = nullptr;
 };
 
+// A taken name is no collision for a map whose own file has it already. A
+// request that may not keep a contested name (a download that is no map of
+// the library yet) has no file of the library: its own name gives it no claim.
+bool owns_taken_name(const NameRequest& r, std::string_view lower_current, std::string_view lower_name) {
+  return r.may_keep_contested && lower_current == lower_name;
+}
+
 // Collisions over names that are already lower-cased.
-std::vector<std::size_t> collisions_lower(const std::vector<std::string>& lower_names,
+std::vector<std::size_t> collisions_lower(const std::vector<NameRequest>& requests,
+                                          const std::vector<std::string>& lower_names,
                                           const std::vector<std::string>& lower_current, const StoredNames& stored) {
   std::unordered_map<std::string_view, std::size_t> count;
   count.reserve(lower_names.size() * 2);
@@ -108,7 +116,7 @@ std::vector<std::size_t> collisions_lower(const std::vector<std::string>& lower_
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < lower_names.size(); ++i) {
     const std::string& n = lower_names[i];
-    if (count[n] >= 2 || (stored.contains(n) && lower_current[i] != n)) out.push_back(i);
+    if (count[n] >= 2 || (stored.contains(n) && !owns_taken_name(requests[i], lower_current[i], n))) out.push_back(i);
   }
   return out;
 }
@@ -125,7 +133,7 @@ std::vector<std::size_t> find_collisions(const std::vector<NameRequest>& request
                                          const std::vector<std::string>& names, const StoredNames& stored) {
   std::vector<std::string> current(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) scan::lower_into(requests[i].current_file_name, current[i]);
-  return collisions_lower(lower_all(names), current, stored);
+  return collisions_lower(requests, lower_all(names), current, stored);
 }
 
 std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<NameRequest>& requests,
@@ -193,7 +201,8 @@ std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<Na
   };
   auto collides = [&](std::size_t i) {
     const Group& g = group_store[group_of[i]];
-    return g.size >= 2 || (!stored.empty() && lower_current(i) != g.key && stored.contains(std::string(g.key)));
+    return g.size >= 2 || (!stored.empty() && !owns_taken_name(requests[i], lower_current(i), g.key) &&
+                           stored.contains(std::string(g.key)));
   };
 
   std::vector<std::size_t> check(n);

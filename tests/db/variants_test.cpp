@@ -83,7 +83,7 @@ TEST_F(Variants, LinkRefusals) {
                  "Variants depend on this map — it cannot become a variant itself."}},
            Case{"itself", other, other,
                 {"Eine Map kann nicht Variante von sich selbst sein.", "A map cannot be a variant of itself."}},
-           Case{"missing original", other, 999, {"Map 999 nicht gefunden.", "Map 999 not found."}},
+           Case{"missing original", other, 999, {"Original nicht gefunden.", "Original not found."}},
            Case{"original is a variant (display name)", other, v,
                 {"„Base“ ist selbst eine Variante — bitte deren Original wählen.",
                  "“Base” is itself a variant — please choose its original."}},

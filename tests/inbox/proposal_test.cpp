@@ -92,6 +92,15 @@ TEST_F(Proposal, TakenNames) {
   EXPECT_EQ(name(kTdm), "TDM - Zombie Run v1.2 - Kestrel.pugc");
 }
 
+// A download is no map of the library yet: a taken name that is its own file
+// name gives it no claim, in the archive or in the game's folder.
+TEST_F(Proposal, ADownloadsOwnNameIsTakenToo) {
+  test::write_file(ugc / "_Archive/TDM - Old Arena.pugc", "x");
+  EXPECT_EQ(name("TDM - Old Arena.pugc"), "TDM - Old Arena #1.pugc");
+  test::write_file(ugc / "Kestrel Run - Bob.pugc", "x");
+  EXPECT_EQ(name("Kestrel Run - Bob.pugc"), "Kestrel Run - Bob #1.pugc");
+}
+
 TEST_F(Proposal, AMapHoldingTheNameKeepsIt) {
   map("TDM - Zombie Run - Kestrel.pugc", "Zombie Run", "Kestrel");
   EXPECT_EQ(name(kTdm), "TDM - Zombie Run v1.2 - Kestrel.pugc");

@@ -17,6 +17,7 @@
 #include "maps/pending_deletions.hpp"
 #include "platform/fault_injection.hpp"
 #include "support/catalog_test.hpp"
+#include "support/log_capture.hpp"
 #include "support/map_files_fixture.hpp"
 
 namespace vantrel::inbox {
@@ -195,6 +196,26 @@ TEST_F(TakeOver, PlaylistAndCollectionTroubleKeepsTheMap) {
   ASSERT_TRUE(a.ok()) << a.error().display();
   EXPECT_EQ(count("playlist_maps WHERE playlist_id = 70"), 0);
   EXPECT_EQ(cell("SELECT COALESCE(map_id, 'none') FROM collection_items WHERE id = 5"), "none");
+
+  // A playlist deleted while the dialog was open: the map is taken in, on
+  // both paths, and the playlist step is passed over with a warning.
+  TakeOverRequest gone = request(drop("g.pugc", "gone"), "G.pugc");
+  gone.playlist_id = 999;
+  std::string logged = test::log_during([&] {
+    auto g = take(gone);
+    ASSERT_TRUE(g.ok()) << g.error().display();
+  });
+  EXPECT_NE(logged.find("WARN quorvik_lib::inbox: Nicht in die Playlist gelegt: Playlist 999 gibt es nicht mehr"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(count("maps WHERE filename = 'G.pugc'"), 1);
+  EXPECT_TRUE(fs::exists(lib.ugc() / "G.pugc"));
+  TakeOverRequest again = request(drop("g2.pugc", "gone, newer"), "");
+  again.version_of = std::stoll(cell("SELECT id FROM maps WHERE filename = 'G.pugc'"));
+  again.playlist_id = 999;
+  auto v = take(again);
+  ASSERT_TRUE(v.ok()) << v.error().display();
+  EXPECT_EQ(count("map_versions WHERE map_id = " + std::to_string(*again.version_of)), 2);
 
   // The matching file links the item and takes its rating and original name.
   TakeOverRequest m = request(drop("b.pugc", "matching"), "B.pugc");

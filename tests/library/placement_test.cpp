@@ -183,6 +183,31 @@ TEST_F(Placement, NinetyNineNumbersHaveTwoDigitsAHundredThree) {
   }
 }
 
+// A file whose name begins with a number of the game's form gets its number
+// replaced, not a second one in front; its proposed name agrees, so nothing
+// asks for a rename afterwards. A map without a number keeps its own.
+TEST_F(Placement, ANumberInTheNameIsReplacedNotDoubled) {
+  int64_t hacienda = installed("17 Hacienda Infection [Winter].pugc");
+  int64_t days = installed("100 Days.pugc");
+  int64_t bravo = installed("05 Bravo.pugc");
+  // Without a display name the file's own name is the name; with one, the
+  // name it builds.
+  f.exec("UPDATE maps SET display_name = NULL WHERE id <> " + std::to_string(days));
+  f.exec("UPDATE maps SET display_name = '100 Days' WHERE id = " + std::to_string(days));
+  favourite({hacienda, days});
+  auto p = placement::plan(f.db(), f.ugc());
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(placement::preview(*p).numbered,
+            (std::vector<std::string>{"01 Hacienda Infection [Winter].pugc", "02 Days.pugc"}));
+  align_ok();
+  EXPECT_EQ(f.names_in(f.ugc()),
+            (std::vector<std::string>{"01 Hacienda Infection [Winter].pugc", "02 Days.pugc", "05 Bravo.pugc"}));
+  auto maps = db::list_maps(f.db());
+  ASSERT_TRUE(maps.ok());
+  for (const auto& m : *maps) EXPECT_EQ(m.proposed_filename, m.filename) << m.id;
+  EXPECT_EQ(f.filename_of(bravo), "05 Bravo.pugc");
+}
+
 TEST_F(Placement, ChainCompletesOverPassesCycleIsReportedTaken) {
   // Chain: the member's target is the present name of a numbered map that
   // leaves the game (and, its base being taken, gets the second name).

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include <sys/time.h>
 
@@ -216,30 +217,45 @@ TEST_F(Scan, UnchangedFilesStillMendTheirRows) {
   }
 }
 
-// The origin of a file is read with the facts it was recorded with: a rescan
-// of unchanged files opens none of them, and a file whose time changed is
-// asked again.
-TEST_F(Scan, OriginIsReadOncePerRecordedFileFacts) {
+// The origin of a file is read once per change of it: a rescan of unchanged
+// files opens none of them; an origin written afterwards (size and time as
+// they were, the inode's change time moved) and a new time are read again.
+TEST_F(Scan, OriginIsReadOncePerChangeOfTheFile) {
+  // The kernel stamps inodes from a clock that moves in ticks of a few
+  // milliseconds: waiting past one keeps "before the scan" and "after it"
+  // apart.
+  auto next_tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+  auto scan_opening_nothing = [&](const char* what) {
+    FailureScope scope;
+    fail_next(Op::Open, EIO);
+    EXPECT_EQ(scan(), 2u);
+    EXPECT_EQ(injected(Op::Open), EIO) << what;
+  };
   f.put("Plain.pugc", "one");
   f.put("Marked.pugc", "two");
   const platform::DownloadOrigin origin{"https://maps.example.org/get/7", std::nullopt};
   if (!platform::write_download_origin(f.ugc() / "Marked.pugc", origin).ok())
     GTEST_SKIP() << "the temporary folder keeps no extended attributes";
+  next_tick();
   scan();
   EXPECT_EQ(f.text_of("SELECT download_host FROM maps WHERE filename = 'Marked.pugc'"), "maps.example.org");
-
-  // An origin given to an unchanged file afterwards is not looked for: no
-  // map file is opened at all.
-  ASSERT_TRUE(platform::write_download_origin(f.ugc() / "Plain.pugc", origin).ok());
-  {
-    FailureScope scope;
-    fail_next(Op::Open, EIO);
-    EXPECT_EQ(scan(), 2u);
-    EXPECT_EQ(injected(Op::Open), EIO) << "an unchanged map file was opened";
-  }
   EXPECT_FALSE(f.text_of("SELECT download_host FROM maps WHERE filename = 'Plain.pugc'"));
 
+  // Nothing changed: no map file is opened at all.
+  next_tick();
+  scan_opening_nothing("an unchanged map file was opened");
+
+  // An origin written to the file afterwards, with its size and time as they
+  // were, is read by the next scan, and then not again.
+  ASSERT_TRUE(platform::write_download_origin(f.ugc() / "Plain.pugc", origin).ok());
+  next_tick();
+  scan();
+  EXPECT_EQ(f.text_of("SELECT download_host FROM maps WHERE filename = 'Plain.pugc'"), "maps.example.org");
+  next_tick();
+  scan_opening_nothing("a map file was opened again");
+
   // A new time is a new file as far as its origin goes.
+  f.exec("UPDATE maps SET download_host = NULL, download_url = NULL");
   fs::last_write_time(f.ugc() / "Plain.pugc", fs::last_write_time(f.ugc() / "Plain.pugc") + std::chrono::seconds(5));
   scan();
   EXPECT_EQ(f.text_of("SELECT download_host FROM maps WHERE filename = 'Plain.pugc'"), "maps.example.org");

@@ -223,7 +223,7 @@ TEST_F(Edits, Variants) {
                  "Variants depend on this map — it cannot become a variant itself."));
   // An original deleted meanwhile is "not found", not a database fault.
   EXPECT_EQ(texts("set_map_variant", {{"id", third}, {"variant", {{"label", "x"}, {"of", 4711}}}}),
-            pair("Map 4711 nicht gefunden.", "Map 4711 not found."));
+            pair("Original nicht gefunden.", "Original not found."));
 
   EXPECT_EQ(ok("clear_map_variant", {{"id", fix}}), nullptr);
   EXPECT_EQ(map(fix)["variantOf"], nullptr);

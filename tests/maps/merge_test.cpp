@@ -5,6 +5,7 @@
 
 #include "core/language.hpp"
 #include "support/catalog_fixtures.hpp"
+#include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/ugc_bridge_test.hpp"
 
@@ -135,15 +136,22 @@ TEST_F(Merge, AHandMergeListFromOutsideChangesNothing) {
     EXPECT_EQ(refused("undo_version_merge", {{"goneId", old_id}}), c.want) << c.what;
     EXPECT_EQ(state(), before) << c.what;
   }
-  // Not JSON: read as no merges, never a lock-out; the next merge writes a fresh list.
+  // Not JSON: read as no merges, never a lock-out; the next merge writes a
+  // fresh list, and the unreadable text is kept under a key of its own.
   sql("UPDATE settings SET value = 'not json' WHERE key = 'versions.hand_merges'");
-  EXPECT_EQ(ok("undo_version_merge", {{"goneId", old_id}}), "This can no longer be undone.");
+  auto kept = [&] {
+    return test::sql_text(b.catalog(), "SELECT value FROM settings WHERE key = 'versions.hand_merges_unreadable'");
+  };
+  std::string logged = test::log_during(
+      [&] { EXPECT_EQ(ok("undo_version_merge", {{"goneId", old_id}}), "This can no longer be undone."); });
+  EXPECT_NE(logged.find("WARN quorvik_lib::versions: versions.hand_merges unlesbar"), std::string::npos) << logged;
   test::write_file(ugc / "Arena v3.pugc", "THREE");
   ok("rescan_library");
   int64_t third = q("SELECT id FROM maps WHERE filename = 'Arena v3.pugc'");
   EXPECT_EQ(ok("merge_as_version", {{"keepId", third}, {"goneId", new_id}}), nullptr);
   ASSERT_EQ(merges().size(), 1u);
   EXPECT_EQ(merges()[0]["goneId"], new_id);
+  EXPECT_EQ(kept(), "not json");
 }
 
 TEST_F(Merge, Refusals) {

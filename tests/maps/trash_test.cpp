@@ -16,6 +16,7 @@
 #include "platform/fault_injection.hpp"
 #include "support/catalog_test.hpp"
 #include "support/desktop_trash.hpp"
+#include "support/log_capture.hpp"
 #include "support/map_files_fixture.hpp"
 
 namespace vantrel {
@@ -296,6 +297,31 @@ TEST_F(Trash, ThePurgeTakesWhatLayThirtyDays) {
     EXPECT_EQ(lib.int_of("SELECT COUNT(*) FROM maps WHERE filename = '" + std::string(c.file) + "'"), c.purged ? 0 : 1)
         << c.file;
   EXPECT_EQ(lib.int_of("SELECT COUNT(*) FROM maps"), 5);
+}
+
+// The purge's log line lists its problems as a list of quoted texts.
+TEST_F(Trash, ThePurgeLogsItsProblemsAsAList) {
+  auto now = trash::Clock::from_time_t(1767225600);
+  lib.exec("INSERT INTO settings (key, value) VALUES ('trash.auto_purge', '1')");
+  auto trashed_long_ago = [&](const char* file) {
+    int64_t id = scanned(file);
+    ASSERT_TRUE(to_trash(id).ok());
+    lib.exec("UPDATE maps SET trashed_at = '2025-01-01T00:00:00Z' WHERE id = " + std::to_string(id));
+  };
+  set_lang(Lang::En);
+  trashed_long_ago("A.pugc");
+  std::string clean = test::log_during([&] { trash::auto_purge(lib.db(), lib.ugc(), pictures(), now); });
+  EXPECT_NE(clean.find("Papierkorb automatisch geleert: 1 Maps, Probleme: []\n"), std::string::npos) << clean;
+
+  trashed_long_ago("B.pugc");
+  trashed_long_ago("C.pugc");
+  platform::testing::FailureScope scope;
+  platform::testing::fail_next(platform::testing::Op::Trash, EACCES);  // B's file
+  std::string failed = test::log_during([&] { trash::auto_purge(lib.db(), lib.ugc(), pictures(), now); });
+  EXPECT_NE(failed.find("Papierkorb automatisch geleert: 1 Maps, Probleme: [\"B: “B.pugc” could not be moved to the Trash ("),
+            std::string::npos)
+      << failed;
+  EXPECT_NE(failed.find(".\"]\n"), std::string::npos) << failed;
 }
 
 }  // namespace

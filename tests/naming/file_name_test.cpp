@@ -141,6 +141,19 @@ TEST(Steps, CopyCounterAndPrefixes) {
   EXPECT_EQ(strip_number_prefix("01Sky"), (std::pair<std::string_view, std::string_view>{"01", "Sky"}));
   EXPECT_EQ(strip_number_prefix("2024 Sky").first, "");
   EXPECT_EQ(strip_number_prefix("01sky").first, "");
+  // The number the game's numbering writes, which a new number replaces.
+  for (auto [name, want] : std::vector<std::pair<const char*, const char*>>{
+           {"17 Hacienda Infection [Winter].pugc", "Hacienda Infection [Winter].pugc"},
+           {"017 Arena.pugc", "Arena.pugc"},
+           {"2024 Arena.pugc", "2024 Arena.pugc"},  // four digits: a year, no number
+           {"7 Arena.pugc", "7 Arena.pugc"},
+           {"17Arena.pugc", "17Arena.pugc"},
+           {"17  Arena.pugc", "17  Arena.pugc"},
+           {"17 .pugc", "17 .pugc"},  // nothing would remain
+           {"17 ", "17 "},
+           {"Arena 17.pugc", "Arena 17.pugc"},
+       })
+    EXPECT_EQ(without_game_number(name), want) << name;
   EXPECT_TRUE(is_plausible_creator("John.Doe"));
   for (const char* s : {"v2", "Bob v2", "1.2", "Bob (old)", "  "}) EXPECT_FALSE(is_plausible_creator(s)) << s;
 }

@@ -123,6 +123,10 @@ TEST(InGameNames, FindCollisions) {
                                 req(3, "c", nullptr, nullptr), req(4, "d", nullptr, nullptr)};
   const std::vector<std::string> names = {"A.pugc", "Same.pugc", "same.PUGC", "Stored.pugc"};
   EXPECT_EQ(find_collisions(r, names, {"a.pugc", "stored.pugc"}), (std::vector<std::size_t>{1, 2, 3}));
+  // A request that may not keep a contested name (a download) has no claim
+  // to a taken name through its own file name.
+  r[0].may_keep_contested = false;
+  EXPECT_EQ(find_collisions(r, names, {"a.pugc", "stored.pugc"}), (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
-// The log lines a piece of work writes at warning level and above, read by
-// capturing stderr around it.
+// The log lines a piece of code writes, read off stderr. The logger is
+// installed once per process, so the first caller's filter holds for every
+// later one: both helpers ask for "info" (which includes warnings and errors).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,14 +15,21 @@
 namespace vantrel::test {
 
 template <class F>
-std::vector<std::string> warnings_during(F&& f) {
-  log::install(fake_env({{"QUORVIK_LOG", "warn"}}));
+std::string log_during(F&& f) {
+  log::install(fake_env({{"QUORVIK_LOG", "info"}, {"QUORVIK_LOG_STYLE", "never"}}));
   ::testing::internal::CaptureStderr();
   f();
   std::fflush(stderr);
-  std::istringstream out(::testing::internal::GetCapturedStderr());
+  return ::testing::internal::GetCapturedStderr();
+}
+
+// The lines at warning level and above.
+template <class F>
+std::vector<std::string> warnings_during(F&& f) {
+  std::istringstream out(log_during(std::forward<F>(f)));
   std::vector<std::string> lines;
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  for (std::string line; std::getline(out, line);)
+    if (line.find(" WARN ") != std::string::npos || line.find(" ERROR ") != std::string::npos) lines.push_back(line);
   return lines;
 }
 

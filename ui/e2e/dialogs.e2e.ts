@@ -268,7 +268,7 @@ describe('categories manager', () => {
 
       const order = await ids();
       const grip = dlg.getByRole('button', { name: `„${order[0]}“ verschieben` });
-      const target = dlg.locator(`[data-cat-id]`).nth(3);
+      const target = dlg.locator(`[data-drag-id]`).nth(3);
       const g = (await grip.boundingBox())!;
       const tb = (await target.boundingBox())!;
       await page.mouse.move(g.x + g.width / 2, g.y + g.height / 2);
@@ -280,7 +280,7 @@ describe('categories manager', () => {
 
       await dlg.getByRole('button', { name: 'Standard wiederherstellen' }).click();
       await dlg.getByText('Alle Standard-Kategorien sind vorhanden.').waitFor();
-      const del = dlg.locator('[data-cat-id]', { has: page.getByLabel('Name der Kategorie KNOCKOUT') }).getByRole('button', { name: 'Löschen' });
+      const del = dlg.locator('[data-drag-id]', { has: page.getByLabel('Name der Kategorie KNOCKOUT') }).getByRole('button', { name: 'Löschen' });
       await del.click();
       await dlg.getByRole('button', { name: 'Wirklich löschen?' }).click();
       await waitFor(async () => !(await ids()).includes('KNOCKOUT'), 'deleted');

@@ -45,6 +45,23 @@ describe('the frame in serve mode', () => {
     }
   });
 
+  it('keeps the brand line at every width, shortened to the version below 1181 px', async () => {
+    for (const [width, shown] of [[1280, 'by Kestrawn · v0.6.0'], [1180, 'v0.6.0'], [800, 'v0.6.0']] as const) {
+      const { context, page } = await openPage(browser, core, 'en-US', { width, height: 600 });
+      try {
+        const line = page.getByRole('button', { name: 'by Kestrawn · v0.6.0' });
+        await line.waitFor();
+        expect(await line.innerText()).toBe(shown);
+        const box = (await line.boundingBox())!;
+        expect(box.width).toBeGreaterThan(20);
+        expect(box.x + box.width).toBeLessThanOrEqual(width);
+        if (width === 800) await page.screenshot({ path: join(OUTPUT_DIR, 'frame-800-en.png') });
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   it('switches the language and keeps the core error texts in step', async () => {
     const { context, page, consoleErrors } = await openPage(browser, core, 'de-DE');
     try {

@@ -245,8 +245,38 @@ describe('library tab', () => {
       await page.mouse.move(from!.x + 60, from!.y + 60, { steps: 3 });
       await page.mouse.move(to!.x + 30, to!.y + 30, { steps: 8 });
       await page.getByText(/Loslassen setzt „Map 020.*“ auf Platz 1/).waitFor();
+      // The dragged card follows the pointer.
+      const lifted = (await card(page, 20).boundingBox())!;
+      expect(Math.abs(lifted.x - (to!.x + 30 - 40))).toBeLessThan(3);
+      expect(Math.abs(lifted.y - (to!.y + 30 - 40))).toBeLessThan(3);
+      await shot(page, 'library-card-drag-de');
       await page.mouse.up();
       await waitFor(async () => (await order()).join() === '20,21,22,23', 'drag');
+
+      // The sidebar's playlists reorder by a drag with the mouse.
+      await page.getByRole('button', { name: 'Neue Playlist' }).click();
+      const second = page.getByRole('textbox', { name: 'Name der neuen Playlist' });
+      await second.fill('Zweite');
+      await second.press('Enter');
+      await waitFor(async () => (await lists()).some((p) => p.name === 'Zweite'), 'second playlist');
+      const own = async () => (await lists()).filter((p) => p.name === 'Zweite' || p.name === 'Turnier Finale').map((p) => p.name);
+      expect(await own()).toEqual(['Turnier Finale', 'Zweite']);
+      const top = (await page.locator('.side-entry', { hasText: 'Turnier Finale' }).boundingBox())!;
+      const low = (await page.locator('.side-entry', { hasText: 'Zweite' }).boundingBox())!;
+      await page.mouse.move(low.x + 20, low.y + low.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(low.x + 20, low.y + low.height / 2 - 8, { steps: 2 });
+      await page.mouse.move(top.x + 20, top.y + 3, { steps: 6 });
+      await page.locator('.side-drop-line').first().waitFor();
+      await shot(page, 'library-playlist-drag-de');
+      await page.mouse.up();
+      await waitFor(async () => (await own()).join() === 'Zweite,Turnier Finale', 'playlist drag');
+      await page.locator('.side-entry', { hasText: 'Turnier Finale' }).click();
+      await page.getByText('Reihenfolge der Playlist').waitFor();
+      // Collapsed, the section's head offers to show the playlists again.
+      await page.getByRole('button', { name: /^Playlists\s*\d/ }).click();
+      expect(await page.getByRole('button', { name: /^Playlists\s*\d/ }).getAttribute('title')).toBe('Playlists anzeigen');
+      await page.getByRole('button', { name: /^Playlists\s*\d/ }).click();
 
       // Remove from the shown playlist.
       await card(page, 22).click({ button: 'right' });
@@ -285,6 +315,37 @@ describe('library tab', () => {
       await page.getByRole('menuitem', { name: '▶ Activate in PUBG' }).click();
       await page.getByRole('dialog', { name: 'Activate all maps?' }).getByRole('button', { name: 'Activate all maps' }).click();
       await waitFor(async () => readdirSync(core.ugc).filter((f) => f.endsWith('.pugc')).length > 200, 'all back');
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("the sidebar's categories reorder by their grip", async () => {
+    const cats = (await callCore(core, 'list_categories')).body as { id: number; name: string }[];
+    const [a, b] = [cats[cats.length - 2], cats[cats.length - 1]];
+    for (const [i, c] of [[40, a], [41, b]] as const) {
+      const r = await callCore(core, 'set_map_category', { ids: [(await byFile(i)).id], choice: { mode: 'set', name: c.name } });
+      expect(r.status).toBe(200);
+    }
+    const { context, page } = await openPage(browser, core, 'en-US', WIDE);
+    try {
+      await card(page, 1).waitFor();
+      const row = (name: string) => page.locator('.side-cat', { has: page.locator('.side-name', { hasText: new RegExp(`^${name}$`) }) });
+      await row(b.name).waitFor();
+      const target = (await row(a.name).boundingBox())!;
+      const grip = (await row(b.name).locator('.side-grip').boundingBox())!;
+      await page.mouse.move(grip.x + 4, grip.y + 6);
+      await page.mouse.down();
+      await page.mouse.move(grip.x + 4, grip.y - 4, { steps: 2 });
+      await page.mouse.move(grip.x + 4, target.y + 3, { steps: 6 });
+      await page.locator('.side-drop-line').first().waitFor();
+      await shot(page, 'library-category-drag-en');
+      await page.mouse.up();
+      const order = async () => ((await callCore(core, 'list_categories')).body as { name: string }[]).map((c) => c.name);
+      await waitFor(async () => {
+        const o = await order();
+        return o.indexOf(b.name) === o.indexOf(a.name) - 1;
+      }, 'category drag');
     } finally {
       await context.close();
     }

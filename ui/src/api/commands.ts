@@ -303,8 +303,11 @@ export interface InfoFileEntry extends PugcInfo {
 }
 
 export const listInboxInfos = () => callCommand('list_inbox_infos');
-export const pugcInfoFromText = (text: string) =>
-  callCommand('pugc_info_from_text', { text });
+/** The info in pasted text in the shape of a listed one: path "" where the core kept no file, no file name, the downloads folder. */
+export const pugcInfoFromText = async (text: string): Promise<InfoFileEntry | null> => {
+  const r = await callCommand('pugc_info_from_text', { text });
+  return r === null ? null : { ...r, path: r.path ?? '', filename: '', folderKind: 'downloads' };
+};
 export const deleteInboxInfo = (path: string) => callCommand('delete_inbox_info', { path });
 
 // Inbox: the listing and the name proposal

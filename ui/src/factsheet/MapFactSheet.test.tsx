@@ -166,6 +166,47 @@ describe('the fact sheet', () => {
     screen.getByRole('dialog', { name: 'Full screen' });
   });
 
+  it('file details: the versions list acts unless the map is in the trash; the in-game number row', async () => {
+    Element.prototype.scrollIntoView = vi.fn();
+    const version = (id: number, label: string, isCurrent: boolean) => ({
+      id, mapId: 7, fileHash: `h${id}`, fileSize: 10, fileMtime: null, versionLabel: label, labelSource: 'filename',
+      originalFilename: null, storedFilename: isCurrent ? null : `Arena v${label}.pugc`, isCurrent, addedAt: `2026-01-0${id} 10:00:00`,
+    });
+    const versions = [version(1, '2', true), version(2, '1', false)];
+    const numbered = { ...base, pubgPrefix: '03 ', filename: '03 Arena.pugc', proposedFilename: '03 Arena.pugc' } as LocalMap;
+    const { core, props } = sheet(numbered, { list_screenshots: [], list_map_versions: versions, activate_map_version: null });
+    fireEvent.click(await screen.findByRole('button', { name: '2 versions' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Activate' }));
+    await waitFor(() => expect(core.calls.find((c) => c.name === 'activate_map_version')?.args).toEqual({ versionId: 2 }));
+    await waitFor(() => expect(props.onChanged).toHaveBeenCalled());
+    screen.getByRole('button', { name: 'Delete' });
+    const row = screen.getByText('In PUBG at position 03 – the app puts it in front of the file name').closest('.fact-row')!;
+    expect(row.querySelector('.fact-key')!.textContent).toBe('Number');
+    cleanup();
+    // Under the sheet's own keys, which share the edit dialog's words.
+    const kept = i18next.t('map.numberValue');
+    i18next.addResource('en', 'translation', 'map.numberValue', 'Sheet number {{number}}');
+    sheet(numbered, { list_screenshots: [], list_map_versions: versions });
+    fireEvent.click(await screen.findByRole('button', { name: '2 versions' }));
+    await screen.findByText('Sheet number 03');
+    i18next.addResource('en', 'translation', 'map.numberValue', kept);
+    cleanup();
+
+    sheet({ ...base, status: 'trashed', trashedAt: '2026-02-03 10:00:00' } as LocalMap, { list_screenshots: [], list_map_versions: versions });
+    fireEvent.click(await screen.findByRole('button', { name: '2 versions' }));
+    await screen.findByText('current');
+    expect(screen.queryByRole('button', { name: 'Activate' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Delete' })).toBeNull();
+  });
+
+  it("draws the category's icon in the stage chip and the facts' chip", async () => {
+    const tdm = { id: 1, name: 'TDM', sortOrder: 1, keywords: [], builtin: true, builtinKey: 'tdm', color: '#2fb2ff', icon: 'crosshair' };
+    sheet({ ...base, gameMode: 'TDM' } as LocalMap, { list_screenshots: [] }, { categories: [tdm] });
+    await screen.findByText('Copy an image in your browser and paste it here with Ctrl+V');
+    const icons = [...document.querySelectorAll('.sheet-cat-chip svg, .sheet-chip svg')].map((s) => s.getAttribute('data-icon'));
+    expect(icons).toEqual(['crosshair', 'crosshair']);
+  });
+
   it('Escape closes the picture menu, then the full-screen view, then the sheet', async () => {
     const { props } = sheet(base, { list_screenshots: [shot(1), shot(2)] });
     fireEvent.contextMenu(await screen.findByRole('button', { name: 'Image 2' }));

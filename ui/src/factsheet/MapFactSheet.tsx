@@ -19,10 +19,11 @@ import {
   type Category,
   type LocalMap,
   type Playlist,
-  type PugcInfo,
+  type InfoFileEntry,
 } from '../api/commands';
 import type { MapRecord } from '../api/dialogCommands';
 import { assetUrl } from '../api/invoke';
+import { CategoryIcon } from '../common/CategoryIcon';
 import { displayTitle } from '../common/displayTitle';
 import { formatTimestamp } from '../common/format';
 import { Modal } from '../common/Modal';
@@ -69,7 +70,7 @@ export interface MapFactSheetProps {
   onTag: (tag: string) => void;
 }
 
-type FillState = null | { pasted?: PugcInfo };
+type FillState = null | { pasted?: InfoFileEntry };
 
 export function MapFactSheet(props: MapFactSheetProps) {
   const { map: listed, categories, playlists, onClose, onEdit, onChanged } = props;
@@ -157,7 +158,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
 
   // The dialog comes over the sheet: a menu or the full-screen view left open
   // would lie above it or take its Escape.
-  const openFill = (pasted?: PugcInfo) => {
+  const openFill = (pasted?: InfoFileEntry) => {
     setPicMenu(null);
     setListsMenu(null);
     setFullscreen(false);
@@ -417,8 +418,8 @@ export function MapFactSheet(props: MapFactSheetProps) {
                   <div className="map-placeholder" data-key={category?.builtinKey ?? 'none'} />
                 </div>
               )}
-              <span className="sheet-cat-chip" data-icon={category?.icon}>
-                <span className="map-chip-dot" aria-hidden="true" />
+              <span className="sheet-cat-chip">
+                {category && <CategoryIcon icon={category.icon} size={14} />}
                 {category ? category.name : t('library.noCategory')}
               </span>
               {current && !readOnly && (

@@ -5,6 +5,7 @@ import { useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Category, LocalMap, Playlist } from '../api/commands';
 import { openUrl } from '../api/shell';
+import { CategoryIcon } from '../common/CategoryIcon';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { formatDateTime, formatSize } from '../common/format';
 import { sourceLabel, sourceLinkKind } from '../inbox/sourceLinks';
@@ -14,6 +15,9 @@ import { VersionList } from '../library/dialogs/VersionList';
 import { errorText } from '../common/errorText';
 import { familyOf, statusFact } from './sheetLogic';
 import type { EditField, SheetMap } from './MapFactSheet';
+
+// The in-game number row under the sheet's own keys.
+const SHEET_NUMBER = { label: 'map.number', value: 'map.numberValue' } as const;
 
 export interface SheetFactsProps {
   map: SheetMap;
@@ -68,9 +72,9 @@ export function SheetFacts(p: SheetFactsProps) {
           <dt>{t('map.facts.category')}</dt>
           <dd>
             {category ? (
-              <span className="sheet-chip" data-icon={category.icon} style={{ borderColor: category.color }}>
-                <span className="map-chip-dot" style={{ background: category.color }} aria-hidden="true" />
-                {category.name}
+              <span className="sheet-chip" style={{ borderColor: category.color, color: category.color }}>
+                <CategoryIcon icon={category.icon} size={14} />
+                <span className="sheet-chip-name">{category.name}</span>
               </span>
             ) : (
               t('library.noCategory')
@@ -174,7 +178,7 @@ export function SheetFacts(p: SheetFactsProps) {
         <summary>{t('map.fileDetails')}</summary>
         {p.detailsOpen && (
           <>
-            <FileNameRows map={map} proposal={map.proposedFilename} onApplied={p.onChanged} />
+            <FileNameRows map={map} proposal={map.proposedFilename} onApplied={p.onChanged} numberKeys={SHEET_NUMBER} />
             <FilenameHistory map={map} readOnly={readOnly} onRestored={p.onChanged} />
             {map.fileSize != null && (
               <div className="fact-row">
@@ -209,7 +213,7 @@ export function SheetFacts(p: SheetFactsProps) {
               </div>
             )}
             <h4 className="history-head">{t('detail.versions')}</h4>
-            <VersionList mapId={map.id} afterActivate={p.onChanged} readOnly />
+            <VersionList mapId={map.id} afterActivate={p.onChanged} readOnly={readOnly} />
           </>
         )}
       </details>

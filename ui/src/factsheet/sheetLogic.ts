@@ -3,6 +3,7 @@
 // family facts and where the sheet sits in the window.
 import type { TFunction } from 'i18next';
 import type { Category, LocalMap, Screenshot, ScreenshotFit } from '../api/commands';
+import { isWebAddress } from '../common/picturePath';
 
 export type FitMode = ScreenshotFit;
 
@@ -16,11 +17,9 @@ export function autoFit(width: number, height: number): FitMode {
 /** A stored fit as the record gives it ("fill", "whole", anything else: none). */
 export const fitOf = (text: string | null | undefined): FitMode | null => (text === 'fill' || text === 'whole' ? text : null);
 
-const URL_SCHEME = /^[a-z][a-z0-9+.-]*:\/\//i;
-
 /** The pictures that lie in the data folder: a row whose path is a web address is left out. */
 export function localPictures(shots: Screenshot[]): Screenshot[] {
-  return shots.filter((s) => !URL_SCHEME.test(s.path));
+  return shots.filter((s) => !isWebAddress(s.path));
 }
 
 /** Pixels the pointer must move sideways before a press on a thumbnail becomes a drag. */

@@ -182,11 +182,6 @@ export function metadataUpdate(m: FillMap, rows: ReviewRow[], ticked: ReadonlySe
   return update;
 }
 
-/** A pasted info in the shape of a listed one: no file when the core found none. */
-export function pastedEntry(r: PugcInfo & { path?: string | null }): InfoFileEntry {
-  return { ...r, path: r.path ?? '', filename: '', folderKind: 'downloads' };
-}
-
 /** The first listed info file not seen before, in list order. */
 export function firstUnseen(list: InfoFileEntry[], seen: ReadonlySet<string>): InfoFileEntry | null {
   return list.find((i) => !seen.has(i.path)) ?? null;

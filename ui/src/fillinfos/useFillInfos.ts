@@ -18,7 +18,6 @@ import {
   setFillInfosNotFound,
   type Category,
   type InfoFileEntry,
-  type PugcInfo,
 } from '../api/commands';
 import { applyRenameMap, previewRenameMap, updateMapMetadata } from '../api/dialogCommands';
 import { openUrl } from '../api/shell';
@@ -31,7 +30,6 @@ import {
   mapPage,
   metadataUpdate,
   missingOf,
-  pastedEntry,
   reviewRows,
   type FillMap,
   type Phase,
@@ -47,7 +45,7 @@ export interface FillInfosOptions {
   pollMs?: number;
   only?: number;
   /** An info as `pugc_info_from_text` answers it, with the path of an equal info file when there is one. */
-  pasted?: PugcInfo;
+  pasted?: InfoFileEntry;
 }
 
 interface Loaded {
@@ -135,7 +133,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
     setInfo(null);
     setRows([]);
     moveTo('map', 0);
-    if (withPasted && pasted && queue.length > 0) beginReview(queue[0], pastedEntry(pasted), categories, gallery);
+    if (withPasted && pasted && queue.length > 0) beginReview(queue[0], pasted, categories, gallery);
     // Loaded once per opening and again after bringing maps back; the props are the opening's.
   }, []);
 
@@ -184,7 +182,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
         (r) => {
           if (!current(mine)) return;
           if (r === null) setError(t('fillInfos.pasteNoInfo'));
-          else beginReview(map, pastedEntry(r), data.categories, data.gallery);
+          else beginReview(map, r, data.categories, data.gallery);
         },
         (err) => current(mine) && setError(errorText(err)),
       );

@@ -59,6 +59,30 @@ describe('InboxFileDialog', () => {
     expect(core.calls.filter((c) => c.name === 'process_inbox_file')).toHaveLength(1);
     finish(12);
     await waitFor(() => expect(onDone).toHaveBeenCalledTimes(1));
+    expect(onDone).toHaveBeenCalledWith(undefined);
     expect(core.names()).not.toContain('download_gallery');
+  });
+
+  it('says so when the playlist the map was to go into is gone meanwhile', async () => {
+    const mine = { id: 4, name: 'Mine', position: 1, active: true, isFavorites: false, isQuick: false, mapIds: [], themeCategoryId: null, collectionId: null, archived: false };
+    let lists = [mine];
+    const core = fakeCore({
+      list_categories: [],
+      list_playlists: () => lists,
+      gallery_available: false,
+      parse_inbox_filename: proposal('Alpha'),
+      process_inbox_file: () => {
+        lists = [];
+        return 12;
+      },
+    });
+    const onDone = vi.fn();
+    render(<InboxFileDialog file={inboxFile()} maps={[]} infos={[]} showFolderLabels={false} onClose={() => {}} onDone={onDone} />);
+    await screen.findByLabelText('Add to playlist “Mine”');
+    await screen.findByDisplayValue('Alpha.pugc');
+    fireEvent.click(screen.getByRole('button', { name: 'Add to library' }));
+    await waitFor(() => expect(onDone).toHaveBeenCalledTimes(1));
+    expect(core.calls.find((c) => c.name === 'process_inbox_file')?.args).toMatchObject({ request: { playlistId: 4 } });
+    expect(onDone).toHaveBeenCalledWith(`“${inboxFile().filename}” is in the library, but not in the playlist “Mine”: that playlist no longer exists.`);
   });
 });

@@ -3,12 +3,13 @@
 // are shown as text only.
 import { useEffect, useId, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { InboxFile, InfoFileEntry, MapRecord, Playlist } from '../api/commands';
+import type { InboxFile, InfoFileEntry, MapRecord } from '../api/commands';
 import { openUrl } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { formatSize } from '../common/format';
 import { Modal } from '../common/Modal';
 import { suggestionList } from '../library/dialogs/inputLogic';
+import { displayName } from '../library/playlists/playlistLogic';
 import { TagInput } from '../library/dialogs/Inputs';
 import { AUTO_CATEGORY, categoryFromText, offeredMaps, suggestions } from './fileDialogLogic';
 import { folderLabel, mapLabel, mapsById } from './inboxLogic';
@@ -23,7 +24,8 @@ export interface InboxFileDialogProps {
   showFolderLabels: boolean;
   onClose: () => void;
   /** The file was taken into the library. */
-  onDone: () => void;
+  /** The take-over is done; a note says what it could not do. */
+  onDone: (note?: string) => void;
 }
 
 const LINK_PLACEHOLDER = `${SITES.modSitePubgSection}game-mods/…`;
@@ -229,9 +231,9 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
               <div className="inbox-dialog-row">
                 <label className="inbox-dialog-check">
                   <input type="checkbox" checked={d.addToPlaylist} onChange={(e) => d.setAddToPlaylist(e.target.checked)} />
-                  {t('inbox.addToPlaylist', { name: playlistName(d.playlist, t) })}
+                  {t('inbox.addToPlaylist', { name: displayName(t, d.playlist) })}
                 </label>
-                <small className="inbox-dialog-hint">{t('inbox.parkHint', { name: playlistName(d.playlist, t) })}</small>
+                <small className="inbox-dialog-hint">{t('inbox.parkHint', { name: displayName(t, d.playlist) })}</small>
               </div>
             )}
           </>
@@ -293,12 +295,6 @@ export function InboxFileDialog({ file, maps, infos, showFolderLabels, onClose, 
       </div>
     </Modal>
   );
-}
-
-function playlistName(p: Playlist, t: (k: string) => string) {
-  if (p.isFavorites) return t('playlists.favorites');
-  if (p.isQuick) return t('playlists.quick');
-  return p.name;
 }
 
 interface TextRowProps {

@@ -8,9 +8,15 @@ import { dragHint, importNotice } from './inboxLogic';
 
 export function ImportNotice({ result, onDismiss }: { result: ImportResult; onDismiss: () => void }) {
   const { t } = useTranslation();
+  return <InboxNote text={importNotice(t, result)} onDismiss={onDismiss} />;
+}
+
+/** A line over the inbox's cards that stays until dismissed. */
+export function InboxNote({ text, onDismiss, warn = false }: { text: string; onDismiss: () => void; warn?: boolean }) {
+  const { t } = useTranslation();
   return (
-    <div className="inbox-notice" role="status">
-      <span>{importNotice(t, result)}</span>
+    <div className={`inbox-notice${warn ? ' is-warn' : ''}`} role="status">
+      <span>{text}</span>
       <button type="button" className="link-btn" onClick={onDismiss}>
         {t('inbox.dismiss')}
       </button>

@@ -18,7 +18,7 @@ import { FileCard } from './FileCard';
 import { FolderBar } from './FolderBar';
 import { RefreshIcon } from './icons';
 import { cardNames, mapsById, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
-import { CollectionsSection, DropOverlay, EmptyInbox, ImportNotice, OrphanSection } from './InboxSections';
+import { CollectionsSection, DropOverlay, EmptyInbox, ImportNotice, InboxNote, OrphanSection } from './InboxSections';
 import { CollectionDialog, InboxFileDialog } from './slots';
 import { errorText } from '../common/errorText';
 import { useInboxData } from './useInboxData';
@@ -41,6 +41,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
   const [collectionPath, setCollectionPath] = useState<string | null>(null);
   const [helperOpen, setHelperOpen] = useState(false);
   const [imported, setImported] = useState<ImportResult | null>(null);
+  const [takeNote, setTakeNote] = useState('');
 
   const byId = useMemo(() => mapsById(maps), [maps]);
   const orphans = useMemo(() => orphanInfos(files, infos), [files, infos]);
@@ -134,6 +135,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
 
       {error !== '' && <ErrorNotice message={error} className="inbox-error" />}
       {imported && <ImportNotice result={imported} onDismiss={() => setImported(null)} />}
+      {takeNote !== '' && <InboxNote text={takeNote} warn onDismiss={() => setTakeNote('')} />}
       {dragged && <DropOverlay paths={dragged} />}
       {collections.length > 0 && <CollectionsSection items={collections} onOpen={setCollectionPath} />}
       {files.length > 0 ? (
@@ -164,8 +166,9 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
           infos={infos}
           showFolderLabels={labels}
           onClose={() => setOpenFile(null)}
-          onDone={() => {
+          onDone={(note) => {
             setOpenFile(null);
+            setTakeNote(note ?? '');
             afterChange();
           }}
         />

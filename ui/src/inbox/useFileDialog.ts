@@ -3,6 +3,7 @@
 // a pause in typing, and the one confirmation. Answers that belong to an
 // older change of the fields, or that arrive after closing, are dropped.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import {
   downloadGallery,
@@ -35,6 +36,7 @@ import {
   type OldVersionAction,
 } from './fileDialogLogic';
 import { errorText } from '../common/errorText';
+import { displayName } from '../library/playlists/playlistLogic';
 
 export const PROPOSAL_PAUSE_MS = 200;
 
@@ -54,7 +56,16 @@ const emptyFields: MapFields = {
   tags: [], targetName: '', targetEdited: false, prefill: null,
 };
 
-export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: () => void) {
+/** A playlist the take-over was to add the map to and that is gone since: the map is in, the playlist step was passed over. */
+async function playlistGoneNote(t: TFunction, sent: Playlist | null, file: InboxFile): Promise<string | undefined> {
+  if (!sent) return undefined;
+  const lists = await listPlaylists().catch(() => null);
+  if (!Array.isArray(lists) || lists.some((p) => p.id === sent.id)) return undefined;
+  return t('inbox.playlistGone', { file: file.filename, playlist: displayName(t, sent) });
+}
+
+/** `onDone` gets a note for the tab when the take-over could not do all it was asked. */
+export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: (note?: string) => void) {
   const { t } = useTranslation();
   const start = useMemo(() => versionStart(file, readStored()), [file]);
   const [parse, setParse] = useState<InboxNameProposal | null>(null);
@@ -171,7 +182,7 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
             setError(t('fillInfos.pasteNoInfo'));
             return;
           }
-          const path = r.path ?? CLIPBOARD_PATH;
+          const path = r.path || CLIPBOARD_PATH;
           const filename = r.path ? (listed.find((i) => i.path === r.path)?.filename ?? null) : null;
           setError('');
           setPasted({ info: { ...r, path, filename, pasted: true }, text });
@@ -193,11 +204,12 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
     setError('');
     try {
       let infoPath: string | null = selected === '' || selected === CLIPBOARD_PATH ? null : selected;
-      if (pasted && selected === pasted.info.path) infoPath = (await pugcInfoFromText(pasted.text))?.path ?? null;
+      const sentPlaylist = playlist && addToPlaylist ? playlist : null;
+      if (pasted && selected === pasted.info.path) infoPath = (await pugcInfoFromText(pasted.text))?.path || null;
       const id = await processInboxFile(
         takeOverRequest({
           file, assignment, fields, mapId, versionLabel, initialLabel: start.label, oldVersion,
-          playlistId: playlist && addToPlaylist ? playlist.id : null, infoPath,
+          playlistId: sentPlaylist?.id ?? null, infoPath,
         }),
       );
       if (galleryOn && galleryOffered && selectedInfo) {
@@ -211,15 +223,16 @@ export function useFileDialog(file: InboxFile, listed: InfoFileEntry[], onDone: 
           // storage refused: nothing remembered
         }
       }
+      const note = await playlistGoneNote(t, sentPlaylist, file);
       busy.current = false;
-      onDone();
+      onDone(note);
     } catch (e) {
       busy.current = false;
       if (!alive.current) return;
       setError(errorText(e));
       setProcessing(false);
     }
-  }, [selected, pasted, file, assignment, fields, mapId, versionLabel, start, oldVersion, playlist, addToPlaylist, galleryOn, galleryOffered, selectedInfo, rememberOn, onDone]);
+  }, [selected, pasted, file, assignment, fields, mapId, versionLabel, start, oldVersion, playlist, addToPlaylist, galleryOn, galleryOffered, selectedInfo, rememberOn, onDone, t]);
 
   const update = useCallback((patch: Partial<MapFields>) => setFields((f) => ({ ...f, ...patch })), []);
 

@@ -23,7 +23,7 @@ import './settings.css';
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
 const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
 
-export function SettingsDialog({ onClose, onChanged }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogProps) {
   const { t } = useTranslation();
   const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
   const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
@@ -173,8 +173,13 @@ export function SettingsDialog({ onClose, onChanged }: SettingsDialogProps) {
 
         {/* Place of the backup section: it comes with backup and restore, and
             its busy state will join `busy` in keeping the sheet open. */}
-        {/* Place of the link row (tidy up, undo the last tidy-up, setup again,
-            about): each link comes with the dialog it opens. */}
+        {/* The link row; tidying up, undoing the last tidy-up and the about
+            dialog join it with the dialogs they open. */}
+        <nav className="settings-links">
+          <button type="button" className="settings-link" disabled={busy} onClick={onSetup}>
+            {t('settings.setupAgain')}
+          </button>
+        </nav>
       </div>
     </Modal>
   );

@@ -195,6 +195,18 @@ describe('frame', () => {
     expect(core.names().filter((n) => n === 'analyze_cleanup')).toHaveLength(1);
   });
 
+  it('the settings open the setup again, which closes without analysing', async () => {
+    const core = fakeCore({ ...healthy, get_naming_options: { category: true, version: false, creator: true }, get_trash_auto_purge: false });
+    render(<App />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Einstellungen' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Einrichtung erneut öffnen' }));
+    expect(screen.queryByRole('dialog', { name: 'Einstellungen' })).toBeNull();
+    fireEvent.click(await screen.findByRole('button', { name: 'setup-wizard' }));
+    expect(screen.queryByRole('button', { name: 'setup-wizard' })).toBeNull();
+    await act(() => new Promise((r) => setTimeout(r, 20)));
+    expect(core.names()).not.toContain('analyze_cleanup');
+  });
+
   it('a failed start-up question is a console warning "Startstatus:"', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const core = fakeCore({ ...healthy, get_startup_problem: new Failure('kaputt') });

@@ -29,6 +29,7 @@ export interface FrameHeaderProps {
 export function FrameHeader(props: FrameHeaderProps) {
   const { t } = useTranslation();
   const { troubled, mode, version } = props;
+  const byline = t('app.byline', { version: version ?? '…' });
   return (
     // The window drags from the non-interactive parts of a drag region and toggles maximise on a double click there.
     <header className="app-header" data-drag-region="">
@@ -38,8 +39,12 @@ export function FrameHeader(props: FrameHeaderProps) {
           <span className="brand-name">
             VAN<span className="brand-accent">TREL</span>
           </span>
-          <button type="button" className="brand-version" onClick={props.onAbout}>
-            {t('app.byline', { version: version ?? '…' })}
+          {/* A narrow window shortens the line to the version; its name stays whole. */}
+          <button type="button" className="brand-version" aria-label={byline} title={byline} onClick={props.onAbout}>
+            <span className="brand-version-full">{byline}</span>
+            <span className="brand-version-short" aria-hidden="true">
+              {t('app.bylineShort', { version: version ?? '…' })}
+            </span>
           </button>
         </div>
       </div>

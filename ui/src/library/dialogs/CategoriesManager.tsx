@@ -10,8 +10,6 @@ import { Modal } from '../../common/Modal';
 import { errorText } from '../../common/errorText';
 import {
   CATEGORY_COLORS,
-  CATEGORY_ICONS,
-  dropPlace,
   keywordConflicts,
   keywordsFromText,
   keywordsText,
@@ -19,8 +17,9 @@ import {
   moveByKey,
   moveTo,
   rowChanged,
-  shownIcon,
 } from './categoriesLogic';
+import { CATEGORY_ICONS, CategoryIcon } from '../../common/CategoryIcon';
+import { useRowDrag } from '../../common/useRowDrag';
 import { useBusyAction } from './useBusyAction';
 import './dialogs.css';
 
@@ -39,14 +38,6 @@ interface RowEdit {
   from: string;
 }
 const stamp = (c: Category) => `${c.name}\u0000${c.keywords.join('|')}`;
-const DRAG_START = 6;
-
-interface Drag {
-  id: number;
-  startY: number;
-  y: number;
-  started: boolean;
-}
 
 export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesManagerProps) {
   const { t } = useTranslation();
@@ -60,7 +51,6 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
   const [armed, setArmed] = useState<number | null>(null);
   const [confirm, setConfirm] = useState<Category | null>(null);
   const [selection, setSelection] = useState<string[]>([]);
-  const [drag, setDrag] = useState<Drag | null>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const counts = mapCounts(maps);
 
@@ -118,61 +108,27 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
     else void run(() => deleteCategory(c.id));
   };
 
-  // Dragging by the grip: starts after 6 px, Escape cancels, the drop sends the new order.
-  // Measured when a drag starts: the lifted row follows the pointer, the others stay put.
-  const rects = useRef<{ id: number; top: number; bottom: number }[]>([]);
-  const measure = () =>
-    [...(listRef.current?.querySelectorAll<HTMLElement>('[data-cat-id]') ?? [])].map((el) => {
-      const r = el.getBoundingClientRect();
-      return { id: Number(el.dataset.catId), top: r.top, bottom: r.bottom };
-    });
-  const place = drag?.started ? dropPlace(rects.current, drag.id, drag.y) : null;
-  useEffect(() => {
-    if (!drag) return;
-    const move = (e: globalThis.PointerEvent) =>
-      setDrag((d) => (d ? { ...d, y: e.clientY, started: d.started || Math.abs(e.clientY - d.startY) >= DRAG_START } : d));
-    const up = (e: globalThis.PointerEvent) => {
-      setDrag((d) => {
-        if (d?.started) reorder(moveTo(ids, d.id, dropPlace(rects.current, d.id, e.clientY)));
-        return null;
-      });
-    };
-    const key = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.preventDefault();
-        e.stopImmediatePropagation();
-        setDrag(null);
-      }
-    };
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', up);
-    window.addEventListener('keydown', key, true);
-    return () => {
-      window.removeEventListener('pointermove', move);
-      window.removeEventListener('pointerup', up);
-      window.removeEventListener('keydown', key, true);
-    };
-    // The listeners live for one drag.
-  }, [drag !== null]);
+  // Dragging by the grip: the drop sends the new order; the lifted row follows the pointer.
+  const { drag, press, line } = useRowDrag(listRef, (id, at) => reorder(moveTo(ids, id, at)));
+  const lineAt = line(ids);
 
   const close = () => {
     if (!busyRef.current && !confirm) onClose();
   };
 
-  const row = (c: Category, index: number) => {
+  const row = (c: Category) => {
     const e = edits[c.id];
     if (!e) return null;
     const changed = rowChanged(c, e.name, e.keywords);
     const conflicts = keywordConflicts(c.id, e.keywords, cats);
-    const icon = shownIcon(c.icon);
     return (
       <li
         key={c.id}
-        data-cat-id={c.id}
-        className={`cat-row${drag?.started && drag.id === c.id ? ' is-lifted' : ''}`}
-        style={drag?.started && drag.id === c.id ? { transform: `translateY(${drag.y - drag.startY}px)` } : undefined}
+        data-drag-id={c.id}
+        className={`cat-row${drag?.id === c.id ? ' is-lifted' : ''}`}
+        style={drag?.id === c.id ? { transform: `translateY(${drag.y - drag.startY}px)` } : undefined}
       >
-        {place === index && drag?.started && <span className="drop-line" aria-hidden="true" />}
+        {lineAt === c.id && <span className="drop-line" aria-hidden="true" />}
         <div className="cat-line">
           <button
             type="button"
@@ -183,8 +139,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
             onPointerDown={(ev: PointerEvent) => {
               if (ev.button !== 0 || busyRef.current) return;
               ev.preventDefault();
-              rects.current = measure();
-              setDrag({ id: c.id, startY: ev.clientY, y: ev.clientY, started: false });
+              press(c.id, ev);
             }}
             onKeyDown={(ev) => {
               if (!ev.altKey || (ev.key !== 'ArrowUp' && ev.key !== 'ArrowDown')) return;
@@ -212,7 +167,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
             disabled={busy}
             onClick={() => edit(c.id, { picker: e.picker === 'icons' ? 'none' : 'icons' })}
           >
-            {icon}
+            <CategoryIcon icon={c.icon} size={18} />
           </button>
           <input
             className="cat-name"
@@ -285,7 +240,7 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
                   void run(() => setCategoryStyle(c.id, c.color, key));
                 }}
               >
-                {key}
+                <CategoryIcon icon={key} size={20} />
               </button>
             ))}
           </div>
@@ -318,8 +273,8 @@ export function CategoriesManager({ maps = [], onClose, onChanged }: CategoriesM
           </p>
         )}
         <ul className="cat-list" ref={listRef}>
-          {cats.map(row)}
-          {drag?.started && place === cats.length - 1 && place !== ids.indexOf(drag.id) && <li className="drop-line" aria-hidden="true" />}
+          {cats.map((c) => row(c))}
+          {lineAt === 'end' && <li className="drop-line" aria-hidden="true" />}
         </ul>
         <form
           className="cat-new"

@@ -17,6 +17,33 @@ const map = {
 beforeEach(() => void i18next.changeLanguage('en'));
 afterEach(cleanup);
 
+describe('the edit dialog names playlists as the sidebar does', () => {
+  it('shows the quick collection under its shown name in the chips and the reactivation hint', async () => {
+    fakeCore({ list_categories: [], list_map_versions: [], list_filename_history: [], list_screenshots: [] });
+    const playlist = (id: number, name: string, flags: Record<string, boolean>) =>
+      ({ id, name, position: id, active: false, isFavorites: false, isQuick: false, mapIds: [7], themeCategoryId: null, collectionId: null, archived: false, ...flags });
+    const playlists = [playlist(1, 'Favoriten', { isFavorites: true }), playlist(2, 'Schnellsammlung', { isQuick: true, active: true }), playlist(3, 'Mine', {})];
+    const archived = { ...map, status: 'archived' } as LocalMap;
+    render(<EditDialog map={archived} maps={[archived]} playlists={playlists.map((p) => (p.isQuick ? { ...p, mapIds: [] } : p))} onClose={vi.fn()} onChanged={vi.fn()} />);
+    expect(screen.getAllByText(/Quick collection|Schnellsammlung|Mine|Favorit/).map((e) => e.textContent)).toEqual([
+      'Mine',
+      'Reactivating parks the map (_Standby folder) – PUBG only shows “Quick collection” right now.',
+    ]);
+    cleanup();
+    render(<EditDialog map={map} maps={[map]} playlists={playlists} onClose={vi.fn()} onChanged={vi.fn()} />);
+    expect(screen.getByText('Quick collection').className).toBe('chip');
+    expect(screen.queryByText('Schnellsammlung')).toBeNull();
+  });
+
+  it("draws the category badge with the category's icon", async () => {
+    const tdm = { id: 1, name: 'TDM', sortOrder: 1, keywords: [], builtin: true, builtinKey: 'tdm', color: '#2fb2ff', icon: 'crosshair' };
+    fakeCore({ list_categories: [tdm], list_map_versions: [], list_filename_history: [], list_screenshots: [], preview_map_name: 'TDM - Arena.pugc' });
+    const inTdm = { ...map, gameMode: 'TDM', categorySource: 'manual' } as LocalMap;
+    render(<EditDialog map={inTdm} maps={[inTdm]} playlists={[]} onClose={vi.fn()} onChanged={vi.fn()} />);
+    await waitFor(() => expect(document.querySelector('.edit-cat-badge svg')?.getAttribute('data-icon')).toBe('crosshair'));
+  });
+});
+
 describe('saving in the edit dialog', () => {
   it('reports a save whose rename failed, and says so', async () => {
     let saved = false;

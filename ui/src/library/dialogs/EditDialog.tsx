@@ -17,12 +17,15 @@ import {
 import { applyRenameMap, previewMapName, previewRenameMap, updateMapMetadata, type MapRecord } from '../../api/dialogCommands';
 import { assetUrl } from '../../api/invoke';
 import { openUrl } from '../../api/shell';
+import { CategoryIcon } from '../../common/CategoryIcon';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import { errorText } from '../../common/errorText';
 import { formatDateTime, formatSize } from '../../common/format';
+import { isWebAddress } from '../../common/picturePath';
 import { modSiteSearchLink, sourceLinkKind } from '../../inbox/sourceLinks';
 import { ImagesManager } from '../../pictures/ImagesManager';
+import { displayName } from '../playlists/playlistLogic';
 import { cardTitle } from '../tab/mapView';
 import { AUTO_CHOICE, NONE_CHOICE } from './choices';
 import { buildUpdate, formOf, type EditForm } from './editForm';
@@ -43,7 +46,6 @@ export interface EditDialogProps {
 }
 
 const PREVIEW_WAIT = 150;
-const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 
 const localDateTime = (ts: string | null | undefined, lang: string) => (ts ? formatDateTime(ts, lang) : '—');
 
@@ -143,7 +145,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
   const shownCategory =
     form.choice === AUTO_CHOICE ? map.detectedCategory : form.choice === NONE_CHOICE ? null : form.choice;
   const category = categories.find((c) => c.name.toLowerCase() === (shownCategory ?? '').toLowerCase()) ?? null;
-  const thumb = titlePath && !SCHEME.test(titlePath) ? assetUrl(titlePath) : null;
+  const thumb = titlePath && !isWebAddress(titlePath) ? assetUrl(titlePath) : null;
   // The stored fit belongs to the title picture the dialog opened with.
   const thumbFit = titlePath === map.thumbnailPath ? map.thumbnailFit : null;
   const link = sourceLinkKind(form.sourceUrl, t);
@@ -200,7 +202,12 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
                 <div className="map-placeholder" data-key={category?.builtinKey ?? 'none'} />
               )}
             </div>
-            <span className="chip" style={category ? { borderColor: category.color } : undefined}>
+            <span className="chip edit-cat-badge" style={category ? { borderColor: category.color } : undefined}>
+              {shownCategory != null && (
+                <span className="edit-cat-icon" style={category ? { color: category.color } : undefined}>
+                  <CategoryIcon icon={category?.icon} size={14} />
+                </span>
+              )}
               {shownCategory ?? t('library.noCategory')}
             </span>
             <ImagesManager
@@ -285,7 +292,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
               <span className="chips">
                 {inPlaylists.map((p) => (
                   <span key={p.id} className="chip">
-                    {p.name}
+                    {displayName(t, p)}
                   </span>
                 ))}
               </span>
@@ -313,7 +320,7 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
           </div>
           {trashArmed && <p className="dim">{t('detail.trashHint', { name: title })}</p>}
           {map.status === 'archived' && livePlaylist && !livePlaylist.mapIds.includes(map.id) && (
-            <p className="dim">{t('detail.unarchiveHint', { name: livePlaylist.name })}</p>
+            <p className="dim">{t('detail.unarchiveHint', { name: displayName(t, livePlaylist) })}</p>
           )}
         </div>
 
@@ -356,11 +363,13 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
           <VariantsSection
             map={map}
             maps={maps}
+            categories={categories}
             saveQuiet={saveQuiet}
             onReported={() => {
               onChanged();
               onClose();
             }}
+            onChanged={onChanged}
           />
           <h4 className="history-head">{t('detail.versions')}</h4>
           <VersionList mapId={map.id} beforeActivate={saveQuiet} afterActivate={onChanged} />

@@ -16,9 +16,13 @@ export interface FileNameRowsProps {
   beforeApply?: () => Promise<void>;
   onApplied: () => void;
   extra?: ReactNode;
+  /** The texts of the in-game number row (the edit dialog's by default). */
+  numberKeys?: { label: string; value: string };
 }
 
-export function FileNameRows({ map, proposal, beforeApply, onApplied, extra }: FileNameRowsProps) {
+const DIALOG_NUMBER = { label: 'detail.number', value: 'detail.numberText' };
+
+export function FileNameRows({ map, proposal, beforeApply, onApplied, extra, numberKeys = DIALOG_NUMBER }: FileNameRowsProps) {
   const { t } = useTranslation();
   const [shown, setShown] = useState(proposal);
   const [changed, setChanged] = useState(false);
@@ -74,8 +78,8 @@ export function FileNameRows({ map, proposal, beforeApply, onApplied, extra }: F
       )}
       {prefix && (
         <div className="fact-row">
-          <span className="fact-key">{t('detail.number')}</span>
-          <span className="fact-value">{t('detail.numberText', { number: prefix.trim() })}</span>
+          <span className="fact-key">{t(numberKeys.label)}</span>
+          <span className="fact-value">{t(numberKeys.value, { number: prefix.trim() })}</span>
         </div>
       )}
     </div>

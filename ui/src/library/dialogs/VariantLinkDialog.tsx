@@ -18,18 +18,14 @@ export interface VariantLinkDialogProps {
   maps: LocalMap[];
   onClose: () => void;
   onChanged: () => void;
-  /** Prefilled values (the edit dialog's "Edit", "Adjust …" and "Mark …"). */
-  initial?: { of: number | null; label: string; fix: boolean; archive: boolean };
-  /** Runs before the link, e.g. the edit dialog saving its form. */
-  before?: () => Promise<void>;
 }
 
-export function VariantLinkDialog({ map, maps, onClose, onChanged, initial, before }: VariantLinkDialogProps) {
+export function VariantLinkDialog({ map, maps, onClose, onChanged }: VariantLinkDialogProps) {
   const { t } = useTranslation();
-  const [of, setOf] = useState<number | null>(initial?.of ?? null);
-  const [fix, setFix] = useState(initial?.fix ?? false);
-  const [label, setLabel] = useState(initial?.label ?? '');
-  const [archive, setArchive] = useState(initial?.archive ?? true);
+  const [of, setOf] = useState<number | null>(null);
+  const [fix, setFix] = useState(false);
+  const [label, setLabel] = useState('');
+  const [archive, setArchive] = useState(true);
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const [error, setError] = useState('');
@@ -54,7 +50,6 @@ export function VariantLinkDialog({ map, maps, onClose, onChanged, initial, befo
     setBusy(true);
     setError('');
     try {
-      if (before) await before();
       await setMapVariant(map.id, { label: label.trim(), fix, of: original.id });
     } catch (e) {
       setError(errorText(e));

@@ -1,39 +1,58 @@
 // The edit dialog's variant block: what the map is (a variant, an original
-// with variants, a suggested variant, or neither) and the actions for it.
-// Every action first saves the form, then reports the change, which closes
-// the dialog and reloads the library.
+// with variants, a suggested variant, or neither), the actions for it, and
+// the form that links it. Every action first saves the dialog's form, then
+// reports the change, which closes the dialog and reloads the library.
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { archiveMap, type LocalMap } from '../../api/commands';
-import { clearMapVariant, confirmVariantCurrent, dismissVariantHint, setMapVariant, type MapRecord } from '../../api/dialogCommands';
+import { archiveMap, type Category, type LocalMap } from '../../api/commands';
+import { clearMapVariant, confirmVariantCurrent, dismissVariantHint, setMapVariant, type MapRecord, type VariantUpdate } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { errorText } from '../../common/errorText';
 import { cardTitle } from '../tab/mapView';
 import { withoutNumber } from './renameLogic';
 import { useBusyAction } from './useBusyAction';
-import { VariantLinkDialog } from './VariantLinkDialog';
-import { variantDescription } from './variantText';
+import { MapTile, VariantForm } from './VariantForm';
+import { variantDescription, type VariantFormValues } from './variantText';
 
 export interface VariantsSectionProps {
   map: MapRecord;
   maps: LocalMap[];
+  categories: Category[];
   saveQuiet: () => Promise<void>;
+  /** Done: the library reloads and the dialog closes. */
   onReported: () => void;
+  /** Changed, with something left to say: the library reloads, the dialog stays. */
+  onChanged: () => void;
 }
 
-type Form = { of: number | null; label: string; fix: boolean; archive: boolean };
-
-export function VariantsSection({ map, maps, saveQuiet, onReported }: VariantsSectionProps) {
+export function VariantsSection({ map, maps, categories, saveQuiet, onReported, onChanged }: VariantsSectionProps) {
   const { t, i18n } = useTranslation();
   const [error, setError] = useState('');
   const { busy, run } = useBusyAction(setError);
-  const [form, setForm] = useState<Form | null>(null);
+  const [form, setForm] = useState<VariantFormValues | null>(null);
   const [alsoArchive, setAlsoArchive] = useState(true);
 
   const act = (action: () => Promise<unknown>) =>
     run(async () => {
       await saveQuiet();
       await action();
+      onReported();
+    });
+  // The link, then the original archived when asked: a failed archiving
+  // leaves the link standing and says so here.
+  const link = (update: VariantUpdate, archive: LocalMap | null) =>
+    run(async () => {
+      await saveQuiet();
+      await setMapVariant(map.id, update);
+      if (archive) {
+        try {
+          await archiveMap(archive.id);
+        } catch (e) {
+          setForm(null);
+          onChanged();
+          throw new Error(t('variants.savedNotArchived', { error: errorText(e) }));
+        }
+      }
       onReported();
     });
 
@@ -44,7 +63,19 @@ export function VariantsSection({ map, maps, saveQuiet, onReported }: VariantsSe
   const head = variants.length > 0 && label === '' ? t('variants.sectionMany') : t('variants.section');
 
   let body;
-  if (label !== '') {
+  if (form) {
+    body = (
+      <VariantForm
+        map={map}
+        maps={maps}
+        categories={categories}
+        initial={form}
+        busy={busy}
+        onCancel={() => setForm(null)}
+        onSave={(v, archive) => void link({ label: v.label, fix: v.fix, of: v.of }, archive)}
+      />
+    );
+  } else if (label !== '') {
     body = (
       <>
         <p>{variantDescription(t, map, maps, i18n.language)}</p>
@@ -90,10 +121,13 @@ export function VariantsSection({ map, maps, saveQuiet, onReported }: VariantsSe
     const archiveApplies = sugg.fix && suggOriginal?.status === 'installed';
     body = suggOriginal ? (
       <>
-        <p>
-          {sugg.fix ? t('variants.looksFix', { name: cardTitle(suggOriginal) }) : t('variants.looksVariant', { name: cardTitle(suggOriginal) })}{' '}
-          <span className="dim">{[suggOriginal.creator, suggOriginal.gameMode].filter(Boolean).join(' · ')}</span>
-        </p>
+        <div className="variant-original">
+          <MapTile map={suggOriginal} categories={categories} />
+          <span className="pick-text">
+            <span>{sugg.fix ? t('variants.looksFix', { name: cardTitle(suggOriginal) }) : t('variants.looksVariant', { name: cardTitle(suggOriginal) })}</span>
+            <span className="dim">{[suggOriginal.creator, suggOriginal.gameMode].filter(Boolean).join(' · ')}</span>
+          </span>
+        </div>
         {archiveApplies && (
           <label className="settings-choice">
             <input type="checkbox" checked={alsoArchive} disabled={busy} onChange={(e) => setAlsoArchive(e.target.checked)} />
@@ -106,17 +140,7 @@ export function VariantsSection({ map, maps, saveQuiet, onReported }: VariantsSe
             className="btn btn-small btn-primary"
             disabled={busy}
             onClick={() =>
-              void act(async () => {
-                await setMapVariant(map.id, { label: sugg.label, fix: sugg.fix, of: suggOriginal.id });
-                if (archiveApplies && alsoArchive) {
-                  try {
-                    await archiveMap(suggOriginal.id);
-                  } catch (e) {
-                    onReported();
-                    throw new Error(t('variants.savedNotArchived', { error: errorText(e) }));
-                  }
-                }
-              })
+              void link({ label: sugg.label, fix: sugg.fix, of: suggOriginal.id }, archiveApplies && alsoArchive ? suggOriginal : null)
             }
           >
             {sugg.fix ? t('variants.linkFix') : t('variants.linkVariant')}
@@ -158,16 +182,6 @@ export function VariantsSection({ map, maps, saveQuiet, onReported }: VariantsSe
       <h4 className="history-head">{head}</h4>
       {body}
       {error && <ErrorNotice message={error} />}
-      {form && (
-        <VariantLinkDialog
-          map={map}
-          maps={maps}
-          initial={form}
-          before={saveQuiet}
-          onClose={() => setForm(null)}
-          onChanged={onReported}
-        />
-      )}
     </div>
   );
 }

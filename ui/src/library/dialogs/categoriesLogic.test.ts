@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Category } from '../../api/commands';
-import { dropPlace, keywordConflicts, keywordsFromText, moveByKey, normalizeKeyword, rowChanged } from './categoriesLogic';
+import { dropPlace } from '../../common/useRowDrag';
+import { keywordConflicts, keywordsFromText, moveByKey, normalizeKeyword, rowChanged } from './categoriesLogic';
 
 const cat = (id: number, name: string, keywords: string[]) => ({ id, name, keywords }) as Category;
 

@@ -9,23 +9,6 @@ export const CATEGORY_COLORS = [
   '#ff8a80', '#8a7dff', '#8796a8', '#ff1fb4', '#c0703a', '#ffc2e0',
 ] as const;
 
-export const CATEGORY_ICONS = [
-  'crosshair', 'target', 'target-arrow', 'focus-2', 'swords', 'sword', 'axe', 'bow', 'bomb', 'helmet',
-  'parachute', 'shield', 'skull', 'military-rank', 'military-award', 'medal', 'trophy', 'crown', 'flag',
-  'flag-3', 'tank', 'car', 'motorbike', 'plane', 'helicopter', 'ship', 'anchor', 'run', 'stairs-up',
-  'mountain', 'tree', 'tent', 'campfire', 'map', 'map-pin', 'route', 'road', 'compass', 'binoculars',
-  'backpack', 'first-aid-kit', 'biohazard', 'radioactive', 'ghost', 'ghost-2', 'eye-off', 'eye', 'puzzle',
-  'brain', 'dice', 'device-gamepad-2', 'ball-football', 'karate', 'hexagons', 'robot', 'skateboarding',
-  'barbell', 'stopwatch', 'hourglass', 'bolt', 'flame', 'snowflake', 'key', 'lock', 'users', 'users-group',
-  'user', 'building-fortress', 'home', 'confetti', 'mood-happy', 'star', 'heart', 'tag', 'category',
-  'circle-dashed',
-] as const;
-
-/** A stored icon key outside the set is drawn as "tag". */
-export function shownIcon(key: string): string {
-  return (CATEGORY_ICONS as readonly string[]).includes(key) ? key : 'tag';
-}
-
 /** 'knife, , Messer ' gives ['knife', 'Messer']. */
 export function keywordsFromText(text: string): string[] {
   return text
@@ -95,21 +78,3 @@ export function moveByKey(ids: number[], id: number, up: boolean): number[] | nu
   return moveTo(ids, id, to);
 }
 
-/**
- * Where a dragged row lands, counted without it. Over another row it takes
- * that row's position; over no row, before the first row whose middle lies
- * below the pointer, else at the end.
- */
-export function dropPlace(
-  rows: { id: number; top: number; bottom: number }[],
-  id: number,
-  y: number,
-): number {
-  const from = rows.findIndex((r) => r.id === id);
-  const over = rows.findIndex((r) => y >= r.top && y < r.bottom);
-  if (over >= 0 && rows[over].id !== id) return over;
-  if (over >= 0) return from;
-  const below = rows.findIndex((r) => (r.top + r.bottom) / 2 > y);
-  const place = below < 0 ? rows.length : below;
-  return place > from ? place - 1 : place;
-}

@@ -28,3 +28,23 @@ export function variantDescription(
       : t('variants.basedOnVersion', { version: base });
   return out;
 }
+
+/** The values of the variant form: the original (none: not in the library), label, kind, archive box. */
+export interface VariantFormValues {
+  of: number | null;
+  label: string;
+  fix: boolean;
+  archive: boolean;
+}
+
+/** Choosing "Fix" fills an empty label with "Fix" and ticks the archive box; choosing "Variant" empties a label that is exactly "Fix". */
+export function withKind(v: VariantFormValues, fix: boolean): VariantFormValues {
+  if (fix) return { ...v, fix, label: v.label.trim() === '' ? 'Fix' : v.label, archive: true };
+  return { ...v, fix, label: v.label === 'Fix' ? '' : v.label };
+}
+
+/** How the file name ends after the link: "… [label] - creator", with the words "Label" and "Creator" for what is not known yet. */
+export function fileNameAfter(t: TFunction, label: string, creator: string | null | undefined): string {
+  const c = (creator ?? '').trim();
+  return `… [${label.trim() || t('variants.label')}] - ${c || t('detail.creator')}`;
+}

@@ -2,6 +2,7 @@
 // so that the library sidebar, the toolbar and the header share them.
 import type { TFunction } from 'i18next';
 import type { Playlist, PlacementPreview, PubgSelection, SkippedMap } from '../../api/commands';
+import { displayName } from '../playlists/playlistLogic';
 
 /** The fixed text of the live mark; it is not translated. */
 export const LIVE_MARK = 'IN PUBG';
@@ -31,11 +32,7 @@ export function selectedCategories(sel: PubgSelection | null | undefined): strin
 
 /** What lies in the game, by name: the live playlist, else the live categories, else all maps. */
 export function inPubgName(t: TFunction, playlist: Playlist | null, categories: string[]): string {
-  if (playlist) {
-    if (playlist.isFavorites) return t('playlists.favorites');
-    if (playlist.isQuick) return t('playlists.quick');
-    return playlist.name;
-  }
+  if (playlist) return displayName(t, playlist);
   const names = categories.map((c) => (c === '' ? t('library.noCategory') : c));
   if (names.length === 1) return t('categorySwitch.label', { name: names[0] });
   if (names.length > 1) return t('categorySwitch.labelMany', { names: names.join(' + ') });

@@ -18,6 +18,7 @@ import {
   type Playlist,
 } from '../../api/commands';
 import { ErrorNotice } from '../../common/ErrorNotice';
+import { useRowDrag } from '../../common/useRowDrag';
 import { activateEntry, isLive, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
 import { LiveMark } from '../ingame/SelectionNotices';
 import { errorText } from '../../common/errorText';
@@ -118,6 +119,9 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
     setFocusId(id);
     await run(() => reorderPlaylists(order));
   };
+  // Dragging an entry of the own list with the mouse; off while one is named.
+  const rowDrag = useRowDrag(listRef, (id, place) => void move(id, place));
+  const lineAt = rowDrag.line(visible.map((p) => p.id));
 
   const submitName = async (text: string) => {
     const n = naming;
@@ -252,20 +256,28 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         </li>
       );
     }
+    const ownEntry = !p.isFavorites && !p.isQuick && !p.archived;
     return (
-      <li key={p.id}>
+      <li
+        key={p.id}
+        data-drag-id={ownEntry ? p.id : undefined}
+        className={rowDrag.drag?.id === p.id ? 'is-lifted' : undefined}
+        style={rowDrag.drag?.id === p.id ? { transform: `translateY(${rowDrag.drag.y - rowDrag.drag.startY}px)` } : undefined}
+      >
+        {lineAt === p.id && <span className="side-drop-line" aria-hidden="true" />}
         <button
           type="button"
           className="side-entry"
           data-playlist-id={p.id}
           aria-current={props.shownPlaylist === p.id ? 'true' : undefined}
           title={liveHere ? liveMarkTitle(t, live.emptyActive) : extraTitle}
-          onClick={() => props.onShow(p.id)}
+          onPointerDown={(e) => ownEntry && !naming && rowDrag.press(p.id, e)}
+          onClick={() => !rowDrag.justDragged.current && props.onShow(p.id)}
           onContextMenu={(e) => {
             e.preventDefault();
             setMenu({ p, x: e.clientX, y: e.clientY });
           }}
-          onKeyDown={(e) => !p.isFavorites && !p.isQuick && !p.archived && entryKey(p, e)}
+          onKeyDown={(e) => ownEntry && entryKey(p, e)}
         >
           <span className="side-icon" aria-hidden="true">
             {icon}
@@ -281,7 +293,13 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
   const own = (
     <section className="side-section" aria-label={t('library.sidebar.playlists')}>
       <div className="side-head">
-        <button type="button" className="side-head-toggle" aria-expanded={!props.collapsed} onClick={() => props.onToggleCollapsed()}>
+        <button
+          type="button"
+          className="side-head-toggle"
+          aria-expanded={!props.collapsed}
+          title={props.collapsed ? t('library.sidebar.showPlaylists') : undefined}
+          onClick={() => props.onToggleCollapsed()}
+        >
           {t('library.sidebar.playlists')} <span className="side-count">{groups.own.length}</span>
         </button>
         <div className="side-head-tools">
@@ -319,6 +337,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
           )}
           <ul className="side-list" ref={listRef}>
             {visible.map((p) => entry(p, p.collectionId != null ? '⇩' : '♫', true, p.collectionId != null ? t('library.sidebar.receivedPlaylist') : undefined))}
+            {lineAt === 'end' && <li className="side-drop-line" aria-hidden="true" />}
             {naming && naming.id === null && (
               <li>
                 <NameField

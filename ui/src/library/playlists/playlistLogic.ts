@@ -40,27 +40,21 @@ export function findPlaylists(list: Playlist[], query: string): Playlist[] {
 }
 
 /**
- * Moves `id` to `place` in the visible order and gives the complete order to
- * send: the own list, then the archived ones. In name order the moved entry
- * goes right after the one before it in the visible order.
- * Null when nothing changes.
+ * Moves `id` to `place` among the `visible` ids and gives the new custom
+ * order. While the visible entries stand in the custom order, they change
+ * places among the slots they hold and hidden ones stay; in another order
+ * (by name) the moved entry goes right after the one before it in the
+ * visible order (first, when it is first there). Null when nothing changes.
  */
-export function movePlaylist(
-  groups: PlaylistGroups,
-  visible: Playlist[],
-  id: number,
-  place: number,
-): number[] | null {
-  const from = visible.findIndex((p) => p.id === id);
+export function moveInOrder(custom: number[], visible: number[], id: number, place: number): number[] | null {
+  const from = visible.indexOf(id);
   if (from < 0 || place < 0 || place >= visible.length || place === from) return null;
-  const vis = visible.map((p) => p.id);
+  const vis = [...visible];
   vis.splice(from, 1);
   vis.splice(place, 0, id);
-  const custom = groups.own.map((p) => p.id);
-  // Visible entries change places among the slots they hold; hidden ones stay.
   const visSet = new Set(vis);
   const slotsInCustom = custom.filter((x) => visSet.has(x));
-  const sameOrderAsCustom = visible.every((p, i) => p.id === slotsInCustom[i]);
+  const sameOrderAsCustom = visible.every((x, i) => x === slotsInCustom[i]);
   let next: number[];
   if (sameOrderAsCustom) {
     const queue = [...vis];
@@ -70,8 +64,13 @@ export function movePlaylist(
     next = custom.filter((x) => x !== id);
     next.splice(before == null ? 0 : next.indexOf(before) + 1, 0, id);
   }
-  if (next.every((x, i) => x === custom[i])) return null;
-  return [...next, ...groups.archived.map((p) => p.id)];
+  return next.every((x, i) => x === custom[i]) ? null : next;
+}
+
+/** The complete order to send for a moved playlist: the own list, then the archived ones; null when nothing changes. */
+export function movePlaylist(groups: PlaylistGroups, visible: Playlist[], id: number, place: number): number[] | null {
+  const next = moveInOrder(groups.own.map((p) => p.id), visible.map((p) => p.id), id, place);
+  return next && [...next, ...groups.archived.map((p) => p.id)];
 }
 
 /**

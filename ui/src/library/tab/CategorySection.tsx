@@ -1,12 +1,13 @@
 // The categories of the sidebar: counts over status and search, a click
-// for only this one, the box to add; custom order by Alt+arrow keys; the
-// category menu that puts categories into the game.
-import { useState } from 'react';
+// for only this one, the box to add; their order by the grip or by Alt+arrow
+// keys; the category menu that puts categories into the game.
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { reorderCategories, type Category, type LocalMap } from '../../api/commands';
 import { categoryMenu, isLiveCategory, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
 import { LiveMark } from '../ingame/SelectionNotices';
-import { moveItem } from '../playlists/playlistLogic';
+import { moveInOrder, moveItem } from '../playlists/playlistLogic';
+import { useRowDrag } from '../../common/useRowDrag';
 import { errorText } from '../../common/errorText';
 import { ContextMenu, type MenuEntry } from './ContextMenu';
 import { categoryList, clickCategory, type CategoryEntry } from './mapView';
@@ -36,18 +37,34 @@ export function CategorySection(p: CategorySectionProps) {
   const isSel = (name: string) => p.selected.some((s) => s.trim().toLowerCase() === name.trim().toLowerCase());
   const label = (name: string) => (name === '' ? t('library.noCategory') : name);
 
-  const moveBy = async (c: Category, delta: number) => {
-    const stored = [...p.categories].sort((a, b) => a.sortOrder - b.sortOrder);
-    const from = stored.findIndex((x) => x.id === c.id);
-    const to = from + delta;
-    if (from < 0 || to < 0 || to >= stored.length) return;
+  const stored = [...p.categories].sort((a, b) => a.sortOrder - b.sortOrder);
+  const send = async (ids: number[]) => {
     try {
-      await reorderCategories(moveItem(stored, from, to).map((x) => x.id));
+      await reorderCategories(ids);
     } catch (e) {
       p.onError(errorText(e));
     }
     p.onReordered();
   };
+  const moveBy = async (c: Category, delta: number) => {
+    const from = stored.findIndex((x) => x.id === c.id);
+    const to = from + delta;
+    if (from < 0 || to < 0 || to >= stored.length) return;
+    await send(moveItem(stored, from, to).map((x) => x.id));
+  };
+
+  // Dragging a defined category by its grip: among the listed ones in the
+  // stored order; a drop in name order lands after the category before it
+  // there and switches the list to the custom order.
+  const listRef = useRef<HTMLUListElement>(null);
+  const dragIds = list.flatMap((e) => (e.category ? [e.category.id] : []));
+  const rowDrag = useRowDrag(listRef, (id, place) => {
+    const next = moveInOrder(stored.map((c) => c.id), dragIds, id, place);
+    if (!next) return;
+    if (p.sort === 'name') p.onSort('custom');
+    void send(next);
+  });
+  const lineAt = rowDrag.line(dragIds);
 
   const menuEntries = (e: CategoryEntry): { head: string; entries: MenuEntry[] } => {
     const m = categoryMenu(t, { name: e.name, count: e.count, ticked: p.selected, live: p.live, busy: p.busy });
@@ -76,12 +93,39 @@ export function CategorySection(p: CategorySectionProps) {
       </div>
       {!p.collapsed && (
         <>
-          <ul className="side-list">
+          <ul className="side-list" ref={listRef}>
             {list.map((e) => {
               const on = isSel(e.name);
               const liveHere = p.live.liveCategories.length > 0 && isLiveCategory(p.live, e.name);
+              const c = e.category;
+              const lifted = c != null && rowDrag.drag?.id === c.id;
               return (
-                <li key={`${e.category?.id ?? 'x'}:${e.name}`} className="side-cat" style={e.category?.color ? ({ '--cat-color': e.category.color } as React.CSSProperties) : undefined}>
+                <li
+                  key={`${c?.id ?? 'x'}:${e.name}`}
+                  data-drag-id={c?.id}
+                  className={`side-cat${lifted ? ' is-lifted' : ''}`}
+                  style={{
+                    ...(c?.color ? { '--cat-color': c.color } : {}),
+                    ...(lifted && rowDrag.drag ? { transform: `translateY(${rowDrag.drag.y - rowDrag.drag.startY}px)` } : {}),
+                  } as React.CSSProperties}
+                >
+                  {c && lineAt === c.id && <span className="side-drop-line" aria-hidden="true" />}
+                  {c ? (
+                    <span
+                      className="side-grip"
+                      title={t('categories.moveTitle')}
+                      aria-hidden="true"
+                      onPointerDown={(ev) => {
+                        if (ev.button !== 0) return;
+                        ev.preventDefault();
+                        rowDrag.press(c.id, ev);
+                      }}
+                    >
+                      ⠿
+                    </span>
+                  ) : (
+                    <span className="side-grip is-none" aria-hidden="true" />
+                  )}
                   <input
                     type="checkbox"
                     checked={on}
@@ -112,6 +156,7 @@ export function CategorySection(p: CategorySectionProps) {
                 </li>
               );
             })}
+            {lineAt === 'end' && <li className="side-drop-line" aria-hidden="true" />}
           </ul>
           <p className="side-hint">{t('library.sidebar.categoryHint')}</p>
         </>

@@ -142,3 +142,73 @@ describe('the library tab’s dialogs', () => {
     expect(screen.getByRole('dialog')).not.toBeNull();
   });
 });
+
+describe('the trash view', () => {
+  const gone = mapRecord({ id: 3, displayName: 'Gone', filename: 'Gone.pugc', status: 'trashed', trashedAt: '2026-02-03 10:00:00' });
+  const quickList = { id: 9, name: 'Schnellsammlung', position: 1, active: false, isFavorites: false, isQuick: true, mapIds: [], themeCategoryId: null, collectionId: null, archived: false };
+  async function showTrash(answers: Record<string, unknown> = {}) {
+    localStorage.setItem('pugc.libraryView', JSON.stringify({ sidebarOpen: true }));
+    const c = core({ list_local_maps: [arena, gone], list_playlists: [quickList], ...answers });
+    render(tab());
+    fireEvent.click(await screen.findByRole('button', { name: i18next.language === 'de' ? /^Papierkorb\s*1/ : /^Trash\s*1/ }));
+    await waitFor(() => card('Gone'));
+    return c;
+  }
+
+  it('the rating keys, F, B and E leave a trashed map alone, focused or selected', async () => {
+    const { names } = await showTrash({ set_map_rating: null, set_favorite: null, set_quick_collection: null });
+    const commands = () => names().filter((n) => /^set_/.test(n));
+    card('Gone').focus();
+    for (const key of ['3', '0', 'f', 'b', 'e']) fireEvent.keyDown(window, { key });
+    fireEvent.click(card('Gone'), { ctrlKey: true });
+    await screen.findByText('1 selected');
+    for (const key of ['5', 'F', 'B', 'E']) fireEvent.keyDown(window, { key });
+    await act(async () => {});
+    expect(commands()).toEqual([]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it.each([
+    ['en', 'Empty trash', 'Empty trash', 'Not deleted: Gone: “Gone.pugc” is in use · Other: no access'],
+    ['de', 'Papierkorb leeren', 'Papierkorb leeren', 'Nicht gelöscht: Gone: “Gone.pugc” is in use · Other: no access'],
+  ])('%s: emptying the trash names what could not be deleted', async (lang, button, confirm, line) => {
+    await i18next.changeLanguage(lang);
+    const { names } = await showTrash({ empty_trash: { deleted: 1, problems: ['Gone: “Gone.pugc” is in use', 'Other: no access'] } });
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    const ask = await screen.findByRole('dialog');
+    fireEvent.click(within(ask).getByRole('button', { name: confirm }));
+    await screen.findByText(line);
+    expect(names()).toContain('empty_trash');
+  });
+
+  it.each([
+    ['en', 'Delete permanently', 'Not deleted: Gone: “Gone.pugc” could not be moved to the Trash'],
+    ['de', 'Endgültig löschen', 'Nicht gelöscht: Gone: “Gone.pugc” could not be moved to the Trash'],
+  ])('%s: deleting one map for good names the problem', async (lang, button, line) => {
+    await i18next.changeLanguage(lang);
+    const { calls } = await showTrash({ delete_map_for_good: { deleted: 0, problems: ['Gone: “Gone.pugc” could not be moved to the Trash'] } });
+    fireEvent.click(within(card('Gone')).getByRole('button', { name: button }));
+    const ask = await screen.findByRole('dialog');
+    fireEvent.click(within(ask).getByRole('button', { name: button }));
+    await screen.findByText(line);
+    expect(calls.filter((c) => c.name === 'delete_map_for_good').map((c) => c.args)).toEqual([{ id: 3 }]);
+  });
+});
+
+describe('the grid and the keyboard', () => {
+  it('Tab on the last card’s last control goes on to the first card', async () => {
+    core();
+    render(tab());
+    await waitFor(() => card('Bridge'));
+    const last = card('Bridge');
+    const controls = [last, ...last.querySelectorAll<HTMLElement>('button')];
+    const end = controls[controls.length - 1];
+    end.focus();
+    fireEvent.keyDown(end, { key: 'Tab' });
+    expect(document.activeElement).toBe(card('Arena'));
+    // Elsewhere Tab is the browser's.
+    const first = card('Arena');
+    const e = fireEvent.keyDown(first, { key: 'Tab' });
+    expect(e).toBe(true);
+  });
+});

@@ -24,6 +24,7 @@ import type { MapDialogMode } from './stands';
 import { StatusLine } from './StatusLine';
 import { MAP_DIALOGS, TabDialogs, type TabDialog } from './TabDialogs';
 import { TabSidebar } from './TabSidebar';
+import { wrapTabToFirst } from './tabWrap';
 import { Toolbar } from './Toolbar';
 import { useCardEvents } from './useCardEvents';
 import { useTabData } from './useLibraryData';
@@ -214,6 +215,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
                 return (
                   <div
                     className={drag?.started && drag.place === i && drag.id !== s.rep.id ? 'drop-target' : undefined}
+                    onKeyDown={i === stacks.length - 1 ? (e) => wrapTabToFirst(e, stacks[0].rep.id, gridRef, scroller) : undefined}
                     onMouseEnter={() => (cards.hoverId.current = s.rep.id)}
                     onMouseLeave={() => (cards.hoverId.current = null)}
                   >
@@ -225,7 +227,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
                       inQuick={quick ? inQuick.has(s.rep.id) : null}
                       place={place?.text ?? null}
                       placeTitle={place?.title ?? null}
-                      dragging={drag?.started === true && drag.id === s.rep.id}
+                      dragOffset={drag?.started === true && drag.id === s.rep.id ? { x: drag.dx, y: drag.dy } : null}
                       onClick={cards.onCardClick}
                       onMenu={cards.onCardMenu}
                       onKey={cards.onCardKey}

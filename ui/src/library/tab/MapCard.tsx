@@ -3,6 +3,7 @@ import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { assetUrl } from '../../api/invoke';
 import type { Category, LocalMap } from '../../api/commands';
+import { CategoryIcon } from '../../common/CategoryIcon';
 import { FitImage } from '../../factsheet/FitImage';
 import { fitOf } from '../../factsheet/sheetLogic';
 import { cardTitle, LONG_TITLE, type Stack } from './mapView';
@@ -15,7 +16,8 @@ export interface MapCardProps {
   inQuick: boolean | null;
   place: string | null;
   placeTitle: string | null;
-  dragging: boolean;
+  /** While the card is dragged: its offset from its place, following the pointer. */
+  dragOffset: { x: number; y: number } | null;
   onClick: (m: LocalMap, e: MouseEvent | KeyboardEvent) => void;
   onMenu: (m: LocalMap, x: number, y: number) => void;
   onKey: (m: LocalMap, e: KeyboardEvent<HTMLElement>) => void;
@@ -51,8 +53,11 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
 
   return (
     <article
-      className={`map-card${p.selected ? ' is-selected' : ''}${p.dragging ? ' is-dragging' : ''}`}
-      style={accent ? ({ '--card-accent': accent } as React.CSSProperties) : undefined}
+      className={`map-card${p.selected ? ' is-selected' : ''}${p.dragOffset ? ' is-dragging' : ''}`}
+      style={{
+        ...(accent ? { '--card-accent': accent } : {}),
+        ...(p.dragOffset ? { transform: `translate(${p.dragOffset.x}px, ${p.dragOffset.y}px)` } : {}),
+      } as React.CSSProperties}
       tabIndex={0}
       role="button"
       aria-label={title}
@@ -125,7 +130,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
         )}
         {m.gameMode && (
           <span className="map-chip">
-            <span className="map-chip-dot" aria-hidden="true" />
+            <CategoryIcon icon={p.category?.icon} size={12} />
             {m.gameMode}
           </span>
         )}

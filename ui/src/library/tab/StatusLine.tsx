@@ -3,6 +3,7 @@
 import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import type { Category } from '../../api/commands';
+import { CategoryIcon } from '../../common/CategoryIcon';
 import { EMPTY_SELECTION, selectAll } from './selectionModel';
 import type { QuickNote } from './useMapActions';
 import type { TabSelection } from './useSelection';
@@ -12,6 +13,8 @@ export interface Chip {
   key: string;
   label: string;
   color: string | undefined;
+  /** A category's icon key; other chips have none. */
+  icon?: string;
   remove: () => void;
 }
 
@@ -22,6 +25,7 @@ export function filterChips(t: TFunction, view: ViewSettings, catByKey: Map<stri
       key: `c:${c}`,
       label: c === '' ? t('library.noCategory') : c,
       color: catByKey.get(c.trim().toLowerCase())?.color,
+      icon: catByKey.get(c.trim().toLowerCase())?.icon ?? '',
       remove: () => patch({ categories: view.categories.filter((x) => x !== c) }),
     })),
     ...view.tags.map((tag) => ({ key: `t:${tag}`, label: `#${tag}`, color: undefined, remove: () => patch({ tags: view.tags.filter((x) => x !== tag) }) })),
@@ -55,6 +59,11 @@ export function StatusLine({ view, patch, catByKey, selection, shownIds, quickNo
           <span className="dim">{t('library.status.filtered')}</span>
           {chips.map((c) => (
             <span key={c.key} className="filter-chip" style={c.color ? { borderColor: c.color } : undefined}>
+              {c.icon !== undefined && (
+                <span className="filter-chip-icon" style={c.color ? { color: c.color } : undefined}>
+                  <CategoryIcon icon={c.icon} size={13} />
+                </span>
+              )}
               {c.label}
               <button type="button" aria-label={t('library.status.removeFilter', { name: c.label })} onClick={c.remove}>
                 ×

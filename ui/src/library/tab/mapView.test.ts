@@ -139,6 +139,16 @@ describe('sorting', () => {
     expect(names(sortMaps(l, 'name'))).toEqual(['anna', 'émile', 'Zulu']);
     expect(names(sortMaps(l, 'added'))).toEqual(['Zulu', 'émile', 'anna']);
   });
+  it('by name as the card shows it, the hidden in-game number breaking ties', () => {
+    const l = [
+      map({ displayName: '01 Zulu' }),
+      map({ displayName: 'Bravo' }),
+      map({ displayName: '03 Alpha' }),
+      map({ displayName: '02 Alpha' }),
+      map({ displayName: null, filename: '04Charlie.pugc' }),
+    ];
+    expect(names(sortMaps(l, 'name'))).toEqual(['02 Alpha', '03 Alpha', 'Bravo', '04Charlie.pugc', '01 Zulu']);
+  });
   it('by creator and category: the ones without come last', () => {
     const l = [map({ displayName: 'A' }), map({ displayName: 'B', creator: 'zed', gameMode: 'TDM' }), map({ displayName: 'C', creator: 'Anna', gameMode: 'Arena' })];
     expect(names(sortMaps(l, 'creator'))).toEqual(['C', 'B', 'A']);

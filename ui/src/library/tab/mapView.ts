@@ -75,7 +75,13 @@ export function applyFilters(base: LocalMap[], f: Filters): LocalMap[] {
   });
 }
 
-const byName = (a: LocalMap, b: LocalMap) => collator.compare(mapName(a), mapName(b));
+// Every comparison gets the card titles, worked out once per sort.
+type Compare = (a: LocalMap, b: LocalMap, title: (m: LocalMap) => string) => number;
+
+// By the name as the card shows it, its leading in-game number hidden; the
+// name with the number decides between equal titles.
+const byName: Compare = (a, b, title) =>
+  collator.compare(title(a), title(b)) || collator.compare(mapName(a), mapName(b));
 
 function withEmptyLast(a: string | null, b: string | null): number {
   const ea = !a || a.trim() === '';
@@ -84,16 +90,18 @@ function withEmptyLast(a: string | null, b: string | null): number {
   return ea ? 0 : collator.compare(a!, b!);
 }
 
-const COMPARE: Record<SortKey, (a: LocalMap, b: LocalMap) => number> = {
+const COMPARE: Record<SortKey, Compare> = {
   name: byName,
-  added: (a, b) => (a.addedAt < b.addedAt ? 1 : a.addedAt > b.addedAt ? -1 : 0) || byName(a, b),
-  rating: (a, b) => (b.rating ?? -1) - (a.rating ?? -1) || byName(a, b),
-  creator: (a, b) => withEmptyLast(a.creator, b.creator) || byName(a, b),
-  category: (a, b) => withEmptyLast(a.gameMode, b.gameMode) || byName(a, b),
+  added: (a, b, t) => (a.addedAt < b.addedAt ? 1 : a.addedAt > b.addedAt ? -1 : 0) || byName(a, b, t),
+  rating: (a, b, t) => (b.rating ?? -1) - (a.rating ?? -1) || byName(a, b, t),
+  creator: (a, b, t) => withEmptyLast(a.creator, b.creator) || byName(a, b, t),
+  category: (a, b, t) => withEmptyLast(a.gameMode, b.gameMode) || byName(a, b, t),
 };
 
 export function sortMaps(list: LocalMap[], key: SortKey): LocalMap[] {
-  return [...list].sort(COMPARE[key]);
+  const titles = new Map(list.map((m) => [m, cardTitle(m)]));
+  const title = (m: LocalMap) => titles.get(m)!;
+  return [...list].sort((a, b) => COMPARE[key](a, b, title));
 }
 
 /** A playlist's installed-or-not members in its order; members not in `list` are left out. */

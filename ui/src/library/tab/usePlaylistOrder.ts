@@ -4,15 +4,19 @@
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import type { TFunction } from 'i18next';
 import type { LocalMap, Playlist } from '../../api/commands';
+import { markDragging } from '../../common/useRowDrag';
 import { moveItem, reorderMembers } from '../playlists/playlistLogic';
 import { cardTitle } from './mapView';
 import type { OrderOverride } from './useShownMaps';
 
-/** A card being dragged: where the pointer went down and the place it would land on. */
+/** A card being dragged: where the pointer went down, where it is now, and the place the card would land on. */
 export interface Drag {
   id: number;
   x: number;
   y: number;
+  /** The pointer's offset from where it went down: the card follows it. */
+  dx: number;
+  dy: number;
   started: boolean;
   place: number;
 }
@@ -85,7 +89,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
   const onPointerDown = (m: LocalMap, e: React.PointerEvent<HTMLElement>) => {
     if (!canDrag || e.button !== 0) return;
     if ((e.target as HTMLElement).closest('button, input, a, select')) return;
-    dragRef.current = { id: m.id, x: e.clientX, y: e.clientY, started: false, place: ordered.findIndex((x) => x.id === m.id) };
+    dragRef.current = { id: m.id, x: e.clientX, y: e.clientY, dx: 0, dy: 0, started: false, place: ordered.findIndex((x) => x.id === m.id) };
   };
 
   // The window's listeners live as long as the tab and read the latest order.
@@ -105,13 +109,15 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       if (!d) return;
       if (!d.started && Math.hypot(e.clientX - d.x, e.clientY - d.y) < DRAG_START) return;
       const place = placeAt(e.clientX, e.clientY);
-      dragRef.current = { ...d, started: true, place: place ?? d.place };
+      if (!d.started) markDragging(true);
+      dragRef.current = { ...d, started: true, place: place ?? d.place, dx: e.clientX - d.x, dy: e.clientY - d.y };
       setDrag(dragRef.current);
     };
     const onUp = () => {
       const d = dragRef.current;
       dragRef.current = null;
       if (!d?.started) return;
+      markDragging(false);
       setDrag(null);
       dragJustEnded.current = true;
       setTimeout(() => (dragJustEnded.current = false), 0);
@@ -121,6 +127,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       if (e.key === 'Escape' && dragRef.current?.started) {
         e.stopPropagation();
         dragRef.current = null;
+        markDragging(false);
         setDrag(null);
       }
     };
@@ -131,6 +138,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
       window.removeEventListener('pointermove', onMove);
       window.removeEventListener('pointerup', onUp);
       window.removeEventListener('keydown', onKey, true);
+      if (dragRef.current?.started) markDragging(false);
     };
   }, []);
 
