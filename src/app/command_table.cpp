@@ -18,6 +18,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "cleanup/commands.hpp"
 #include "inbox/commands.hpp"
 #include "library/commands.hpp"
 #include "maps/commands.hpp"
@@ -57,6 +58,7 @@ constexpr std::array kTable = {
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
     Command{"empty_trash", maps::commands::empty_trash, kBlocking},
     Command{"gallery_available", cc::gallery_available, kSync},
+    Command{"get_cleanup_undo_count", cleanup::commands::get_cleanup_undo_count, kTask},
     Command{"get_fill_infos_not_found", cc::get_fill_infos_not_found, kTask},
     Command{"get_inbox_folders", inb::get_inbox_folders, kTask},
     Command{"get_local_map", maps::commands::get_local_map, kTask},

@@ -1,0 +1,13 @@
+#pragma once
+// Thin command handlers of the cleanup's journal: read the arguments, call
+// the cleanup, shape the answer.
+#include "core/command.hpp"
+
+namespace vantrel::cleanup::commands {
+
+// `get_cleanup_undo_count`: how many maps an undo of the last tidy-up would
+// reset; 0 without a journal, the journal's error when it does not read. It
+// only reads, so it takes no work lock.
+Result<command::Json> get_cleanup_undo_count(AppState& state, const command::Args& args);
+
+}  // namespace vantrel::cleanup::commands
