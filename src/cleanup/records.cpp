@@ -98,6 +98,26 @@ Result<json*> list(json& o, const char* key, bool required) {
   return v;
 }
 
+// Each element of a list read by `read`.
+template <class T, class F>
+Result<std::vector<T>> each_of(json& a, F&& read) {
+  std::vector<T> out;
+  out.reserve(a.size());
+  for (auto& v : a) {
+    VT_TRY_ASSIGN(T item, read(v));
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+// The list under `key` read by `read`; a missing key is the empty list.
+template <class T, class F>
+Result<std::vector<T>> list_of(json& o, const char* key, F&& read) {
+  VT_TRY_ASSIGN(json * a, list(o, key, false));
+  if (!a) return std::vector<T>{};
+  return each_of<T>(*a, std::forward<F>(read));
+}
+
 Result<std::vector<int64_t>> ids(json& o, const char* key, bool required = true) {
   VT_TRY_ASSIGN(json * a, list(o, key, required));
   std::vector<int64_t> out;
@@ -191,16 +211,6 @@ Result<db::Entry> entry_from(json& o) {
   return e;
 }
 
-Result<std::vector<db::Entry>> entries_from(json& a) {
-  std::vector<db::Entry> out;
-  out.reserve(a.size());
-  for (auto& e : a) {
-    VT_TRY_ASSIGN(auto entry, entry_from(e));
-    out.push_back(std::move(entry));
-  }
-  return out;
-}
-
 Result<FavoritesStep> favorites_from(json& o) {
   if (!o.is_object()) return wrong("favorites", "an object or null");
   FavoritesStep f;
@@ -261,44 +271,17 @@ Result<MergeRecord> merge_from_object(json& o) {
   return r;
 }
 
-Result<std::vector<MergeRecord>> merges_from(json& a) {
-  std::vector<MergeRecord> out;
-  out.reserve(a.size());
-  for (auto& m : a) {
-    VT_TRY_ASSIGN(auto r, merge_from_json(std::move(m)));
-    out.push_back(std::move(r));
-  }
-  return out;
-}
-
-Result<std::vector<db::Duplicate>> duplicates_from(json& a) {
-  std::vector<db::Duplicate> out;
-  out.reserve(a.size());
-  for (auto& d : a) {
-    VT_TRY_ASSIGN(auto step, duplicate_from(d));
-    out.push_back(std::move(step));
-  }
-  return out;
-}
+Result<MergeRecord> merge_from(json& m) { return merge_from_json(std::move(m)); }
 
 Result<Journal> journal_from_object(json& o) {
   if (!o.is_object()) return Error::json("not a journal object");
   Journal j;
-  VT_TRY_ASSIGN(json * entries, list(o, "entries", false));
-  if (entries) {
-    VT_TRY_ASSIGN(j.entries, entries_from(*entries));
-  }
-  VT_TRY_ASSIGN(json * merges, list(o, "merges", false));
-  if (merges) {
-    VT_TRY_ASSIGN(j.merges, merges_from(*merges));
-  }
+  VT_TRY_ASSIGN(j.entries, list_of<db::Entry>(o, "entries", entry_from));
+  VT_TRY_ASSIGN(j.merges, list_of<MergeRecord>(o, "merges", merge_from));
   if (json* f = member(o, "favorites"); f && !f->is_null()) {
     VT_TRY_ASSIGN(j.favorites, favorites_from(*f));
   }
-  VT_TRY_ASSIGN(json * duplicates, list(o, "duplicates", false));
-  if (duplicates) {
-    VT_TRY_ASSIGN(j.duplicates, duplicates_from(*duplicates));
-  }
+  VT_TRY_ASSIGN(j.duplicates, list_of<db::Duplicate>(o, "duplicates", duplicate_from));
   return j;
 }
 
@@ -472,7 +455,7 @@ Result<Journal> journal_from_text(std::string_view text) {
   if (v.is_object()) {
     if (auto j = journal_from_object(v)) return j;
   } else if (v.is_array()) {
-    if (auto entries = entries_from(v)) {
+    if (auto entries = each_of<db::Entry>(v, entry_from)) {
       Journal j;
       j.entries = std::move(entries).value();
       return j;
@@ -484,7 +467,7 @@ Result<Journal> journal_from_text(std::string_view text) {
 Result<std::vector<MergeRecord>> merges_from_text(std::string_view text) {
   VT_TRY_ASSIGN(json v, parse(text));
   if (!v.is_array()) return Error::json("the hand merges are no list");
-  return merges_from(v);
+  return each_of<MergeRecord>(v, merge_from);
 }
 
 }  // namespace vantrel::cleanup
