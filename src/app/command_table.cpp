@@ -133,6 +133,7 @@ constexpr std::array kTable = {
     Command{"take_restored_ui", cc::take_restored_ui, kSync},
     Command{"trash_map", maps::commands::trash_map, kBlocking},
     Command{"unarchive_map", maps::commands::unarchive_map, kBlocking},
+    Command{"undo_cleanup", cleanup::commands::undo_cleanup, kBlocking},
     Command{"undo_version_merge", maps::commands::undo_version_merge, kBlocking},
     Command{"update_category", maps::commands::update_category, kBlocking},
     Command{"update_map_metadata", maps::commands::update_map_metadata, kBlocking},

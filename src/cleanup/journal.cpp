@@ -20,13 +20,15 @@ Status save_journal(db::Conn& c, const Journal& journal) {
   return db::set_setting(c, kJournalKey, std::string_view(text));
 }
 
-Result<std::optional<db::Fields>> current_fields(db::Conn& c, int64_t map_id) {
+Result<std::optional<MapNow>> map_now(db::Conn& c, int64_t map_id) {
   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT display_name, version, creator, category_source, game_mode, "
-                                       "variant_label, variant_of, status FROM maps WHERE id = ?1",
+                                       "variant_label, variant_of, status, filename, pubg_prefix FROM maps "
+                                       "WHERE id = ?1",
                                        map_id));
   VT_TRY_ASSIGN(bool row, st.step());
-  if (!row) return std::optional<db::Fields>{};
-  db::Fields f;
+  if (!row) return std::optional<MapNow>{};
+  MapNow m;
+  db::Fields& f = m.fields;
   f.display_name = st.col_opt_text(0);
   f.version = st.col_opt_text(1);
   f.creator = st.col_opt_text(2);
@@ -36,8 +38,11 @@ Result<std::optional<db::Fields>> current_fields(db::Conn& c, int64_t map_id) {
   }
   f.variant_label = st.col_opt_text(5);
   f.variant_of = st.col_opt_int(6);
-  f.archived = st.col_text(7) == db::status_text(db::MapStatus::Archived);
-  return std::optional<db::Fields>(std::move(f));
+  VT_TRY_ASSIGN(m.status, db::parse_status(st.col_text(7)));
+  f.archived = m.status == db::MapStatus::Archived;
+  m.filename = st.col_text(8);
+  m.pubg_prefix = st.col_opt_text(9);
+  return std::optional<MapNow>(std::move(m));
 }
 
 Result<std::vector<db::Entry>> record_entries(db::Conn& c, const std::vector<int64_t>& map_ids) {
@@ -57,8 +62,8 @@ Status record_after(db::Conn& c, const std::vector<int64_t>& map_ids) {
   for (int64_t id : map_ids) {
     auto newest = std::find_if(j.entries.rbegin(), j.entries.rend(), [&](const db::Entry& e) { return e.map_id == id; });
     if (newest == j.entries.rend()) continue;
-    VT_TRY_ASSIGN(auto now, current_fields(c, id));
-    if (now) newest->after = std::move(*now);
+    VT_TRY_ASSIGN(auto now, map_now(c, id));
+    if (now) newest->after = std::move(now->fields);
   }
   VT_TRY(save_journal(c, j));
   return tx.commit();

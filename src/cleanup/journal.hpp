@@ -4,11 +4,13 @@
 // dialog take from it. Every access runs on the caller's locked connection.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cleanup/records.hpp"
 #include "core/result.hpp"
 #include "db/db.hpp"
+#include "db/map_record.hpp"
 
 namespace vantrel::cleanup {
 
@@ -20,10 +22,20 @@ Result<Journal> load_journal(db::Conn& c);
 // An empty journal deletes the setting; any other is stored as its text.
 Status save_journal(db::Conn& c, const Journal& journal);
 
-// The map's values as the journal records them after a step, and as the undo
-// compares them: none for an id without map. The category counts only when
-// it was set by hand (a hand-set "none" included).
-Result<std::optional<db::Fields>> current_fields(db::Conn& c, int64_t map_id);
+// One map as the journal's steps and its undo look at it: one row read, no
+// library query (whose one-map form still reads every map's names).
+struct MapNow {
+  std::string filename;
+  std::optional<std::string> pubg_prefix;
+  db::MapStatus status = db::MapStatus::Installed;
+  // As recorded in `after`: the category counts only when it was set by hand
+  // (a hand-set "none" included).
+  db::Fields fields;
+  // Its name in reports: the display name, else the file name.
+  std::string name() const { return fields.display_name.value_or(filename); }
+};
+// None for an id without map.
+Result<std::optional<MapNow>> map_now(db::Conn& c, int64_t map_id);
 
 // Appends an entry per given map that exists (in the given order, `after`
 // empty) and saves the journal, in one transaction; the entries made.

@@ -10,6 +10,7 @@
 #include "core/logging.hpp"
 #include "db/collection_links.hpp"
 #include "db/db.hpp"
+#include "db/map_rows.hpp"
 #include "db/map_writes.hpp"
 #include "db/settings.hpp"
 #include "db/versions.hpp"
@@ -285,8 +286,10 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   // The names come from the settings, which a restored backup controls.
   VT_TRY(naming::validate_file_name(r.archive_name));
   VT_TRY(naming::validate_file_name(r.filename));
-  VT_TRY_ASSIGN(auto keep, db::get_map(db, r.keep_id));
-  if (!keep) return UndoOutcome::Changed;
+  // The kept map's tags alone: a whole record would read the name fields of
+  // every map, once per merge of an undo.
+  VT_TRY_ASSIGN(auto keep_tags, db.with([&](db::Conn& c) { return db::map_tags(c, r.keep_id); }));
+  if (!keep_tags) return UndoOutcome::Changed;
 
   for (const auto& [table, rows] : r.snapshot.tables) {
     if (table != "map_versions") continue;
@@ -321,12 +324,12 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   if (auto t = r.snapshot.map.find("tags"); t != r.snapshot.map.end() && t->is_string())
     if (auto parsed = naming::parse_keywords(t->get<std::string>())) gone_tags = std::move(parsed).value();
   std::vector<std::string> gained;
-  for (const auto& t : keep->tags)
+  for (const auto& t : *keep_tags)
     if (!has_tag_ascii(r.keep_tags, t)) gained.push_back(t);
   db::RestorePlan plan;
   plan.snapshot = r.snapshot;
   plan.filled = r.filled;
-  plan.tags = db::tags_json(db::undo_tag_filter(keep->tags, gained, gone_tags));
+  plan.tags = db::tags_json(db::undo_tag_filter(*keep_tags, gained, gone_tags));
   plan.added_playlists = r.added_playlists;
   plan.variant_ids = r.repointed_variants;
   plan.linked_items = r.linked_items;
