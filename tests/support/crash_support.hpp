@@ -51,12 +51,13 @@ struct KillRounds {
 
 // Runs the rounds: a forked child runs `work` on its own catalog handle, over
 // and over, until it is killed at a random moment; then a rescan, and
-// `check` on the healed library. Stops at the first round that fails;
-// the number of rounds whose child was killed.
+// `check` on the healed library's catalog handle (it may run commands of its
+// own). Stops at the first round that fails; the number of rounds whose
+// child was killed.
 template <class Work, class Check>
-uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
-                       const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
-                       Work&& work, Check&& check) {
+uint64_t killed_rounds_on_db(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
+                             const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
+                             Work&& work, Check&& check) {
   uint64_t killed = 0;
   for (uint64_t round = 1; round <= how.rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -87,16 +88,26 @@ uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesyst
       ADD_FAILURE() << scanned.error().display();
       break;
     }
-    auto g = db->lock();
-    if (!g.ok()) {
-      ADD_FAILURE() << g.error().display();
-      break;
-    }
-    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
-    check(g->conn());
+    check(*db);
     if (::testing::Test::HasFailure()) break;
   }
   return killed;
+}
+
+// The same with `check` on the connection, after an integrity check.
+template <class Work, class Check>
+uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
+                       const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
+                       Work&& work, Check&& check) {
+  return killed_rounds_on_db(catalog, ugc, pictures, how, rng, std::forward<Work>(work), [&](db::Db& db) {
+    auto g = db.lock();
+    if (!g.ok()) {
+      ADD_FAILURE() << g.error().display();
+      return;
+    }
+    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
+    check(g->conn());
+  });
 }
 
 }  // namespace vantrel::test
