@@ -297,7 +297,9 @@ Error refusal(const strict_json::Failure& f) {
 }
 
 Result<json> parse(std::string_view text) {
-  auto doc = strict_json::parse(text, {.max_depth = kMaxDepth});
+  strict_json::Options options;
+  options.max_depth = kMaxDepth;
+  auto doc = strict_json::parse(text, options);
   if (!doc) return refusal(doc.error());
   return std::move(doc->value);
 }

@@ -63,7 +63,9 @@ TEST_F(Pass, TheFiveCasesOfAnApplyCommand) {
     apply(k.new_pass, k.records);
     EXPECT_EQ(journal_maps(), k.journal_after);
     EXPECT_EQ(setting(kPendingPassKey).has_value(), k.pending_after);
-    if (k.pending_after) EXPECT_EQ(setting(kPendingPassKey), "1");
+    if (k.pending_after) {
+      EXPECT_EQ(setting(kPendingPassKey), "1");
+    }
     EXPECT_EQ(setting(kPassPreviousKey), std::nullopt);
   }
 }
