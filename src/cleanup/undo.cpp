@@ -163,6 +163,9 @@ class Undo {
 
   // Each map once, in the order of its first entry; the first entry is what
   // comes back, the last one's `after` tells whether the user changed it.
+  // The names, categories and variant links come back in one transaction (a
+  // commit per map would cost more than the rest of the undo); then the maps
+  // leave the archive and get their file names.
   Status entries() {
     std::vector<int64_t> order;
     std::unordered_map<int64_t, std::vector<const db::Entry*>> of_map;
@@ -173,16 +176,26 @@ class Undo {
     }
     std::unordered_set<int64_t> merged_away;
     for (const auto& m : staying_merges_) merged_away.insert(m.gone_id);
-    for (int64_t id : order) {
-      const auto& list = of_map[id];
-      VT_TRY(entry(id, *list.front(), *list.back(), list, merged_away.count(id) > 0));
-    }
+    std::vector<Reset> resets;
+    VT_TRY(db_.with([&](db::Conn& c) -> Status {
+      VT_TRY_ASSIGN(db::Tx tx, c.begin());
+      for (int64_t id : order) VT_TRY(reset(c, of_map[id], merged_away.count(id) > 0, resets));
+      return tx.commit();
+    }));
+    for (const Reset& r : resets) VT_TRY(place(r));
     return {};
   }
 
-  Status entry(int64_t id, const db::Entry& first, const db::Entry& last, const std::vector<const db::Entry*>& all,
-               bool merged_away) {
-    VT_TRY_ASSIGN(auto map, look_up(id));
+  struct Reset {
+    const db::Entry* first;
+    std::string name;
+    bool unarchive;
+  };
+
+  Status reset(db::Conn& c, const std::vector<const db::Entry*>& all, bool merged_away, std::vector<Reset>& resets) {
+    const db::Entry& first = *all.front();
+    const db::Entry& last = *all.back();
+    VT_TRY_ASSIGN(auto map, map_now(c, first.map_id));
     if (!map) {
       // Gone with a merge that stays: back with that merge's next undo.
       if (merged_away)
@@ -195,27 +208,32 @@ class Undo {
     }
     // Values that differ from what the tidy-up left were changed by the
     // user, unless they are the recorded ones: an undo that ended with an
-    // error reset the map already and did not get to its file name.
+    // error (or was cut off) reset the map already and did not get to its
+    // file name.
     if (last.after && map->fields != *last.after && map->fields != recorded(first, map->fields)) {
       out_.kept.push_back(map->name());
       return {};
     }
-    VT_TRY(db_.with([&](db::Conn& c) -> Status {
-      VT_TRY_ASSIGN(db::Tx tx, c.begin());
-      VT_TRY(db::set_variant(c, first));
-      return tx.commit();
-    }));
+    VT_TRY(db::set_variant(c, first));
     reset_.push_back(&first);
-    if (!first.archived && map->status == db::MapStatus::Archived) {
+    resets.push_back({&first, map->name(), !first.archived && map->status == db::MapStatus::Archived});
+    return {};
+  }
+
+  // Out of the archive when the tidy-up put the map there; then onto the
+  // rename list when its file name is not the one it should have.
+  Status place(const Reset& r) {
+    const int64_t id = r.first->map_id;
+    if (r.unarchive) {
       Status back = unarchive(id);
       if (!back) {
-        out_.problems.push_back(problem(map->name(), back.error()));
+        out_.problems.push_back(problem(r.name, back.error()));
         failed_.insert(id);
         return {};
       }
     }
     VT_TRY_ASSIGN(auto now, look_up(id));
-    if (now && wanted_name(first, *now) != now->filename) renames_.push_back({id, &first});
+    if (now && wanted_name(*r.first, *now) != now->filename) renames_.push_back({id, r.first});
     return {};
   }
 

@@ -146,15 +146,22 @@ TEST_F(UndoFailures, ASecondUndoAfterOneThatEndedWithAnErrorFinishes) {
   sql("UPDATE maps SET display_name = substr(filename, 1, 1)");
   const auto before = library_state();
   step(true, id, [&](int64_t m) { rename_to(m, "Clean " + n(m), "Clean " + n(m) + ".pugc"); });
-  // The third entry's reset fails: the undo ends, the first two maps have
-  // their names back but not yet their file names.
-  sql("CREATE TRIGGER refuse BEFORE UPDATE OF display_name ON maps WHEN NEW.id = " + n(id[2]) +
-      " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-  EXPECT_NE(refused("undo_cleanup").find("The app's database could not be read or written."), std::string::npos);
+  const auto after_pass = library_state();
+  auto refuse = [&](const std::string& what) {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE OF " + what + " ON maps WHEN NEW.id = " + n(id[2]) +
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_NE(refused("undo_cleanup").find("The app's database could not be read or written."), std::string::npos);
+    sql("DROP TRIGGER refuse");
+    EXPECT_EQ(journal().entries.size(), 4u) << "the journal as it was loaded";
+  };
+  // The third entry's reset fails: the undo ends, and the resets, written in
+  // one transaction, went with it.
+  refuse("display_name");
+  EXPECT_EQ(library_state(), after_pass);
+  // The category hints fail, after every map got its names and file name back.
+  refuse("category_hint");
   EXPECT_EQ(text("SELECT display_name FROM maps WHERE id = " + n(id[0])), "A");
-  EXPECT_EQ(filename(id[0]), "Clean " + n(id[0]) + ".pugc");
-  EXPECT_EQ(journal().entries.size(), 4u) << "the journal as it was loaded";
-  sql("DROP TRIGGER refuse");
+  EXPECT_EQ(filename(id[0]), "A.pugc");
   EXPECT_EQ(undo(), report(4)) << "the maps already reset count as reset, not as changed by the user";
   EXPECT_EQ(library_state(), before);
 }
