@@ -49,19 +49,12 @@ void apply_round(db::Db& db, std::mt19937_64& rng) {
 }
 
 TEST(JournalCrash, KilledPassesNeverEmptyTheJournal) {
-  const uint64_t seed = test::env_number("VANTREL_CRASH_SEED", std::random_device{}());
-  const uint64_t rounds = std::max<uint64_t>(50, test::env_number("VANTREL_CRASH_ROUNDS", 50));
-  SCOPED_TRACE("VANTREL_CRASH_SEED=" + std::to_string(seed));
-  std::mt19937_64 rng(seed);
-  test::TempDir tmp;
-  const fs::path ugc = tmp / "UGC", catalog = tmp / "data" / "catalog.db", pictures = tmp / "screenshots";
-  fs::create_directories(ugc);
-  fs::create_directories(catalog.parent_path());
-  ASSERT_TRUE(test::open_catalog(catalog));
+  test::CrashSetup s;
+  ASSERT_TRUE(test::open_catalog(s.catalog));
 
   bool recorded = false;
   uint64_t killed = test::killed_rounds(
-      catalog, ugc, pictures, {seed, rounds, 1000, 15000}, rng, apply_round, [&](db::Conn& c) {
+      s.catalog, s.ugc, s.pictures, {s.seed, s.rounds, 1000, 15000}, s.rng, apply_round, [&](db::Conn& c) {
         ASSERT_TRUE(settle_cut_off_pass(c));  // what the start-up does
         EXPECT_EQ(db::get_setting(c, kPassPreviousKey).value(), std::nullopt);
         auto j = load_journal(c);

@@ -62,14 +62,9 @@ void play_and_undo(db::Db& db, const fs::path& ugc, const std::vector<int64_t>& 
 
 TEST(UndoCrash, KilledUndosLoseNoFileAndASecondUndoFinishes) {
   set_lang(Lang::En);
-  const uint64_t seed = test::env_number("VANTREL_CRASH_SEED", std::random_device{}());
-  const uint64_t rounds = std::max<uint64_t>(50, test::env_number("VANTREL_CRASH_ROUNDS", 50));
-  SCOPED_TRACE("VANTREL_CRASH_SEED=" + std::to_string(seed));
-  std::mt19937_64 rng(seed);
-  test::TempDir tmp;
-  const fs::path ugc = tmp / "UGC", catalog = tmp / "data" / "catalog.db", pictures = tmp / "screenshots";
-  fs::create_directories(ugc);
-  fs::create_directories(catalog.parent_path());
+  test::CrashSetup s;
+  const fs::path& ugc = s.ugc;
+  std::mt19937_64& rng = s.rng;
   std::set<std::string> originals;
   std::vector<std::string> first_names;
   auto put = [&](const std::string& name) {
@@ -88,9 +83,9 @@ TEST(UndoCrash, KilledUndosLoseNoFileAndASecondUndoFinishes) {
   std::vector<int64_t> renamed;
   std::vector<std::pair<int64_t, int64_t>> pairs;
   {
-    auto db = test::open_catalog(catalog);
+    auto db = test::open_catalog(s.catalog);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(library::rescan(*db, ugc, pictures).ok());
+    ASSERT_TRUE(library::rescan(*db, ugc, s.pictures).ok());
     // Every name field set: a rescan after a kill fills an empty one from the
     // file name, which the undo would then take for the user's change.
     ASSERT_TRUE(db->with([](db::Conn& c) {
@@ -106,7 +101,7 @@ TEST(UndoCrash, KilledUndosLoseNoFileAndASecondUndoFinishes) {
   }
 
   uint64_t killed = test::killed_rounds_on_db(
-      catalog, ugc, pictures, {seed, rounds, 2000, 150000}, rng,
+      s.catalog, ugc, s.pictures, {s.seed, s.rounds, 2000, 150000}, rng,
       [&](db::Db& db, std::mt19937_64&) { play_and_undo(db, ugc, renamed, pairs); },
       [&](db::Db& db) {
         test::expect_each_file_once(ugc, originals);

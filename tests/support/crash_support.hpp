@@ -21,6 +21,7 @@
 
 #include "db/db.hpp"
 #include "library/library.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vantrel::test {
 
@@ -39,6 +40,19 @@ void expect_each_file_once(const std::filesystem::path& ugc, const std::set<std:
 // content, and every kept version in `_Archive`; a test failure for each
 // that is not.
 void expect_rows_at_their_places(db::Conn& c, const std::filesystem::path& ugc);
+
+// What a kill test starts from: its seed (VANTREL_CRASH_SEED, else random,
+// named in every failure), its rounds (VANTREL_CRASH_ROUNDS, at least
+// `least_rounds`), the generator, and empty folders for the UGC folder, the
+// catalog and the pictures.
+struct CrashSetup {
+  explicit CrashSetup(uint64_t least_rounds = 50);
+  uint64_t seed, rounds;
+  ::testing::ScopedTrace trace;
+  std::mt19937_64 rng;
+  TempDir tmp;
+  std::filesystem::path ugc, catalog, pictures;
+};
 
 // How the rounds of `killed_rounds` go: the child is killed after `least`
 // plus up to `spread` microseconds (drawn from the test's generator).
