@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "cleanup/pass.hpp"
 #include "core/folders.hpp"
 #include "core/logging.hpp"
 #include "db/db.hpp"
@@ -90,6 +91,12 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
     bridge.register_startup(std::move(st));
     return {};
   }
+
+  // A tidy-up pass cut off by a crash or a kill still holds the previous
+  // journal aside: settled before any command can read or begin a pass.
+  if (Status settled = (*db)->with([](db::Conn& c) { return cleanup::settle_cut_off_pass(c); }); !settled)
+    log::error("quorvik_lib::cleanup", "Abgebrochener Aufräum-Durchgang nicht abgeschlossen: {}",
+               settled.error().display());
 
   // Ready: both states.
   bridge.register_startup(StartupState{catalog, std::nullopt});

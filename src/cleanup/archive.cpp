@@ -48,6 +48,11 @@ Status move_to_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
 
 Status return_from_archive(db::Db& db, const fs::path& ugc, int64_t map_id) {
   VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+  return return_from_archive(db, ugc, map);
+}
+
+Status return_from_archive(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
+  const int64_t map_id = map.id;
   if (map.status != db::MapStatus::Archived) return {};
   VT_TRY_ASSIGN(fs::path archive, placement::checked_status_folder(ugc, placement::kArchive));
   auto from = platform::join_child(archive, map.filename);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/result.hpp"
+#include "db/map_record.hpp"
 
 namespace vantrel::db {
 class Db;
@@ -22,5 +23,8 @@ Status move_to_archive(db::Db& db, const std::filesystem::path& ugc, int64_t map
 // name, the first free; a map that is not archived is left alone; a file
 // already in the UGC folder under its name only changes the record.
 Status return_from_archive(db::Db& db, const std::filesystem::path& ugc, int64_t map_id);
+// The same for a record the caller read: an undo of many maps reads the
+// library once, where a record per map would read every map's names.
+Status return_from_archive(db::Db& db, const std::filesystem::path& ugc, const db::MapRecord& map);
 
 }  // namespace vantrel::archive

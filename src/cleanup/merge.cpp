@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "cleanup/journal.hpp"
 #include "core/io.hpp"
 #include "core/logging.hpp"
 #include "db/collection_links.hpp"
 #include "db/db.hpp"
+#include "db/map_rows.hpp"
 #include "db/map_writes.hpp"
 #include "db/settings.hpp"
 #include "db/versions.hpp"
@@ -43,104 +45,15 @@ bool empty_value(const json& row, const char* column) {
   return it->is_string() && text::trim(it->get_ref<const std::string&>()).empty();
 }
 
-template <class T>
-Result<T> field(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it == j.end()) return Error::json(fmt::format("missing field `{}`", key));
-  try {
-    return it->get<T>();
-  } catch (const json::exception& e) {
-    return Error::json(fmt::format("field `{}`: {}", key, e.what()));
-  }
-}
-
-constexpr const char* kKeys[15] = {"keepId",          "goneId",         "label",        "snapshot",
-                                   "currentVersionId", "archiveName",    "standby",      "filename",
-                                   "filled",          "keepTags",       "addedPlaylists", "repointedVariants",
-                                   "linkedItems",     "suggestedItems", "declinedItems"};
-
-Result<MergeRecord> record_from_object(const json& j) {
-  MergeRecord r;
-  VT_TRY_ASSIGN(r.keep_id, field<int64_t>(j, "keepId"));
-  VT_TRY_ASSIGN(r.gone_id, field<int64_t>(j, "goneId"));
-  VT_TRY_ASSIGN(r.label, field<std::string>(j, "label"));
-  if (!j.contains("snapshot")) return Error::json("missing field `snapshot`");
-  VT_TRY_ASSIGN(r.snapshot, db::snapshot_from_json(j.at("snapshot")));
-  VT_TRY_ASSIGN(r.current_version_id, field<int64_t>(j, "currentVersionId"));
-  VT_TRY_ASSIGN(r.archive_name, field<std::string>(j, "archiveName"));
-  VT_TRY_ASSIGN(r.standby, field<bool>(j, "standby"));
-  VT_TRY_ASSIGN(r.filename, field<std::string>(j, "filename"));
-  auto filled = j.find("filled");
-  if (filled == j.end() || !filled->is_array()) return Error::json("field `filled`: not a list");
-  for (const auto& e : *filled) {
-    if (!e.is_array() || e.size() != 2 || !e[0].is_string()) return Error::json("field `filled`: not a pair");
-    r.filled.push_back(db::FillEntry{e[0].get<std::string>(), e[1]});
-  }
-  VT_TRY_ASSIGN(r.keep_tags, field<std::vector<std::string>>(j, "keepTags"));
-  VT_TRY_ASSIGN(r.added_playlists, field<std::vector<int64_t>>(j, "addedPlaylists"));
-  VT_TRY_ASSIGN(r.repointed_variants, field<std::vector<int64_t>>(j, "repointedVariants"));
-  VT_TRY_ASSIGN(r.linked_items, field<std::vector<int64_t>>(j, "linkedItems"));
-  VT_TRY_ASSIGN(r.suggested_items, field<std::vector<int64_t>>(j, "suggestedItems"));
-  VT_TRY_ASSIGN(r.declined_items, field<std::vector<int64_t>>(j, "declinedItems"));
-  return r;
-}
-
 // Where the gone map's file lies: `_Standby` when parked, else the UGC folder.
 fs::path folder_of(const fs::path& ugc, bool standby) { return standby ? ugc / placement::kStandby : ugc; }
 
 }  // namespace
 
-nlohmann::ordered_json record_to_json(const MergeRecord& r) {
-  nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  o["keepId"] = r.keep_id;
-  o["goneId"] = r.gone_id;
-  o["label"] = r.label;
-  o["snapshot"] = nlohmann::ordered_json::parse(db::snapshot_to_json(r.snapshot).dump());
-  o["currentVersionId"] = r.current_version_id;
-  o["archiveName"] = r.archive_name;
-  o["standby"] = r.standby;
-  o["filename"] = r.filename;
-  nlohmann::ordered_json filled = nlohmann::ordered_json::array();
-  for (const auto& f : r.filled)
-    filled.push_back(nlohmann::ordered_json::array({f.column, nlohmann::ordered_json::parse(f.value.dump())}));
-  o["filled"] = std::move(filled);
-  o["keepTags"] = r.keep_tags;
-  o["addedPlaylists"] = r.added_playlists;
-  o["repointedVariants"] = r.repointed_variants;
-  o["linkedItems"] = r.linked_items;
-  o["suggestedItems"] = r.suggested_items;
-  o["declinedItems"] = r.declined_items;
-  return o;
-}
-
-Result<MergeRecord> record_from_json(const json& j) {
-  if (j.is_object()) return record_from_object(j);
-  if (j.is_array() && j.size() == 15) {
-    json o = json::object();
-    for (std::size_t i = 0; i < 15; ++i) o[kKeys[i]] = j[i];
-    return record_from_object(o);
-  }
-  return Error::json("a hand merge is neither an object nor a list of its 15 values");
-}
-
-namespace {
-// The list in `text`, or the reason it does not read.
-Result<std::vector<MergeRecord>> parse_hand_merges(const std::string& text) {
-  json list = json::parse(text, nullptr, false);
-  if (!list.is_array()) return Error::json("not a JSON array");
-  std::vector<MergeRecord> out;
-  for (const auto& e : list) {
-    VT_TRY_ASSIGN(MergeRecord r, record_from_json(e));
-    out.push_back(std::move(r));
-  }
-  return out;
-}
-}  // namespace
-
 Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db) {
   VT_TRY_ASSIGN(auto text, db.get_setting(kHandMergesKey));
   if (!text) return std::vector<MergeRecord>{};
-  auto list = parse_hand_merges(*text);
+  auto list = merges_from_text(*text);
   if (list) return list;
   // A restored backup controls this text. One that does not read would lock
   // every merge and undo out for good, so it reads as no merges; the next
@@ -153,17 +66,9 @@ Result<std::vector<MergeRecord>> load_hand_merges(db::Db& db) {
   return std::vector<MergeRecord>{};
 }
 
-namespace {
-std::string hand_merges_text(const std::vector<MergeRecord>& list) {
-  nlohmann::ordered_json a = nlohmann::ordered_json::array();
-  for (const auto& r : list) a.push_back(record_to_json(r));
-  return a.dump();
-}
-}  // namespace
-
 Status save_hand_merges(db::Db& db, const std::vector<MergeRecord>& list) {
   if (list.empty()) return db.set_setting(kHandMergesKey, std::nullopt);
-  std::string text = hand_merges_text(list);
+  VT_TRY_ASSIGN(std::string text, compact_text(merges_to_json(list)));
   return db.set_setting(kHandMergesKey, std::string_view(text));
 }
 
@@ -274,6 +179,8 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
                 }));
   VT_TRY_ASSIGN(fs::path archived, io::child_path(archive_folder, r.archive_name));
 
+  // The record's text goes into the merge's own transaction, so that the
+  // list (or the journal) and the catalog never disagree about the merge.
   std::string journal_key, journal_text;
   if (hand) {
     VT_TRY_ASSIGN(auto list, load_hand_merges(db));
@@ -281,11 +188,12 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
     list.push_back(r);
     if (list.size() > kMaxHandMerges) list.erase(list.begin(), list.end() - kMaxHandMerges);
     journal_key = kHandMergesKey;
-    journal_text = hand_merges_text(list);
+    VT_TRY_ASSIGN(journal_text, compact_text(merges_to_json(list)));
   } else {
-    // The tidy-up's own merges go into its journal, which comes with the
-    // cleanup subsystem; only hand merges are recorded so far.
-    return Error::config("merging into the cleanup journal is not available yet");
+    VT_TRY_ASSIGN(Journal journal, db.with([](db::Conn& c) { return load_journal(c); }));
+    journal.merges.push_back(r);
+    journal_key = kJournalKey;
+    VT_TRY_ASSIGN(journal_text, journal_to_json(journal));
   }
   plan.archive_name = r.archive_name;
   plan.version_id = r.current_version_id;
@@ -321,8 +229,10 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   // The names come from the settings, which a restored backup controls.
   VT_TRY(naming::validate_file_name(r.archive_name));
   VT_TRY(naming::validate_file_name(r.filename));
-  VT_TRY_ASSIGN(auto keep, db::get_map(db, r.keep_id));
-  if (!keep) return UndoOutcome::Changed;
+  // The kept map's tags alone: a whole record would read the name fields of
+  // every map, once per merge of an undo.
+  VT_TRY_ASSIGN(auto keep_tags, db.with([&](db::Conn& c) { return db::map_tags(c, r.keep_id); }));
+  if (!keep_tags) return UndoOutcome::Changed;
 
   for (const auto& [table, rows] : r.snapshot.tables) {
     if (table != "map_versions") continue;
@@ -357,12 +267,12 @@ Result<UndoOutcome> undo_merge(db::Db& db, const fs::path& ugc, const MergeRecor
   if (auto t = r.snapshot.map.find("tags"); t != r.snapshot.map.end() && t->is_string())
     if (auto parsed = naming::parse_keywords(t->get<std::string>())) gone_tags = std::move(parsed).value();
   std::vector<std::string> gained;
-  for (const auto& t : keep->tags)
+  for (const auto& t : *keep_tags)
     if (!has_tag_ascii(r.keep_tags, t)) gained.push_back(t);
   db::RestorePlan plan;
   plan.snapshot = r.snapshot;
   plan.filled = r.filled;
-  plan.tags = db::tags_json(db::undo_tag_filter(keep->tags, gained, gone_tags));
+  plan.tags = db::tags_json(db::undo_tag_filter(*keep_tags, gained, gone_tags));
   plan.added_playlists = r.added_playlists;
   plan.variant_ids = r.repointed_variants;
   plan.linked_items = r.linked_items;

@@ -17,9 +17,8 @@
 #include "cleanup/map_label.hpp"
 #include "cleanup/version_order.hpp"
 #include "core/result.hpp"
+#include "cleanup/records.hpp"
 #include "db/map_record.hpp"
-#include "db/merge.hpp"
-#include "db/snapshots.hpp"
 
 namespace vantrel::db {
 class Db;
@@ -30,25 +29,6 @@ namespace vantrel::cleanup {
 inline constexpr const char* kHandMergesKey = "versions.hand_merges";
 inline constexpr const char* kHandMergesUnreadableKey = "versions.hand_merges_unreadable";
 inline constexpr std::size_t kMaxHandMerges = 20;
-
-// One merge as its undo needs it.
-struct MergeRecord {
-  int64_t keep_id = 0, gone_id = 0;
-  std::string label;
-  db::MapSnapshot snapshot;
-  int64_t current_version_id = 0;
-  std::string archive_name;
-  bool standby = false;
-  std::string filename;
-  std::vector<db::FillEntry> filled;
-  std::vector<std::string> keep_tags;
-  std::vector<int64_t> added_playlists, repointed_variants, linked_items, suggested_items, declined_items;
-};
-// The stored form: an object with the 15 keys in their order.
-nlohmann::ordered_json record_to_json(const MergeRecord& r);
-// An object with every one of the 15 keys (others skipped), or an array of
-// the 15 values in key order; anything else is a Json error.
-Result<MergeRecord> record_from_json(const nlohmann::json& j);
 
 // The hand merges, oldest first; no setting is an empty list. A value that
 // does not read is copied to `versions.hand_merges_unreadable`, logged and
@@ -69,7 +49,9 @@ Result<std::pair<VersionEntry, VersionEntry>> order_as_versions(db::Conn& c, con
 // "notes", "summary", "description", "sourceUrl", "rating".
 Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64_t gone_id);
 
-// The merge; `hand` records it in the hand-merge list.
+// The merge; `hand` records it in the hand-merge list, else it is a step of
+// the tidy-up and goes into its journal (an unreadable journal fails the
+// merge before anything moves).
 Status merge_as_versions(db::Db& db, const std::filesystem::path& ugc, int64_t keep_id, int64_t gone_id, bool hand);
 
 enum class UndoOutcome { Done, Changed };

@@ -243,4 +243,12 @@ Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int6
   return {};
 }
 
+Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id) {
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT tags FROM maps WHERE id = ?1", map_id));
+  VT_TRY_ASSIGN(bool row, st.step());
+  if (!row) return std::optional<std::vector<std::string>>{};
+  auto tags = st.col_opt_text(0);
+  return std::optional<std::vector<std::string>>(parse_tags(tags ? OptView(*tags) : std::nullopt));
+}
+
 }  // namespace vantrel::db

@@ -39,4 +39,8 @@ Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRec
 Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
                  std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
 
+// One map's tags as the record reads them; none for an id without map. For
+// callers that need only the tags of a few maps, not their whole records.
+Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id);
+
 }  // namespace vantrel::db

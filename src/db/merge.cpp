@@ -5,6 +5,7 @@
 
 #include "db/collection_links.hpp"
 #include "db/map_record.hpp"
+#include "db/map_rows.hpp"
 #include "db/map_writes.hpp"
 #include "db/settings.hpp"
 #include "naming/categories.hpp"
@@ -154,16 +155,14 @@ Status merge_map_rows_as_version(Conn& c, const VersionMergePlan& p) {
 
 Status revert_map_merge(Conn& c, const Duplicate& d) {
   const int64_t K = d.keep_id, R = d.gone_id;
-  VT_TRY_ASSIGN(auto maps, load_maps(c));
-  const MapRecord *keep = nullptr, *gone = nullptr;
-  for (const auto& m : maps) {
-    if (m.id == K) keep = &m;
-    if (m.id == R) gone = &m;
-  }
-  if (!keep) return {};
+  // Only the two maps' tags: an undo reverts many steps, and a whole
+  // library read per step would grow with the library.
+  VT_TRY_ASSIGN(auto keep_tags, map_tags(c, K));
+  if (!keep_tags) return {};
+  VT_TRY_ASSIGN(auto gone_tags, map_tags(c, R));
   std::vector<std::string> tags;
-  for (const auto& t : keep->tags) {
-    if (has_tag_ascii(d.keep_tags, t) || !gone || !has_tag_ascii(gone->tags, t)) tags.push_back(t);
+  for (const auto& t : *keep_tags) {
+    if (has_tag_ascii(d.keep_tags, t) || !gone_tags || !has_tag_ascii(*gone_tags, t)) tags.push_back(t);
   }
   std::string tags_text = tags_json(tags);
 

@@ -26,6 +26,7 @@ inline constexpr std::array<std::string_view, 6> FILL_COLUMNS = {"notes",      "
 struct FillEntry {
   std::string column;
   nlohmann::json value;
+  bool operator==(const FillEntry&) const = default;
 };
 
 struct MergePlan {
@@ -53,12 +54,14 @@ struct VersionMergePlan {
 // The journal step of a plain merge, as the revert reads it.
 struct Duplicate {
   int64_t keep_id = 0, gone_id = 0;
+  std::string label;  // the gone map's name in undo reports
   std::vector<FillEntry> filled;
   std::vector<std::string> keep_tags;
   std::vector<int64_t> added_playlists;
   std::vector<std::pair<int64_t, bool>> screenshots;  // (picture id, former primary mark)
   std::vector<int64_t> repointed_variants;
   std::vector<int64_t> linked_items, suggested_items, declined_items;
+  bool operator==(const Duplicate&) const = default;
 };
 
 // The entry of FILL_COLUMNS equal to `column`, or "Unknown column {}.".

@@ -63,27 +63,38 @@ Result<MapSnapshot> map_snapshot(Conn& c, int64_t map_id) {
   return s;
 }
 
-nlohmann::json snapshot_to_json(const MapSnapshot& s) {
-  nlohmann::json tables = nlohmann::json::array();
-  for (const auto& [name, rows] : s.tables) tables.push_back(nlohmann::json::array({name, rows}));
-  return nlohmann::json{{"map", s.map}, {"tables", tables}};
+nlohmann::ordered_json snapshot_to_json(const MapSnapshot& s) {
+  // A row converts key by key in its own (byte) order.
+  nlohmann::ordered_json tables = nlohmann::ordered_json::array();
+  for (const auto& [name, rows] : s.tables) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& r : rows) list.push_back(nlohmann::ordered_json(r));
+    tables.push_back(nlohmann::ordered_json::array({nlohmann::ordered_json(name), std::move(list)}));
+  }
+  nlohmann::ordered_json o = nlohmann::ordered_json::object();
+  o["map"] = nlohmann::ordered_json(s.map);
+  o["tables"] = std::move(tables);
+  return o;
 }
 
-Result<MapSnapshot> snapshot_from_json(const nlohmann::json& j) {
-  if (!j.is_object() || !j.contains("map") || !j["map"].is_object() || !j.contains("tables") ||
-      !j["tables"].is_array())
-    return Error::json("snapshot: expected {map, tables}");
+Result<MapSnapshot> snapshot_from_json(nlohmann::json j) {
+  if (!j.is_object()) return Error::json("snapshot: not an object");
+  auto map = j.find("map");
+  auto tables = j.find("tables");
+  if (map == j.end() || !map->is_object()) return Error::json("snapshot: field `map` missing or no object");
+  if (tables == j.end() || !tables->is_array()) return Error::json("snapshot: field `tables` missing or no list");
   MapSnapshot s;
-  s.map = j["map"];
-  for (const auto& pair : j["tables"]) {
+  s.map = std::move(*map);
+  for (auto& pair : *tables) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_array())
       return Error::json("snapshot: expected [table, rows]");
     std::vector<nlohmann::json> rows;
-    for (const auto& r : pair[1]) {
+    rows.reserve(pair[1].size());
+    for (auto& r : pair[1]) {
       if (!r.is_object()) return Error::json("snapshot: a row is no object");
-      rows.push_back(r);
+      rows.push_back(std::move(r));
     }
-    s.tables.emplace_back(pair[0].get<std::string>(), std::move(rows));
+    s.tables.emplace_back(std::move(pair[0].get_ref<std::string&>()), std::move(rows));
   }
   return s;
 }

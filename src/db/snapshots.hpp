@@ -21,11 +21,15 @@ inline constexpr std::array<std::string_view, 4> SNAPSHOT_TABLES = {"screenshots
 struct MapSnapshot {
   nlohmann::json map;  // the maps row object
   std::vector<std::pair<std::string, std::vector<nlohmann::json>>> tables;
+  bool operator==(const MapSnapshot&) const = default;
 };
-// {"map": row, "tables": [[name, [rows…]], …]}
-nlohmann::json snapshot_to_json(const MapSnapshot& s);
-// The stored form back; a Json error when it has another shape.
-Result<MapSnapshot> snapshot_from_json(const nlohmann::json& j);
+// {"map": row, "tables": [[name, [rows…]], …]}, keys in this order; the row
+// objects keep their keys in byte order of the column names, as
+// `map_snapshot` reads them.
+nlohmann::ordered_json snapshot_to_json(const MapSnapshot& s);
+// The stored form back (both keys required, others ignored); a Json error
+// when it has another shape. Takes the value to move its rows out.
+Result<MapSnapshot> snapshot_from_json(nlohmann::json j);
 
 struct RestorePlan {
   MapSnapshot snapshot;

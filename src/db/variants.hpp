@@ -31,6 +31,20 @@ struct VariantState {
   bool operator==(const VariantState&) const = default;
 };
 
+// What a cleanup step left on a map, recorded right after the change: the
+// undo compares it with the map's values to tell whether the user changed
+// the map since. `manual_category` is Auto when the category was automatic.
+struct Fields {
+  std::optional<std::string> display_name;
+  std::optional<std::string> version;
+  std::optional<std::string> creator;
+  CategoryChoice manual_category;
+  std::optional<std::string> variant_label;
+  std::optional<int64_t> variant_of;
+  bool archived = false;
+  bool operator==(const Fields&) const = default;
+};
+
 // One cleanup journal entry: what a map looked like before the cleanup
 // changed its names, category or variant state.
 struct Entry {
@@ -41,11 +55,12 @@ struct Entry {
   std::string filename;
   std::optional<std::string> category_hint;
   std::optional<std::string> pubg_prefix;
-  CategoryChoice manual_category;  // Auto: automatic; None; Set with the name
-  std::optional<std::string> after;
+  CategoryChoice manual_category;  // Auto: not recorded (automatic); None; Set with the name
+  std::optional<Fields> after;
   bool number_known = true;
   bool archived = false;
   std::optional<VariantState> variant;
+  bool operator==(const Entry&) const = default;
 };
 
 struct VariantOriginal {

@@ -334,9 +334,10 @@ Status move_to_trash(db::Db& db, const fs::path& ugc, int64_t map_id, Clock::tim
   return written;
 }
 
-Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
-  migrate_trash_folder(db, ugc);
-  VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+namespace {
+// Restores a record read after the trash folder was folded.
+Status restore_folded(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
+  const int64_t map_id = map.id;
   if (map.status != db::MapStatus::Trashed) return {};
   VT_TRY_ASSIGN(fs::path trash, placement::checked_status_folder(ugc, placement::kTrash));
   auto from = platform::join_child(trash, map.filename);
@@ -356,6 +357,18 @@ Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
   if (!name) return archive::conflict_error(map.filename);
   return archive::move_with_status(db, ugc, map_id, *from, folder / *name, *name,
                                    to_archive ? db::MapStatus::Archived : db::MapStatus::Installed, kTarget);
+}
+}  // namespace
+
+Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
+  migrate_trash_folder(db, ugc);
+  VT_TRY_ASSIGN(db::MapRecord map, read_map(db, map_id));
+  return restore_folded(db, ugc, map);
+}
+
+Status restore(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
+  migrate_trash_folder(db, ugc);
+  return restore_folded(db, ugc, map);
 }
 
 Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {

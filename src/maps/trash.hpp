@@ -41,6 +41,8 @@ void migrate_trash_folder(db::Db& db, const std::filesystem::path& ugc);
 
 Status move_to_trash(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, Clock::time_point now);
 Status restore(db::Db& db, const std::filesystem::path& ugc, int64_t map_id);
+// The same for a record the caller read (an undo reads the library once).
+Status restore(db::Db& db, const std::filesystem::path& ugc, const db::MapRecord& map);
 
 // Deletes a trashed map for good: its trash file and its kept version files
 // go to the desktop's Trash, then the row, then its pictures that no other

@@ -17,6 +17,18 @@ uint64_t env_number(const char* name, uint64_t fallback) {
   return std::strtoull(v, nullptr, 10);
 }
 
+CrashSetup::CrashSetup(uint64_t least_rounds)
+    : seed(env_number("VANTREL_CRASH_SEED", std::random_device{}())),
+      rounds(std::max(least_rounds, env_number("VANTREL_CRASH_ROUNDS", least_rounds))),
+      trace(__FILE__, __LINE__, "VANTREL_CRASH_SEED=" + std::to_string(seed)),
+      rng(seed),
+      ugc(tmp / "UGC"),
+      catalog(tmp / "data" / "catalog.db"),
+      pictures(tmp / "screenshots") {
+  fs::create_directories(ugc);
+  fs::create_directories(catalog.parent_path());
+}
+
 std::unique_ptr<db::Db> open_catalog(const fs::path& path) {
   auto opened = db::Db::open(path);
   if (!opened) {

@@ -21,6 +21,7 @@
 
 #include "db/db.hpp"
 #include "library/library.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vantrel::test {
 
@@ -40,6 +41,19 @@ void expect_each_file_once(const std::filesystem::path& ugc, const std::set<std:
 // that is not.
 void expect_rows_at_their_places(db::Conn& c, const std::filesystem::path& ugc);
 
+// What a kill test starts from: its seed (VANTREL_CRASH_SEED, else random,
+// named in every failure), its rounds (VANTREL_CRASH_ROUNDS, at least
+// `least_rounds`), the generator, and empty folders for the UGC folder, the
+// catalog and the pictures.
+struct CrashSetup {
+  explicit CrashSetup(uint64_t least_rounds = 50);
+  uint64_t seed, rounds;
+  ::testing::ScopedTrace trace;
+  std::mt19937_64 rng;
+  TempDir tmp;
+  std::filesystem::path ugc, catalog, pictures;
+};
+
 // How the rounds of `killed_rounds` go: the child is killed after `least`
 // plus up to `spread` microseconds (drawn from the test's generator).
 struct KillRounds {
@@ -51,12 +65,13 @@ struct KillRounds {
 
 // Runs the rounds: a forked child runs `work` on its own catalog handle, over
 // and over, until it is killed at a random moment; then a rescan, and
-// `check` on the healed library. Stops at the first round that fails;
-// the number of rounds whose child was killed.
+// `check` on the healed library's catalog handle (it may run commands of its
+// own). Stops at the first round that fails; the number of rounds whose
+// child was killed.
 template <class Work, class Check>
-uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
-                       const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
-                       Work&& work, Check&& check) {
+uint64_t killed_rounds_on_db(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
+                             const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
+                             Work&& work, Check&& check) {
   uint64_t killed = 0;
   for (uint64_t round = 1; round <= how.rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -87,16 +102,26 @@ uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesyst
       ADD_FAILURE() << scanned.error().display();
       break;
     }
-    auto g = db->lock();
-    if (!g.ok()) {
-      ADD_FAILURE() << g.error().display();
-      break;
-    }
-    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
-    check(g->conn());
+    check(*db);
     if (::testing::Test::HasFailure()) break;
   }
   return killed;
+}
+
+// The same with `check` on the connection, after an integrity check.
+template <class Work, class Check>
+uint64_t killed_rounds(const std::filesystem::path& catalog, const std::filesystem::path& ugc,
+                       const std::filesystem::path& pictures, const KillRounds& how, std::mt19937_64& rng,
+                       Work&& work, Check&& check) {
+  return killed_rounds_on_db(catalog, ugc, pictures, how, rng, std::forward<Work>(work), [&](db::Db& db) {
+    auto g = db.lock();
+    if (!g.ok()) {
+      ADD_FAILURE() << g.error().display();
+      return;
+    }
+    EXPECT_EQ(g->conn().query_text("PRAGMA quick_check").value_or("?"), "ok");
+    check(g->conn());
+  });
 }
 
 }  // namespace vantrel::test

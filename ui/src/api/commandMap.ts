@@ -41,6 +41,7 @@ import type {
   SteamListing,
   TakeOverRequest,
   UgcStatus,
+  UndoResult,
 } from './commands';
 import type {
   BulkRenameResult,
@@ -90,6 +91,7 @@ export interface CommandMap {
     result: ExportSummary;
   };
   gallery_available: { args: undefined; result: boolean };
+  get_cleanup_undo_count: { args: undefined; result: number };
   get_fill_infos_not_found: { args: undefined; result: number[] };
   get_inbox_folders: { args: undefined; result: InboxFolderInfo[] };
   get_local_map: { args: { id: number }; result: FullMapRecord };
@@ -169,6 +171,7 @@ export interface CommandMap {
   take_restored_ui: { args: undefined; result: string | null };
   trash_map: { args: { id: number }; result: null };
   unarchive_map: { args: { id: number }; result: null };
+  undo_cleanup: { args: undefined; result: UndoResult };
   undo_version_merge: { args: { goneId: number }; result: string | null };
   update_category: { args: { id: number; name: string; keywords: string[] }; result: null };
   update_map_metadata: { args: { id: number; update: MapMetadataUpdate }; result: null };

@@ -260,6 +260,18 @@ export const collectionMissing = (playlistId: number) =>
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => callCommand('analyze_cleanup');
 
+/** What an undo of the last tidy-up gave back, left alone, and could not reset. */
+export interface UndoResult {
+  restored: number;
+  /** Names of maps (and steps) the user changed since: they stay as they are. */
+  kept: string[];
+  /** "{name}: {message}", one per thing left for a later try. */
+  problems: string[];
+}
+/** How many maps an undo of the last tidy-up would reset (0 without one). */
+export const getCleanupUndoCount = () => callCommand('get_cleanup_undo_count');
+export const undoCleanup = () => callCommand('undo_cleanup');
+
 // Inbox: its folder and copies into it
 export type InboxFolderKind = 'downloads' | 'inbox';
 

@@ -1,9 +1,10 @@
 // The settings sheet behind the header's gear: each section applies its
-// change at once, so closing saves nothing. While a naming switch runs the
-// sheet cannot be closed, since the library is being re-read for its notice.
-import { useEffect, useRef, useState } from 'react';
+// change at once, so closing saves nothing. While a naming switch or the undo
+// of the last tidy-up runs the sheet cannot be closed and its links do
+// nothing, since the library is being changed or re-read.
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listLocalMaps } from '../api/commands';
+import { getCleanupUndoCount, listLocalMaps, undoCleanup, type UndoResult } from '../api/commands';
 import {
   getNamingOptions,
   getTrashAutoPurge,
@@ -11,13 +12,16 @@ import {
   setTrashAutoPurge,
   type NamingOptions,
 } from '../api/dialogCommands';
+import { UndoReport } from '../cleanup/UndoReport';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { errorText } from '../common/errorText';
 import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
 import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
 import type { SettingsDialogProps } from '../shell/slots';
+import { SettingsLink, SettingsLinkRow } from './SettingsLinks';
 import { exampleName, mapsToBeNamed, NAMING_SWITCHES, type NamingSwitch } from './settingsLogic';
+import { UndoConfirm } from './UndoConfirm';
 import './settings.css';
 
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
@@ -32,7 +36,37 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   const [notice, setNotice] = useState('');
+  const [undoCount, setUndoCount] = useState(0);
+  const [confirmUndo, setConfirmUndo] = useState(false);
+  const [undoNote, setUndoNote] = useState<UndoResult | null>(null);
   const busyRef = useRef(false);
+  const mounted = useRef(true);
+  const undoLink = useRef<HTMLButtonElement>(null);
+  const undoNoteRef = useRef<HTMLDivElement>(null);
+  const focusAfterUndo = useRef<'link' | 'note' | null>(null);
+
+  // A count that cannot be read hides the link, without a message.
+  const readUndoCount = useCallback(() => {
+    getCleanupUndoCount().then(
+      (n) => mounted.current && setUndoCount(n),
+      () => mounted.current && setUndoCount(0),
+    );
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    readUndoCount();
+    return () => {
+      mounted.current = false;
+    };
+  }, [readUndoCount]);
+
+  // The confirmation replaced the link: the focus goes back where it belongs.
+  useEffect(() => {
+    if (confirmUndo || !focusAfterUndo.current) return;
+    (focusAfterUndo.current === 'link' ? undoLink.current : undoNoteRef.current)?.focus();
+    focusAfterUndo.current = null;
+  }, [confirmUndo, undoNote]);
 
   useEffect(() => {
     let live = true;
@@ -66,6 +100,36 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
       const count = mapsToBeNamed(await listLocalMaps());
       setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
       onChanged();
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  const openUndo = () => {
+    setUndoNote(null);
+    setConfirmUndo(true);
+  };
+
+  const cancelUndo = () => {
+    focusAfterUndo.current = 'link';
+    setConfirmUndo(false);
+  };
+
+  const runUndo = async () => {
+    if (busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setError('');
+    try {
+      const result = await undoCleanup();
+      focusAfterUndo.current = 'note';
+      setConfirmUndo(false);
+      setUndoNote(result);
+      onChanged();
+      readUndoCount();
     } catch (e) {
       setError(errorText(e));
     } finally {
@@ -173,13 +237,23 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
 
         {/* Place of the backup section: it comes with backup and restore, and
             its busy state will join `busy` in keeping the sheet open. */}
-        {/* The link row; tidying up, undoing the last tidy-up and the about
-            dialog join it with the dialogs they open. */}
-        <nav className="settings-links">
-          <button type="button" className="settings-link" disabled={busy} onClick={onSetup}>
-            {t('settings.setupAgain')}
-          </button>
-        </nav>
+
+        {/* The links, in this order: tidy up (with the cleanup wizard), undo
+            the last tidy-up, setup again, about (each with its dialog). */}
+        <SettingsLinkRow disabled={busy}>
+          {undoCount > 0 && !confirmUndo && (
+            <SettingsLink label={t('settings.cleanup.undo')} onClick={openUndo} buttonRef={undoLink} />
+          )}
+          {confirmUndo && (
+            <UndoConfirm count={undoCount} busy={busy} onCancel={cancelUndo} onReset={() => void runUndo()} />
+          )}
+          {undoNote && (
+            <div className="settings-undo-note" ref={undoNoteRef} tabIndex={-1}>
+              <UndoReport result={undoNote} />
+            </div>
+          )}
+          <SettingsLink label={t('settings.setupAgain')} onClick={onSetup} />
+        </SettingsLinkRow>
       </div>
     </Modal>
   );
