@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "backup/data_move.hpp"
-#include "backup/take_over_fixture.hpp"
+#include "support/take_over_fixture.hpp"
 
 namespace vantrel::data_move {
 namespace {

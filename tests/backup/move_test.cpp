@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "backup/data_move.hpp"
-#include "backup/take_over_fixture.hpp"
+#include "support/take_over_fixture.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/file_lock.hpp"
 
