@@ -105,10 +105,11 @@ Result<uint64_t> move_data(const fs::path& data_dir, const fs::path& earlier, co
 // Which entry names a copy takes (the whole name, letter case included).
 using KeepName = std::function<bool(std::string_view name)>;
 // Copies the folder `from` into `to` (created with its parents): folders
-// recursively, regular files through a temporary name and fsynced; links and
-// anything that is neither folder nor file are skipped with a warning. Each
-// folder of `to` is fsynced once its entries are in. The first error ends the
-// copy; what was copied stays.
+// recursively, regular files byte for byte; links and anything that is
+// neither folder nor file are skipped with a warning. `to` must be a folder
+// of our own that nobody else reads until it is complete: when the copy
+// returns, every file and folder of it is durable (one sync of its file
+// system). The first error ends the copy; what was copied stays.
 Status copy_tree(const fs::path& from, const fs::path& to, const KeepName& keep);
 
 // A rename that never replaces, and the recursive delete of a folder (a

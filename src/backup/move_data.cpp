@@ -132,7 +132,7 @@ Result<uint64_t> move_data(const fs::path& data_dir, const fs::path& earlier, co
   VT_TRY(copy_tree(earlier, staged, [](std::string_view name) { return name != kMovedFromFile; }));
   VT_TRY_ASSIGN(uint64_t rewritten,
                 rewrite_picture_paths(folders::catalog_path(staged), old_folders(data_dir, earlier), data_dir));
-  // The rewrite wrote the catalog anew in place.
+  // SQLite synced the rewrite; its log files are gone from the folder.
   VT_TRY(io::fsync_dir(staged));
 
   MovedFromFacts facts{earlier, rewritten, {}, std::nullopt, notes};

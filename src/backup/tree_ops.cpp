@@ -59,7 +59,9 @@ Status remove_dir_all_retrying(const fs::path& folder) {
   });
 }
 
-Status copy_tree(const fs::path& from, const fs::path& to, const KeepName& keep) {
+namespace {
+
+Status copy_entries(const fs::path& from, const fs::path& to, const KeepName& keep) {
   VT_TRY(io::create_folders(to));
   VT_TRY_ASSIGN(auto entries, io::from_platform(platform::list_folder(from)));
   for (const auto& e : entries) {
@@ -75,16 +77,26 @@ Status copy_tree(const fs::path& from, const fs::path& to, const KeepName& keep)
                                                : platform::EntryKind::Other;
     }
     switch (kind) {
-      case platform::EntryKind::Folder: VT_TRY(copy_tree(src, to / e.name, keep)); break;
-      case platform::EntryKind::File: VT_TRY(io::copy_file_noreplace(src, to / e.name)); break;
+      case platform::EntryKind::Folder: VT_TRY(copy_entries(src, to / e.name, keep)); break;
+      case platform::EntryKind::File:
+        VT_TRY(io::from_platform(platform::copy_file_unsynced(src, to / e.name)));
+        break;
       // A link, or a FIFO, socket or device: a FIFO would block the copy's
       // open for good, and a link may point anywhere.
       default: skip(src); break;
     }
   }
-  // Every file is fsynced by its copy; the folder's own entries (the files'
-  // names and the subfolders) are durable from here.
-  return io::fsync_dir(to);
+  return {};
+}
+
+}  // namespace
+
+Status copy_tree(const fs::path& from, const fs::path& to, const KeepName& keep) {
+  VT_TRY(copy_entries(from, to, keep));
+  // One sync of the file system for the whole copy: every file and folder
+  // of it is durable from here. A sync per file cost five times a `cp -r`
+  // with one `sync` after it on 5,000 pictures (data_move_bench).
+  return io::from_platform(platform::sync_filesystem(to));
 }
 
 }  // namespace vantrel::data_move

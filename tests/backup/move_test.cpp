@@ -316,11 +316,10 @@ TEST(MoveIfNeeded, AMergeStoppedBeforeTheCatalogIsDoneAgainWithTheMovedEntriesKe
   make_library(h.e1(), 2, 1);
   make_library(h.data_dir(), 0);
   {
-    // Renames: three files copied into the staging folder, the empty
-    // catalog set aside, the screenshots folder merged; the sixth, of the
-    // staged catalog, fails.
+    // Renames: the empty catalog set aside, the screenshots folder merged;
+    // the third, of the staged catalog, fails.
     FailureScope scope;
-    fail_next(Op::Rename, EACCES, /*skip=*/5);
+    fail_next(Op::Rename, EACCES, /*skip=*/2);
     ASSERT_FALSE(move_data(h.data_dir(), h.e1(), {}).ok());
   }
   ASSERT_TRUE(fs::exists(h.data_dir() / "screenshots" / "1" / "1.png"));
@@ -337,6 +336,30 @@ TEST(MoveIfNeeded, AMergeStoppedBeforeTheCatalogIsDoneAgainWithTheMovedEntriesKe
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<std::string>{"  " + (h.data_dir() / "screenshots" / "1" / "1.png").string(),
                                             "  " + (h.data_dir() / "screenshots" / "2" / "1.png").string()}));
+}
+
+// Nothing is put in place before it is durable, and the note is written
+// whole or not at all. The file layer's syncs, in order: the staging folder's
+// file system, its folder after the rewrite, the data folder's parent after
+// the rename, then the note's own file.
+TEST(MoveIfNeeded, NothingIsPutInPlaceUnsyncedAndTheNoteIsNeverHalfWritten) {
+  {
+    TakeOverHome h;
+    make_library(h.e1(), 1, 1);
+    FailureScope scope;
+    fail_next(Op::Fsync, EIO);
+    ASSERT_FALSE(take_over(h).ok());
+    EXPECT_FALSE(fs::exists(h.data_dir())) << "an unsynced copy stays in the staging folder";
+  }
+  {
+    TakeOverHome h;
+    make_library(h.e1(), 1, 1);
+    FailureScope scope;
+    fail_next(Op::Fsync, EIO, /*skip=*/3);
+    ASSERT_FALSE(take_over(h).ok());
+    EXPECT_EQ(sql_int(h.data_dir() / "catalog.db", "SELECT COUNT(*) FROM maps"), 1);
+    EXPECT_EQ(test::file_names_in(h.data_dir()), std::vector<std::string>{"catalog.db"}) << "no note, no part of one";
+  }
 }
 
 TEST(RenameRetrying, WaitsOutAFileInUseButNotADeniedAccess) {
