@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "serve_start.hpp"
 #include "db/db.hpp"
 
 namespace fs = std::filesystem;
@@ -54,33 +55,19 @@ void make_earlier_folder(const fs::path& root) {
 
 // A fresh start on the bench's folders, timed until it prints its address.
 double start_and_serve(const std::string& bin, const fs::path& root) {
-  int out[2];
-  if (pipe(out) != 0) bench::fail("pipe");
   auto t = bench::Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("QUORVIK_UGC_FOLDER", (root / "UGC").c_str(), 1);
-    execl(bin.c_str(), bin.c_str(), "--serve", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  const auto spawned = bench::spawn_serve(bin, root);
   std::string text;
   char buf[512];
   while (text.find("Vantrel listening on") == std::string::npos) {
-    ssize_t got = read(out[0], buf, sizeof buf);
+    ssize_t got = read(spawned.out, buf, sizeof buf);
     if (got <= 0) bench::fail("vantrel printed no address: " + text);
     text.append(buf, static_cast<std::size_t>(got));
   }
   double s = bench::seconds_since(t);
-  close(out[0]);
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  close(spawned.out);
+  kill(spawned.pid, SIGTERM);
+  waitpid(spawned.pid, nullptr, 0);
   return s;
 }
 

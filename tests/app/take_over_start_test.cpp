@@ -9,7 +9,6 @@
 #include "app/startup.hpp"
 #include "core/language.hpp"
 #include "platform/fault_injection.hpp"
-#include "platform/file_lock.hpp"
 #include "support/bridge_fixture.hpp"
 #include "support/take_over_fixture.hpp"
 
@@ -185,9 +184,7 @@ TEST(TakeOverStart, WithoutALocalDataFolderTheDataAreStillTakenOver) {
 TEST(TakeOverStart, AnotherStartHoldingTheLockEndsThisOneQuietly) {
   TakeOverHome h;
   make_library(h.e1(), 1);
-  fs::create_directories(h.data_home());
-  auto held = platform::lock_file(h.lock_file(), false);
-  ASSERT_TRUE(held.ok());
+  auto held = h.hold_move_lock();
 
   EXPECT_FALSE(start_up_data(h.lookups()).has_value());
   // In the setup step the process ends at once, with exit code 0.

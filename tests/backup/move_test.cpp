@@ -12,7 +12,6 @@
 #include "backup/data_move.hpp"
 #include "support/take_over_fixture.hpp"
 #include "platform/fault_injection.hpp"
-#include "platform/file_lock.hpp"
 
 namespace vantrel::data_move {
 namespace {
@@ -287,9 +286,7 @@ TEST(MoveIfNeeded, AHeldLockIsBusyAndAFailureKeepsTheLockFile) {
   TakeOverHome h;
   make_library(h.e1(), 1);
   {
-    fs::create_directories(h.data_home());
-    auto held = platform::lock_file(h.lock_file(), false);
-    ASSERT_TRUE(held.ok());
+    auto held = h.hold_move_lock();
     auto outcome = take_over(h);
     ASSERT_TRUE(outcome.ok()) << outcome.error().display();
     EXPECT_EQ(outcome->kind, MoveOutcome::Kind::Busy);

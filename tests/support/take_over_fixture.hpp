@@ -12,6 +12,7 @@
 #include "core/folders.hpp"
 #include "core/io.hpp"
 #include "db/db.hpp"
+#include "platform/file_lock.hpp"
 #include "support/catalog_fixtures.hpp"
 #include "support/fake_env.hpp"
 #include "support/temp_dir.hpp"
@@ -31,6 +32,14 @@ class TakeOverHome {
   fs::path e2() const { return data_home() / std::string(folders::kFormerAppIds[1]); }
   fs::path lock_file() const { return data_move::move_lock_path(data_dir()); }
   const TempDir& temp() const { return temp_; }
+
+  // The move lock, held as another start would hold it.
+  platform::FileLock hold_move_lock() const {
+    fs::create_directories(data_home());
+    auto held = platform::lock_file(lock_file(), false);
+    if (!held) throw std::runtime_error("lock: " + held.error().context);
+    return std::move(held).value();
+  }
 
   folders::Lookups lookups() const {
     folders::Lookups sys;
