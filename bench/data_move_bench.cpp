@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "serve_start.hpp"
 #include "db/db.hpp"
+#include "serve_start.hpp"
 
 namespace fs = std::filesystem;
 namespace db = vantrel::db;
@@ -75,7 +75,8 @@ double start_and_serve(const std::string& bin, const fs::path& root) {
 void check_taken_over(const fs::path& root) {
   const fs::path d = data_dir(root);
   auto catalog_db = bench::must(db::Db::open(d / "catalog.db"));
-  const int64_t maps = bench::must(catalog_db->with([](db::Conn& c) { return c.query_int("SELECT COUNT(*) FROM maps"); }));
+  const int64_t maps =
+      bench::must(catalog_db->with([](db::Conn& c) { return c.query_int("SELECT COUNT(*) FROM maps"); }));
   const int64_t outside = bench::must(catalog_db->with([&](db::Conn& c) {
     return c.query_int("SELECT COUNT(*) FROM screenshots WHERE substr(path, 1, ?1) <> ?2",
                        static_cast<int64_t>(d.string().size() + 1), d.string() + "/");
@@ -101,7 +102,8 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string bin = argc > 1 ? argv[1] : (fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel").string();
+  const std::string bin =
+      argc > 1 ? argv[1] : (fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel").string();
   if (!fs::exists(bin)) bench::fail("no vantrel at " + bin);
   const fs::path root = bench::make_scratch("data_move_bench", uint64_t{4} << 30);
   make_earlier_folder(root);

@@ -89,17 +89,18 @@ Result<bool> check_target(const fs::path& data_dir, const fs::path& earlier);
 Result<MoveOutcome> move_if_needed(const fs::path& data_dir, const fs::path& earlier,
                                    const std::optional<WebviewFolders>& webview);
 
-// ---- Moving the data in (move_data.cpp, tree_ops.cpp, stored_paths.cpp) ---
+// ---- Moving the data in (move_data.cpp, tree_ops.cpp, earlier_catalog.cpp)
 
 // The staging folder beside the data folder (its name + ".moving") and the
 // move lock file (+ ".moving.lock").
 fs::path moving_dir(const fs::path& data_dir);
 fs::path move_lock_path(const fs::path& data_dir);
 
-// The whole move: the earlier folder copied into the staging folder (every
-// file and folder fsynced), the stored picture paths rewritten there, the
-// staged entries put in place (catalog.db last) and MOVED-FROM.txt written.
-// The number of stored paths rewritten.
+// The whole move: the earlier folder copied into the staging folder (made
+// durable before anything of it is put in place), the stored picture paths
+// rewritten there, the staged entries put in place (catalog.db last, its
+// folders synced before it) and MOVED-FROM.txt written through a temporary
+// name. The number of stored paths rewritten.
 Result<uint64_t> move_data(const fs::path& data_dir, const fs::path& earlier, const std::vector<std::string>& notes);
 
 // Which entry names a copy takes (the whole name, letter case included).
@@ -125,8 +126,8 @@ Result<std::optional<std::string>> set_aside_empty_catalog(const fs::path& data_
 
 // What a merge into an existing data folder found and changed.
 struct MergeLog {
-  std::vector<std::string> kept;       // entries that existed and stayed, full paths in the order found
-  std::vector<fs::path> received;      // folders that got an entry renamed into them, to be fsynced
+  std::vector<std::string> kept;   // entries that existed and stayed, full paths in the order found
+  std::vector<fs::path> received;  // folders that got an entry renamed into them, to be fsynced
 };
 // Puts `from` in place at `to`: renamed where `to` is free, merged entry by
 // entry where both are folders, otherwise `to` stays (logged and kept).

@@ -54,9 +54,8 @@ Status fsync_received(MergeLog& log) {
 // Into a data folder that already exists: entry by entry, catalog.db last.
 Status merge_staged(const fs::path& staged, const fs::path& data_dir, MergeLog& log) {
   VT_TRY_ASSIGN(auto names, io::list_names(staged));
-  ordering::stable_sort(names, [](const std::string& a, const std::string& b) {
-    return ordering::catalog_last_less(a, b);
-  });
+  ordering::stable_sort(names,
+                        [](const std::string& a, const std::string& b) { return ordering::catalog_last_less(a, b); });
   for (const auto& name : names) {
     // Everything else must be durable before the catalog that names it is.
     if (name == folders::kCatalogFile) VT_TRY(fsync_received(log));
@@ -108,7 +107,8 @@ std::string moved_from_text(const MovedFromFacts& facts, std::string_view local_
   lines.push_back(facts.earlier.string());
   lines.push_back("übernommen (neue App-Kennung " + std::string(folders::kAppId) + ").");
   lines.push_back(std::to_string(facts.rewritten) + " Bildpfade auf den neuen Ordner umgestellt.");
-  if (facts.set_aside) lines.push_back("Die leere Datenbank, die hier schon lag, heißt jetzt " + *facts.set_aside + ".");
+  if (facts.set_aside)
+    lines.push_back("Die leere Datenbank, die hier schon lag, heißt jetzt " + *facts.set_aside + ".");
   if (!facts.kept.empty()) {
     lines.push_back("Diese Dateien gab es hier schon, sie blieben unverändert:");
     for (const auto& k : facts.kept) lines.push_back("  " + k);

@@ -1,8 +1,8 @@
 #pragma once
 // What the take-over's files share: its log target and the one way it looks
 // at a path.
-#include <filesystem>
 #include <array>
+#include <filesystem>
 #include <optional>
 
 #include "core/result.hpp"

@@ -89,7 +89,8 @@ fs::path webview_local_storage_dir(const fs::path& folder) {
 
 WebviewFolders webview_folders(const fs::path& local_base, const fs::path& earlier) {
   std::vector<fs::path> candidates;
-  if (const fs::path name = earlier.lexically_normal().filename(); !name.empty()) candidates.push_back(local_base / name);
+  if (const fs::path name = earlier.lexically_normal().filename(); !name.empty())
+    candidates.push_back(local_base / name);
   for (auto id : folders::kFormerAppIds) candidates.push_back(local_base / std::string(id));
   WebviewFolders out{local_base / std::string(folders::kFormerAppIds[0]), local_base / std::string(folders::kAppId)};
   for (const auto& c : candidates) {

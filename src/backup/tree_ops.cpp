@@ -77,13 +77,17 @@ Status copy_entries(const fs::path& from, const fs::path& to, const KeepName& ke
                                                : platform::EntryKind::Other;
     }
     switch (kind) {
-      case platform::EntryKind::Folder: VT_TRY(copy_entries(src, to / e.name, keep)); break;
+      case platform::EntryKind::Folder:
+        VT_TRY(copy_entries(src, to / e.name, keep));
+        break;
       case platform::EntryKind::File:
         VT_TRY(io::from_platform(platform::copy_file_unsynced(src, to / e.name)));
         break;
       // A link, or a FIFO, socket or device: a FIFO would block the copy's
       // open for good, and a link may point anywhere.
-      default: skip(src); break;
+      default:
+        skip(src);
+        break;
     }
   }
   return {};

@@ -128,7 +128,8 @@ TEST(TakeOverStart, AnyOtherFailureIsMoveFailedWithTheEarlierFolder) {
     ASSERT_TRUE(p.is_object()) << p;
     EXPECT_EQ(p["kind"], "moveFailed");
     EXPECT_EQ(p["dbPath"], h.e1().string());
-    const std::string lead = "Moving data from " + h.e1().string() + " to " + h.data_dir().string() + " failed: I/O error: ";
+    const std::string lead =
+        "Moving data from " + h.e1().string() + " to " + h.data_dir().string() + " failed: I/O error: ";
     EXPECT_EQ(p["detail"].get<std::string>().rfind(lead, 0), 0u) << p["detail"];
     EXPECT_NE(p["detail"].get<std::string>().find("Permission denied"), std::string::npos) << p["detail"];
     EXPECT_EQ(s->bridge.app(), nullptr);
@@ -145,7 +146,8 @@ TEST(TakeOverStart, AnyOtherFailureIsMoveFailedWithTheEarlierFolder) {
 TEST(TakeOverStart, TheSetupStepTakesOverForADataFolderStartUpDidNotUse) {
   TakeOverHome h;
   make_library(h.e2(), 4);
-  for (std::optional<fs::path> start_up_folder : {std::optional<fs::path>{}, std::optional{h.temp().path() / "other"}}) {
+  for (std::optional<fs::path> start_up_folder :
+       {std::optional<fs::path>{}, std::optional{h.temp().path() / "other"}}) {
     Started s;
     PreStart pre;
     pre.data_dir = start_up_folder;

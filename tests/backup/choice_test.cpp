@@ -40,8 +40,7 @@ TEST(EarlierFolder, FirstWithMapsOrAnEarlierTakeOverElseFirstWithACatalog) {
          make_library(h.e2(), 12);
        },
        1},
-      {"only E2, empty",
-       [](const TakeOverHome& h) { make_library(h.e2(), 0); }, 2},
+      {"only E2, empty", [](const TakeOverHome& h) { make_library(h.e2(), 0); }, 2},
       {"both empty",
        [](const TakeOverHome& h) {
          make_library(h.e1(), 0);
@@ -173,8 +172,7 @@ TEST(CheckTarget, DueOnlyWhileTheDataFolderHoldsNothingWorthKeeping) {
          fs::create_directories(folders::restoring_dir(h.data_dir()));
        },
        true},
-      {"S's catalog is a folder", [](const TakeOverHome& h) { fs::create_directories(h.e1() / "catalog.db"); },
-       false},
+      {"S's catalog is a folder", [](const TakeOverHome& h) { fs::create_directories(h.e1() / "catalog.db"); }, false},
   };
   for (const auto& c : cases) {
     TakeOverHome h;

@@ -10,15 +10,15 @@
 #include <fmt/format.h>
 
 #include "backup/data_move.hpp"
-#include "support/take_over_fixture.hpp"
 #include "platform/fault_injection.hpp"
+#include "support/take_over_fixture.hpp"
 
 namespace vantrel::data_move {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::FailureScope;
 using platform::testing::fail_next;
+using platform::testing::FailureScope;
 using platform::testing::Op;
 using test::make_library;
 using test::read_file;
@@ -82,7 +82,8 @@ TEST(MoveData, IntoAMissingDataFolderTheStagingFolderBecomesIt) {
 
   const auto lines = note_lines(h.data_dir());
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex("Vantrel hat diese Daten am \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d aus")))
+  EXPECT_TRUE(
+      std::regex_match(lines[0], std::regex("Vantrel hat diese Daten am \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d aus")))
       << lines[0];
   EXPECT_EQ(lines[1], h.e1().string());
   EXPECT_EQ(lines[2], "übernommen (neue App-Kennung de.kestrawn.vantrel).");
@@ -150,9 +151,9 @@ TEST(MoveData, RewritesPathsUnderEveryEarlierFolderAndNothingElse) {
   const std::vector<std::pair<std::string, std::string>> paths = {
       {e1 + "/screenshots/1/a.png", d + "/screenshots/1/a.png"},
       {e2 + "/screenshots/1/b.png", d + "/screenshots/1/b.png"},  // taken over into E1 once, never rewritten
-      {e1 + "//odd//slashes.png", d + "//odd//slashes.png"},        // only the prefix changes
-      {e1 + "-other/c.png", e1 + "-other/c.png"},                  // a folder that only begins alike
-      {e1, e1},                                                    // the folder itself, no "/"
+      {e1 + "//odd//slashes.png", d + "//odd//slashes.png"},      // only the prefix changes
+      {e1 + "-other/c.png", e1 + "-other/c.png"},                 // a folder that only begins alike
+      {e1, e1},                                                   // the folder itself, no "/"
       {"/home/someone/Pictures/d.png", "/home/someone/Pictures/d.png"},
       {e1 + "/n\xC3\xA4me-\xFF.png", d + "/n\xC3\xA4me-\xFF.png"},  // not valid UTF-8 after the prefix
   };
@@ -184,15 +185,19 @@ TEST(MoveData, ACatalogWithoutPictureTablesMovesWithTheOthersRewritten) {
   fs::create_directories(h.e1());
   test::sql_exec(h.e1() / "catalog.db",
                  "CREATE TABLE maps (id INTEGER PRIMARY KEY, thumbnail_path TEXT);"
-                 "INSERT INTO maps (thumbnail_path) VALUES ('" + h.e1().string() + "/t.png'), (NULL);");
+                 "INSERT INTO maps (thumbnail_path) VALUES ('" +
+                     h.e1().string() + "/t.png'), (NULL);");
   auto outcome = take_over(h);
   ASSERT_TRUE(outcome.ok()) << outcome.error().display();
   EXPECT_EQ(outcome->rewritten, 1u);
 }
 
 TEST(MoveData, TheNoteByteForByte) {
-  MovedFromFacts facts{"/data/de.kestrawn.quorvik", 42, {"/data/de.kestrawn.vantrel/a.png", "/data/x"},
-                       "catalog.db.empty-20260102-030405", {"Einstellungen der Oberfläche übernommen."}};
+  MovedFromFacts facts{"/data/de.kestrawn.quorvik",
+                       42,
+                       {"/data/de.kestrawn.vantrel/a.png", "/data/x"},
+                       "catalog.db.empty-20260102-030405",
+                       {"Einstellungen der Oberfläche übernommen."}};
   EXPECT_EQ(moved_from_text(facts, "2026-01-02 03:04"),
             "\xEF\xBB\xBF"
             "Vantrel hat diese Daten am 2026-01-02 03:04 aus\r\n"

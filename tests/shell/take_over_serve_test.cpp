@@ -72,8 +72,9 @@ TEST(TakeOverServe, ASecondStartDuringATakeOverEndsQuietlyWithExitCodeZero) {
   auto second = test::run_serve_to_end(h.temp(), kInfoLog, log, std::chrono::seconds(20));
   EXPECT_EQ(second.code, 0);
   EXPECT_EQ(second.out, "") << "no server address";
-  EXPECT_NE(test::read_file(log).find(" INFO quorvik_lib: Ein anderer Start übernimmt gerade die Daten, dieser endet\n"),
-            std::string::npos)
+  EXPECT_NE(
+      test::read_file(log).find(" INFO quorvik_lib: Ein anderer Start übernimmt gerade die Daten, dieser endet\n"),
+      std::string::npos)
       << test::read_file(log);
   EXPECT_FALSE(fs::exists(h.data_dir()));
 
