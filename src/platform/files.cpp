@@ -64,11 +64,13 @@ void copy_origin_attrs(int in, int out) {
   }
 }
 
-// Copies every byte of `in` to `out`, adding them to `digest` when given.
-// Which side failed (errno tells why).
+// Copies every byte of `in` (`size` bytes as fstat told) to `out`, adding
+// them to `digest` when given. Which side failed (errno tells why).
 enum class CopyFailure { None, Read, Write };
-CopyFailure copy_contents(int in, int out, Sha256* digest) {
-  std::vector<char> buf(kChunk);
+CopyFailure copy_contents(int in, int out, off_t size, Sha256* digest) {
+  // A small file gets a small buffer: a fresh megabyte for each of 2,000
+  // small pictures cost more than their copy.
+  std::vector<char> buf(std::clamp<std::size_t>(static_cast<std::size_t>(std::max<off_t>(size, 0)) + 1, 4096, kChunk));
   off_t written = 0, flushed = 0;
   for (;;) {
     ssize_t n = sys::read(in, buf.data(), buf.size());
@@ -114,7 +116,7 @@ OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bo
   };
 
   Sha256 digest;
-  switch (copy_contents(in.get(), out.get(), hash_source ? &digest : nullptr)) {
+  switch (copy_contents(in.get(), out.get(), st.st_size, hash_source ? &digest : nullptr)) {
     case CopyFailure::Read: return fail("read " + from.string());
     case CopyFailure::Write: return fail("write " + copy.tmp.string());
     case CopyFailure::None: break;
@@ -259,7 +261,7 @@ OsStatus copy_file_unsynced(const fs::path& from, const fs::path& to) {
     ::unlink(to.c_str());
     return os_error(err, std::move(context));
   };
-  switch (copy_contents(in.get(), out.get(), nullptr)) {
+  switch (copy_contents(in.get(), out.get(), st.st_size, nullptr)) {
     case CopyFailure::Read: return fail("read " + from.string());
     case CopyFailure::Write: return fail("write " + to.string());
     case CopyFailure::None: break;

@@ -83,10 +83,19 @@ TEST(TakeOverCrash, KilledTakeOversAreFinishedByTheNextStart) {
     if (rel.ends_with(".png")) pictures[rel] = hash;
   ASSERT_EQ(pictures.size(), static_cast<std::size_t>(kMaps * kPicturesPerMap));
 
-  // How long one whole take-over takes here: the kills spread over it.
+  // How long one whole take-over takes here in a forked child (the fork's
+  // own cost included): the kills spread over that time.
   reset(h, empty_catalog, true);
   auto t0 = Clock::now();
-  ASSERT_EQ(move_if_needed(h.data_dir(), h.e1(), std::nullopt)->kind, MoveOutcome::Kind::Moved);
+  pid_t timed = ::fork();
+  ASSERT_GE(timed, 0);
+  if (timed == 0) {
+    auto outcome = move_if_needed(h.data_dir(), h.e1(), std::nullopt);
+    ::_exit(outcome && outcome->kind == MoveOutcome::Kind::Moved ? 0 : 1);
+  }
+  int timed_status = 0;
+  ASSERT_EQ(::waitpid(timed, &timed_status, 0), timed);
+  ASSERT_TRUE(WIFEXITED(timed_status) && WEXITSTATUS(timed_status) == 0);
   const auto full_us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
 
   uint64_t after_catalog = 0;

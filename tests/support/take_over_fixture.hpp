@@ -13,6 +13,7 @@
 #include "core/io.hpp"
 #include "db/db.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/sha256.hpp"
 #include "support/catalog_fixtures.hpp"
 #include "support/fake_env.hpp"
 #include "support/temp_dir.hpp"
@@ -96,7 +97,9 @@ inline std::map<std::string, std::string> manifest(const fs::path& folder) {
     } else if (!fs::is_regular_file(st)) {
       out[rel] = "other";  // never opened: a FIFO would block
     } else {
-      auto h = io::sha256_file(it->path());
+      // A small read buffer: the pictures here are small, and a fresh
+      // megabyte per file is what costs under the sanitizers.
+      auto h = platform::sha256_file(it->path(), std::size_t{1} << 14);
       out[rel] = h ? *h : "unreadable";
     }
   }
