@@ -33,6 +33,7 @@
 #include <httplib.h>
 
 #include "bench_must.hpp"
+#include "serve_start.hpp"
 #include "db/db.hpp"
 #include "library/scan.hpp"
 
@@ -40,7 +41,7 @@ namespace fs = std::filesystem;
 using namespace vantrel;
 using Clock = std::chrono::steady_clock;
 
-using bench::must;
+using vantrel::bench::must;
 
 namespace {
 
@@ -78,29 +79,15 @@ struct Serving {
 
 // `vantrel --serve` on the bench's folders; its address from its first line.
 Serving start(const std::string& bin, const fs::path& root) {
-  int out[2];
-  if (pipe(out) != 0) std::exit(1);
+  const auto spawned = ::bench::spawn_serve(bin, root);
   Serving s;
-  s.pid = fork();
-  if (s.pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("QUORVIK_UGC_FOLDER", (root / "UGC").c_str(), 1);
-    setenv("QUORVIK_INBOX_FOLDER", (root / "inbox").c_str(), 1);
-    execl(bin.c_str(), bin.c_str(), "--serve", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  s.pid = spawned.pid;
   std::string text;
   char buf[512];
   const std::regex address("127\\.0\\.0\\.1:(\\d+)/#token=([0-9a-f]{64})");
   std::smatch m;
   while (!std::regex_search(text, m, address)) {
-    ssize_t got = read(out[0], buf, sizeof buf);
+    ssize_t got = read(spawned.out, buf, sizeof buf);
     if (got <= 0) {
       std::fprintf(stderr, "vantrel printed no address: %s\n", text.c_str());
       std::exit(1);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "cleanup/pass.hpp"
@@ -26,6 +27,22 @@ StartupProblem problem_from(const Error& e, const fs::path& path) {
 }
 
 namespace {
+// A failed take-over: the catalog stays closed and the interface shows why.
+// An earlier catalog SQLite cannot read is named as the file it is; any
+// other failure is one of moving the data from the earlier folder.
+void register_take_over_problem(Bridge& bridge, Error cause, const fs::path& legacy, const fs::path& data_dir) {
+  log::error("quorvik_lib", "Datenumzug fehlgeschlagen: {}", cause.display());
+  StartupState st;
+  if (db::is_unreadable_file(cause)) {
+    st.reveal_path = folders::catalog_path(legacy);
+    st.problem = problem_from(cause, st.reveal_path);
+  } else {
+    st.reveal_path = legacy;
+    st.problem = problem_from(Error::data_move(legacy.string(), data_dir.string(), cause.display()), legacy);
+  }
+  bridge.register_startup(std::move(st));
+}
+
 // The allocator keeps a pool per arena, and by default hands every thread
 // that allocates at once an arena of its own (up to eight per core). An
 // answer of ten thousand maps built on whichever worker takes the call then
@@ -43,19 +60,30 @@ std::optional<PreStart> start_up() {
   // Before any thread of ours is started.
   limit_allocator_arenas();
   log::install(platform::process_env_lookup());
+  return start_up_data(folders::system_lookups());
+}
+
+std::optional<PreStart> start_up_data(const folders::Lookups& sys) {
   PreStart pre;
-  auto dir = folders::resolve_data_dir();
+  auto dir = folders::resolve_data_dir(sys);
   if (!dir) return pre;  // the setup step fails on the same folder
   pre.data_dir = *dir;
 
   // Complete or discard a restore prepared by an earlier run: comes with the
-  // backup subsystem (restore_pending_before_start; a failure is only logged).
+  // backup subsystem (restore_pending_before_start; a failure is only
+  // logged). It goes before the take-over, which waits while a restore is
+  // prepared.
 
-  // Choose the former data folder and take the catalog, pictures and the web
-  // view's local storage over from it under the take-over lock: comes with
-  // the backup subsystem (migrate_legacy_folders, apply_pending_move; when
-  // another start holds the lock, log it and return nothing).
-
+  // Take the catalog, pictures and the web view's local storage over from
+  // an earlier release's folder. A failure is the setup step's to report.
+  pre.legacy_dir = data_move::earlier_data_folder(*dir);
+  std::optional<data_move::WebviewFolders> webview;
+  if (auto local = folders::local_app_data(sys)) webview = data_move::webview_folders(*local, pre.legacy_dir);
+  pre.take_over = data_move::move_if_needed(*dir, pre.legacy_dir, webview);
+  if (pre.take_over && pre.take_over->kind == data_move::MoveOutcome::Kind::Busy) {
+    log::info("quorvik_lib", "Ein anderer Start übernimmt gerade die Daten, dieser endet");
+    return std::nullopt;
+  }
   return pre;
 }
 
@@ -67,13 +95,34 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
   const fs::path data_dir = catalog.parent_path();
   if (data_dir.empty()) return Error::config("app_data_dir has no parent folder");
 
-  // The take-over of a former data folder (repeated here when start-up
-  // saw another data folder, without the web view's storage): comes with the
-  // backup subsystem. Its failure becomes the problem `moveFailed` (or
-  // `failed` for an unreadable former catalog) and ends the step here.
-  if (pre.data_dir && *pre.data_dir != data_dir) {
-    log::warn("quorvik_lib::data_move", "Datenordner weicht ab ({} statt {}), Umzug hier", pre.data_dir->string(),
-             data_dir.string());
+  // The take-over: start-up's, or repeated here for another data folder
+  // (without the web view's storage, which start-up alone carries).
+  fs::path legacy;
+  Result<data_move::MoveOutcome> take_over = data_move::MoveOutcome::not_needed();
+  if (pre.data_dir && *pre.data_dir == data_dir) {
+    legacy = std::move(pre.legacy_dir);
+    take_over = std::move(pre.take_over);
+  } else {
+    if (pre.data_dir) {
+      log::warn("quorvik_lib::data_move", "Datenordner weicht ab ({} statt {}), Umzug hier", pre.data_dir->string(),
+                data_dir.string());
+    }
+    legacy = data_move::earlier_data_folder(data_dir);
+    take_over = data_move::move_if_needed(data_dir, legacy, std::nullopt);
+  }
+  if (!take_over) {
+    register_take_over_problem(bridge, std::move(take_over).error(), legacy, data_dir);
+    return {};
+  }
+  if (take_over->kind == data_move::MoveOutcome::Kind::Moved) {
+    log::info("quorvik_lib", "Daten aus {} übernommen ({} Bildpfade umgeschrieben)", legacy.string(),
+              take_over->rewritten);
+  } else if (take_over->kind == data_move::MoveOutcome::Kind::Busy) {
+    log::info("quorvik_lib", "Ein anderer Start übernimmt gerade die Daten, dieser endet");
+    // The other start goes on with the take-over; this one ends at once,
+    // its window with it. Nothing of ours needs winding down.
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
 
   // The restore before start: comes with the backup subsystem. Its

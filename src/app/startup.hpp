@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/bridge.hpp"
+#include "backup/data_move.hpp"
+#include "core/folders.hpp"
 #include "core/result.hpp"
 
 namespace vantrel::app {
@@ -14,9 +16,10 @@ namespace vantrel::app {
 struct PreStart {
   // The data folder as start-up resolved it; none when it did not resolve.
   std::optional<std::filesystem::path> data_dir;
-  // The former data folder of earlier releases, once the data move of the
-  // backup subsystem picks it; empty until then.
+  // With a data folder: the earlier folder chosen for it, and what the
+  // take-over from there gave.
   std::filesystem::path legacy_dir;
+  Result<data_move::MoveOutcome> take_over = data_move::MoveOutcome::not_needed();
 };
 
 // Where the setup step finds its folders; tests give their own.
@@ -32,6 +35,8 @@ SetupFolders default_setup_folders();
 // Nothing when another start is busy taking over the data (the process then
 // ends with exit code 0 and opens nothing).
 std::optional<PreStart> start_up();
+// Its steps on the data folder, on the folders `sys` names.
+std::optional<PreStart> start_up_data(const folders::Lookups& sys);
 
 // The setup step. Registers the start-up state (always, unless the start
 // ends) and the application state (only when the catalog opened). A problem

@@ -50,6 +50,12 @@ Error Error::db(std::string description) {
   return e;
 }
 
+Error Error::db(std::string description, int sqlite_code) {
+  Error e = db(std::move(description));
+  e.sqlite_code_ = sqlite_code;
+  return e;
+}
+
 Error Error::json(std::string description) {
   Error e(ErrorKind::Json);
   e.text_ = std::move(description);

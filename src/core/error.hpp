@@ -26,6 +26,9 @@ class Error {
   // I/O error made with a given kind and description (e.g. invalid UTF-8).
   static Error io_kind(IoKind kind, std::string description);
   static Error db(std::string description);
+  // A database error with SQLite's result code, so that callers can tell a
+  // damaged file or one that is no database from other failures.
+  static Error db(std::string description, int sqlite_code);
   static Error json(std::string description);
   static Error config(std::string text);
   static Error user(std::string text);
@@ -39,6 +42,8 @@ class Error {
   // Io only: the classified kind and the errno (0 when made with a kind).
   IoKind io_kind() const { return io_kind_; }
   int os_code() const { return os_code_; }
+  // Db only: SQLite's (extended) result code; 0 when none was given.
+  int sqlite_code() const { return sqlite_code_; }
   // DbTooNew only.
   int32_t found() const { return found_; }
   int32_t supported() const { return supported_; }
@@ -57,6 +62,7 @@ class Error {
   ErrorKind kind_;
   IoKind io_kind_ = IoKind::Other;
   int os_code_ = 0;
+  int sqlite_code_ = 0;
   int32_t found_ = 0, supported_ = 0;
   std::string text_, old_, new_;
 };

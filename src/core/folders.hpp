@@ -27,6 +27,8 @@ inline constexpr std::string_view kFormerAppIds[2] = {"de.kestrawn.quorvik", "de
 inline constexpr const char* kUgcFolderVar = "QUORVIK_UGC_FOLDER";
 inline constexpr std::string_view kDevUgcFolder = ".quorvik-dev-ugc";
 inline constexpr std::string_view kCatalogFile = "catalog.db";
+// The web view's profile folder inside the local data folder.
+inline constexpr std::string_view kWebviewProfileDir = "webview";
 
 // What the rules read of the system.
 struct Lookups {

@@ -31,7 +31,12 @@ Error sqlite_error(sqlite3* db, int rc, std::string_view context) {
   if (db && sqlite3_errcode(db) == rc) text = sqlite3_errmsg(db);
   if (!text) text = sqlite3_errstr(rc);
   msg += text ? text : "unknown error";
-  return Error::db(std::move(msg));
+  return Error::db(std::move(msg), rc);
+}
+
+bool is_unreadable_file(const Error& e) {
+  const int primary = e.sqlite_code() & 0xff;
+  return e.kind() == ErrorKind::Db && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 // ---- Stmt -------------------------------------------------------------------
@@ -271,7 +276,7 @@ Status Conn::exec(std::string_view sql) {
   if (rc == SQLITE_OK) return {};
   std::string msg = err ? err : (sqlite3_errstr(rc) ? sqlite3_errstr(rc) : "unknown error");
   sqlite3_free(err);
-  return Error::db(std::move(msg));
+  return Error::db(std::move(msg), rc);
 }
 
 Result<Tx> Conn::begin() {
@@ -399,7 +404,7 @@ Result<sqlite3*> open_connection(const std::filesystem::path& path) {
   char* err = nullptr;
   rc = sqlite3_exec(raw, setup, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    Error e = Error::db(err ? err : sqlite3_errstr(rc));
+    Error e = Error::db(err ? err : sqlite3_errstr(rc), rc);
     sqlite3_free(err);
     sqlite3_close_v2(raw);
     return e;

@@ -360,5 +360,7 @@ std::string text_of(const std::filesystem::path& p);
 
 // A Db error with SQLite's message for `rc` on `db` (either may be null).
 Error sqlite_error(sqlite3* db, int rc, std::string_view context = {});
+// Whether SQLite reported the file as damaged or as no database at all.
+bool is_unreadable_file(const Error& e);
 
 }  // namespace vantrel::db

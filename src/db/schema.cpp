@@ -216,6 +216,10 @@ Status add_column_if_missing(Conn& c, std::string_view table, std::string_view c
   return c.exec(sql);
 }
 
+Result<bool> table_exists(Conn& c, std::string_view table) {
+  return c.exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", table);
+}
+
 Result<std::optional<int64_t>> max_schema_version(Conn& c) {
   return c.query_opt_int("SELECT MAX(version) FROM schema_version");
 }

@@ -30,6 +30,9 @@ namespace vantrel::db {
 Status add_column_if_missing(Conn& c, std::string_view table, std::string_view column,
                              std::string_view definition);
 
+// Whether the catalog has a table of that name (tables only, not views).
+Result<bool> table_exists(Conn& c, std::string_view table);
+
 // The largest applied step, none when the table is empty.
 Result<std::optional<int64_t>> max_schema_version(Conn& c);
 

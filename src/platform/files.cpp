@@ -64,6 +64,30 @@ void copy_origin_attrs(int in, int out) {
   }
 }
 
+// Copies every byte of `in` (`size` bytes as fstat told) to `out`, adding
+// them to `digest` when given. Which side failed (errno tells why).
+enum class CopyFailure { None, Read, Write };
+CopyFailure copy_contents(int in, int out, off_t size, Sha256* digest) {
+  // A small file gets a small buffer: a fresh megabyte for each of 2,000
+  // small pictures cost more than their copy.
+  std::vector<char> buf(std::clamp<std::size_t>(static_cast<std::size_t>(std::max<off_t>(size, 0)) + 1, 4096, kChunk));
+  off_t written = 0, flushed = 0;
+  for (;;) {
+    ssize_t n = sys::read(in, buf.data(), buf.size());
+    if (n < 0) return CopyFailure::Read;
+    if (n == 0) return CopyFailure::None;
+    if (digest) digest->update(buf.data(), static_cast<std::size_t>(n));
+    if (sys::write_all(out, buf.data(), static_cast<std::size_t>(n)) != 0) return CopyFailure::Write;
+    written += n;
+    // Start writing back what is copied while the copy goes on, so that the
+    // fsync at the end waits for the last blocks only.
+    if (written - flushed >= kWritebackStep) {
+      (void)::sync_file_range(out, flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
+      flushed = written;
+    }
+  }
+}
+
 struct TempCopy {
   fs::path tmp;
   std::string source_hash;
@@ -92,22 +116,10 @@ OsResult<TempCopy> copy_to_temp(const fs::path& from, const fs::path& target, bo
   };
 
   Sha256 digest;
-  std::vector<char> buf(kChunk);
-  off_t written = 0, flushed = 0;
-  for (;;) {
-    ssize_t n = sys::read(in.get(), buf.data(), buf.size());
-    if (n < 0) return fail("read " + from.string());
-    if (n == 0) break;
-    if (hash_source) digest.update(buf.data(), static_cast<std::size_t>(n));
-    if (sys::write_all(out.get(), buf.data(), static_cast<std::size_t>(n)) != 0)
-      return fail("write " + copy.tmp.string());
-    written += n;
-    // Start writing back what is copied while the copy goes on, so that the
-    // fsync at the end waits for the last blocks only.
-    if (written - flushed >= kWritebackStep) {
-      (void)::sync_file_range(out.get(), flushed, written - flushed, SYNC_FILE_RANGE_WRITE);
-      flushed = written;
-    }
+  switch (copy_contents(in.get(), out.get(), st.st_size, hash_source ? &digest : nullptr)) {
+    case CopyFailure::Read: return fail("read " + from.string());
+    case CopyFailure::Write: return fail("write " + copy.tmp.string());
+    case CopyFailure::None: break;
   }
   copy_origin_attrs(in.get(), out.get());
   if (keep_times) {
@@ -233,6 +245,38 @@ OsStatus copy_file_noreplace(const fs::path& from, const fs::path& to) {
   auto copy = copy_to_temp(from, to, /*keep_times=*/false, /*hash_source=*/false);
   if (!copy) return std::move(copy).error();
   return place_temp(copy->tmp, to);
+}
+
+OsStatus copy_file_unsynced(const fs::path& from, const fs::path& to) {
+  sys::Fd in(sys::open(from.c_str(), O_RDONLY | O_NONBLOCK));
+  if (!in.valid()) return last_error("open " + from.string());
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0) return last_error("stat " + from.string());
+  if (!S_ISREG(st.st_mode)) return os_error(EINVAL, "not a regular file: " + from.string());
+  sys::Fd out(sys::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, st.st_mode & 0777));
+  if (!out.valid()) return last_error("create " + to.string());
+  auto fail = [&](std::string context) {
+    int err = errno;
+    out.close();
+    ::unlink(to.c_str());
+    return os_error(err, std::move(context));
+  };
+  switch (copy_contents(in.get(), out.get(), st.st_size, nullptr)) {
+    case CopyFailure::Read: return fail("read " + from.string());
+    case CopyFailure::Write: return fail("write " + to.string());
+    case CopyFailure::None: break;
+  }
+  // Its writeback starts now; the caller's sync waits for what is left.
+  (void)::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (out.close() != 0) return fail("close " + to.string());
+  return {};
+}
+
+OsStatus sync_filesystem(const fs::path& path) {
+  sys::Fd fd(sys::open(path.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!fd.valid()) return last_error("open folder " + path.string());
+  if (sys::syncfs(fd.get()) != 0) return last_error("sync the file system of " + path.string());
+  return {};
 }
 
 OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace) {

@@ -46,6 +46,18 @@ OsStatus rename_noreplace(const fs::path& from, const fs::path& to);
 // name, carrying the download-origin attributes.
 OsStatus copy_file_noreplace(const fs::path& from, const fs::path& to);
 
+// Copies a regular file to `to`, which must not exist, without a temporary
+// name and without fsync: for a staging folder of our own that is made
+// durable as a whole with sync_filesystem before it is put in place (one
+// sync instead of one per file; a copy left half done is discarded with its
+// folder). A failed copy removes `to`. Opened with O_NONBLOCK, so a FIFO put
+// in the file's place never blocks.
+OsStatus copy_file_unsynced(const fs::path& from, const fs::path& to);
+// syncfs(2) on the file system that holds the folder `path`: every file and
+// folder written there before the call is durable once it returns, and a
+// failed writeback since is reported.
+OsStatus sync_filesystem(const fs::path& path);
+
 enum class Replace { Yes, No };
 // Writes `bytes` under a temporary name beside `path`, fsyncs, renames into
 // place (replacing only with Replace::Yes) and fsyncs the folder.

@@ -76,6 +76,11 @@ int fsync(int fd) {
   return ::fsync(fd);
 }
 
+int syncfs(int fd) {
+  if (fails(Op::Fsync)) return -1;
+  return ::syncfs(fd);
+}
+
 int rename_noreplace(const char* from, const char* to) {
   if (fails(Op::Rename)) return -1;
   return changed(Op::Rename, ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));

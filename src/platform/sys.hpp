@@ -13,6 +13,7 @@ ssize_t read(int fd, void* buf, std::size_t n);
 // Writes all `n` bytes (retrying short writes and EINTR).
 int write_all(int fd, const void* buf, std::size_t n);
 int fsync(int fd);
+int syncfs(int fd);
 int rename_noreplace(const char* from, const char* to);  // renameat2(RENAME_NOREPLACE)
 int rename_replace(const char* from, const char* to);
 int link(const char* from, const char* to);

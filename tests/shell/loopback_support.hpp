@@ -129,49 +129,69 @@ class InProcessServer {
   std::thread thread_;
 };
 
-// `vantrel --serve` as a child process in its own process group, with
-// XDG_DATA_HOME, XDG_STATE_HOME and QUORVIK_UGC_FOLDER in a temp folder.
-// `extra_env` adds variables ("NAME=value"); with `stderr_file` the log
-// lines go to that file instead of the test's own standard error.
+// The built `vantrel`, beside the test executables' folder.
+inline std::filesystem::path vantrel_executable() {
+  const auto exe = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel";
+  if (!std::filesystem::exists(exe)) throw std::runtime_error("build the vantrel executable first: " + exe.string());
+  return exe;
+}
+
+// Starts `vantrel --serve` in its own process group, with XDG_DATA_HOME,
+// XDG_STATE_HOME and QUORVIK_UGC_FOLDER in a temp folder, its standard
+// output on `out_fd` and its standard error appended to `stderr_file` when
+// one is given. `extra_env` adds variables ("NAME=value").
+inline pid_t spawn_serve(const TempDir& home, const std::vector<std::string>& extra_args,
+                         const std::vector<std::string>& extra_env, const std::filesystem::path& stderr_file,
+                         int out_fd) {
+  const auto exe = vantrel_executable();
+  std::vector<std::string> args = {exe.string(), "--serve"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + (home.path() / "data").string(),
+                                  "XDG_STATE_HOME=" + (home.path() / "state").string(),
+                                  "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+                                  "QUORVIK_UGC_FOLDER=" + (home.path() / "ugc").string(),
+                                  "HOME=" + (home.path() / "home").string(), "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+  if (!stderr_file.empty()) {
+    posix_spawn_file_actions_addopen(&fa, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  }
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, exe.c_str(), &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) throw std::runtime_error("spawn failed");
+  return pid;
+}
+
+// `vantrel --serve` as a child process (see spawn_serve), waited for until
+// it prints its address.
 class ServeProcess {
  public:
   explicit ServeProcess(const TempDir& home, std::vector<std::string> extra_args = {},
                         std::vector<std::string> extra_env = {}, const std::filesystem::path& stderr_file = {}) {
-    const auto exe = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "vantrel";
-    if (!std::filesystem::exists(exe)) throw std::runtime_error("build the vantrel executable first: " + exe.string());
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     out_fd_ = fds[0];
-
-    std::vector<std::string> args = {exe.string(), "--serve"};
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + (home.path() / "data").string(),
-                                    "XDG_STATE_HOME=" + (home.path() / "state").string(),
-                                    "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
-                                    "QUORVIK_UGC_FOLDER=" + (home.path() / "ugc").string(),
-                                    "HOME=" + (home.path() / "home").string(), "PATH=/usr/bin:/bin"};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    if (!stderr_file.empty()) {
-      posix_spawn_file_actions_addopen(&fa, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    try {
+      pid_ = spawn_serve(home, extra_args, extra_env, stderr_file, fds[1]);
+    } catch (...) {
+      ::close(fds[1]);
+      throw;
     }
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    int rc = posix_spawn(&pid_, exe.c_str(), &fa, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
     ::close(fds[1]);
-    if (rc != 0) throw std::runtime_error("spawn failed");
     if (!read_address()) throw std::runtime_error("no address line from vantrel --serve");
   }
 
@@ -252,5 +272,42 @@ class ServeProcess {
   std::string buf_, last_line_, token_;
   uint16_t port_ = 0;
 };
+
+// A start of `vantrel --serve` that is expected to end by itself: its exit
+// code (none when it still ran after `limit` and was killed) and everything
+// it printed on its standard output.
+struct ServeEnd {
+  std::optional<int> code;
+  std::string out;
+};
+inline ServeEnd run_serve_to_end(const TempDir& home, const std::vector<std::string>& extra_env,
+                                 const std::filesystem::path& stderr_file, std::chrono::seconds limit) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_t pid = spawn_serve(home, {}, extra_env, stderr_file, fds[1]);
+  ::close(fds[1]);
+  ServeEnd end;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (bool open = true; open && std::chrono::steady_clock::now() < deadline;) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) open = false;
+    else end.out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return end;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return end;
+}
 
 }  // namespace vantrel::test

@@ -8,8 +8,9 @@
 
 namespace vantrel::test {
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
+TempDir::TempDir(const std::filesystem::path& base) {
+  const auto root = base.empty() ? std::filesystem::temp_directory_path() : base;
+  std::string tmpl = (root / "vantrel-test-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
 }

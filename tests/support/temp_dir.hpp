@@ -8,7 +8,9 @@ namespace vantrel::test {
 
 class TempDir {
  public:
-  TempDir();
+  // Under the system's temporary folder, or under `base` (say /dev/shm for
+  // a test whose many fsyncs would only measure the disk).
+  explicit TempDir(const std::filesystem::path& base = {});
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -114,7 +114,7 @@ bool window_available() {
 
 std::filesystem::path default_web_data_dir() {
   auto local = folders::resolve_local_data_dir();
-  if (local) return *local / "webview";
+  if (local) return *local / folders::kWebviewProfileDir;
   // No home folder at all: a profile that lasts for this run only.
   return std::filesystem::temp_directory_path() / ("vantrel-webview-" + std::to_string(getpid()));
 }
