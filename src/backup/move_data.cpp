@@ -12,6 +12,7 @@
 #include "core/io.hpp"
 #include "core/logging.hpp"
 #include "core/ordering.hpp"
+#include "db/db.hpp"
 
 namespace vantrel::data_move {
 
@@ -129,7 +130,11 @@ Result<uint64_t> move_data(const fs::path& data_dir, const fs::path& earlier, co
   // A staging folder left by an interrupted move is stale: the earlier
   // folder is copied afresh.
   VT_TRY(remove_dir_all_retrying(staged));
-  VT_TRY(copy_tree(earlier, staged, [](std::string_view name) { return name != kMovedFromFile; }));
+  // The catalog's open lock is a file of the earlier program's runs, not of
+  // its data: the data folder has its own.
+  const std::string open_lock = std::string(folders::kCatalogFile) + db::Db::kOpenLockSuffix;
+  VT_TRY(copy_tree(earlier, staged,
+                   [&](std::string_view name) { return name != kMovedFromFile && name != open_lock; }));
   VT_TRY_ASSIGN(uint64_t rewritten,
                 rewrite_picture_paths(folders::catalog_path(staged), old_folders(data_dir, earlier), data_dir));
   // SQLite synced the rewrite; its log files are gone from the folder.

@@ -63,11 +63,13 @@ TEST(MoveData, IntoAMissingDataFolderTheStagingFolderBecomesIt) {
   EXPECT_EQ(test::manifest(h.e1()), before) << "the earlier folder is only read";
   EXPECT_FALSE(fs::exists(moving_dir(h.data_dir())));
   EXPECT_FALSE(fs::exists(h.lock_file()));
-  // Everything but the note, the link and the FIFO came over, byte for byte.
+  // Everything but the note, the catalog's open lock, the link and the FIFO
+  // came over, byte for byte.
   auto moved = test::manifest(h.data_dir());
   moved.erase("MOVED-FROM.txt");
   auto expected = before;
-  for (const char* left_out : {"MOVED-FROM.txt", "a-link", "a-fifo"}) expected.erase(left_out);
+  ASSERT_TRUE(expected.contains("catalog.db.lock")) << "the earlier catalog was opened by the program";
+  for (const char* left_out : {"MOVED-FROM.txt", "catalog.db.lock", "a-link", "a-fifo"}) expected.erase(left_out);
   moved.erase("catalog.db");
   expected.erase("catalog.db");
   EXPECT_EQ(moved, expected);
