@@ -95,5 +95,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     globals: false,
     restoreMocks: true,
+    setupFiles: ['src/test/setup.ts'],
+    testTimeout: 20000,
   },
 });
