@@ -445,6 +445,7 @@ Result<std::unique_ptr<Db>> Db::open(const std::filesystem::path& path) {
       return Error::config("Schema-Version-Mismatch: code expects " + std::to_string(SCHEMA_VERSION) +
                            ", db has " + found);
     }
+    VT_TRY(c.exec(schema::kForeignKeyIndexes));
     // Once: a stored "off" of the creator option from older versions is dropped.
     auto reset = setting_value(c, kCreatorReset);
     if (!reset) {
