@@ -192,6 +192,20 @@ std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps, const namin
   return preps;
 }
 
+std::vector<std::vector<std::string>> level_names_of(const std::vector<MapRecord>& maps,
+                                                     const naming::KeywordTable& table,
+                                                     const naming::NamingOptions& options) {
+  const std::vector<naming::NameRequest> requests = requests_of(maps, 0);
+  const std::vector<StemPrep> preps = prep_stems(maps, table);
+  auto build = [&](const naming::StemNameInput& in) {
+    return compose_stem(preps[in.request], in.current_file_name, in.category, in.version, in.creator,
+                        in.variant_label);
+  };
+  std::vector<std::vector<std::string>> out(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) out[i] = naming::level_names(requests, i, options, build);
+  return out;
+}
+
 void propose(MapRecord& m) {
   switch (m.status) {
     case MapStatus::Archived: m.proposed_filename = m.stem_filename; break;

@@ -39,4 +39,9 @@ Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRec
 Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
                  std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
 
+// The full rows of the maps `ids` (in no particular order; ids without map
+// are left out), as `read_rows` reads them.
+Status read_full_rows(Conn& c, const naming::CategoryIndex& index, const std::vector<int64_t>& ids,
+                      std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
+
 }  // namespace vantrel::db
