@@ -57,6 +57,11 @@ struct InboxHashCache {
   };
   std::mutex mutex;
   std::map<std::string, Entry> by_path;
+  // What the listing derives from the catalog (the library's names parsed
+  // and indexed, inbox/listing.cpp), kept for one catalog generation so
+  // that a poll with nothing changed parses nothing.
+  std::shared_ptr<const void> knowledge;
+  uint64_t knowledge_generation = 0;
 };
 
 // One Steam screenshot of a listing: where its picture and thumbnail lie,

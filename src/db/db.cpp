@@ -5,6 +5,7 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -211,8 +212,17 @@ struct Conn::StmtCache {
 // What the hooks gather: the generation, the changes since the last take,
 // the last data version seen, and where the map id stands in the tables
 // whose rows belong to a map.
+namespace {
+// Each connection counts from its own base, so that generations of two
+// catalogs opened one after the other in a process never meet.
+uint64_t generation_base() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(uint64_t{1} << 40);
+}
+}  // namespace
+
 struct Conn::Tracking {
-  uint64_t generation = 1;
+  uint64_t generation = generation_base();
   CatalogChanges changes;
   int64_t data_version = -1;
   int screenshots_map = -1, versions_map = -1, playlist_maps_map = -1;

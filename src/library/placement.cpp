@@ -13,6 +13,7 @@
 #include "core/language.hpp"
 #include "db/categories.hpp"
 #include "db/db.hpp"
+#include "db/derived_library.hpp"
 #include "db/map_record.hpp"
 #include "library/aligner.hpp"
 #include "library/catalog_names.hpp"
@@ -70,10 +71,8 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
 }
 
 // What planning reads of the catalog: the fields of the library records that
-// placement looks at, without the derived values it never uses (stems,
-// in-game names, variant suggestions), which make the full library query
-// several times slower. The category follows the library's one rule
-// (db/map_category.hpp).
+// placement looks at, taken from the kept library (its categories follow the
+// library's one rule, db/map_category.hpp).
 struct PlacementRows {
   std::vector<PlacedMap> maps;                          // ascending id
   std::vector<std::optional<std::string>> display_names;  // beside `maps`
@@ -82,42 +81,23 @@ struct PlacementRows {
 Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
   PlacementRows out;
   VT_TRY_ASSIGN(auto g, db.lock());
-  db::Conn& c = g.conn();
-  std::optional<naming::CategoryIndex> index;
-  if (with_categories) {
-    VT_TRY_ASSIGN(auto table, db::category_keywords(c));
-    index.emplace(table);
-  }
-  std::vector<std::optional<int64_t>> base_of;  // a variant's base, when its category is not chosen by hand
-  VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename, display_name, status, standby, pubg_prefix, game_mode, "
-                                       "category_source, category_hint, variant_of FROM maps ORDER BY id"));
-  VT_TRY(st.each([&](db::Stmt& r) {
+  VT_TRY_ASSIGN(const db::DerivedLibrary* lib, db::derived_library(g.conn()));
+  const auto& records = lib->records();
+  std::vector<const db::MapRecord*> by_id;
+  by_id.reserve(records.size());
+  for (const auto& m : records) by_id.push_back(&m);
+  std::sort(by_id.begin(), by_id.end(), [](const db::MapRecord* a, const db::MapRecord* b) { return a->id < b->id; });
+  out.maps.reserve(by_id.size());
+  out.display_names.reserve(by_id.size());
+  for (const db::MapRecord* r : by_id) {
     PlacedMap& m = out.maps.emplace_back();
-    m.id = r.col_int(0);
-    m.filename = r.col_text(1);
-    out.display_names.push_back(r.col_opt_text(2));
-    auto status = db::parse_status(r.col_text(3));
-    m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
-    m.standby = r.col_int(4) != 0;
-    m.pubg_prefix = r.col_opt_text(5);
-    std::optional<int64_t>& base = base_of.emplace_back();
-    if (!index) return;
-    const bool manual = r.col_opt_text(7) == std::optional<std::string>("manual");
-    if (!manual) base = r.col_opt_int(9);
-    // Detecting is the costly part; a manual choice needs none.
-    m.game_mode = db::own_category(manual, r.col_opt_text(6),
-                                   manual ? std::nullopt : db::detect_category(m.filename, r.col_opt_text(8), *index));
-  }));
-  if (index) {
-    std::unordered_map<int64_t, std::size_t> by_id;
-    for (std::size_t i = 0; i < out.maps.size(); ++i) by_id.emplace(out.maps[i].id, i);
-    db::take_base_categories(
-        out.maps.size(), [&](std::size_t i) { return base_of[i]; },
-        [&](int64_t id) -> std::optional<std::size_t> {
-          if (auto it = by_id.find(id); it != by_id.end()) return it->second;
-          return std::nullopt;
-        },
-        [&](std::size_t i) -> std::optional<std::string>& { return out.maps[i].game_mode; });
+    m.id = r->id;
+    m.filename = r->filename;
+    m.status = r->status;
+    m.standby = r->standby;
+    m.pubg_prefix = r->pubg_prefix;
+    if (with_categories) m.game_mode = r->game_mode;
+    out.display_names.push_back(r->display_name);
   }
   return out;
 }

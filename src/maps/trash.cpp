@@ -325,7 +325,12 @@ Status restore(db::Db& db, const fs::path& ugc, int64_t map_id) {
                                    to_archive ? db::MapStatus::Archived : db::MapStatus::Installed, kTarget);
 }
 
-Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
+namespace {
+
+// The first step of deleting a trashed map for good: its trash file and its
+// kept versions' files go to the desktop's Trash. Returns the pictures the
+// map's row names, for the last step.
+Result<std::vector<fs::path>> send_files_away(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
   if (map.status != db::MapStatus::Trashed)
     return Error::user(fmt::format("„{}“ liegt nicht im Papierkorb.", shown(map)),
                        fmt::format("“{}” is not in the trash.", shown(map)));
@@ -346,7 +351,6 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
                          fmt::format("“{}” could not be moved to the Trash ({}).", file, reason));
     }
   }
-
   std::vector<fs::path> picture_paths;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
     VT_TRY_ASSIGN(auto shots, db::list_screenshots_of_map(c, map.id));
@@ -355,16 +359,40 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
     if (thumb) picture_paths.emplace_back(*thumb);
     return {};
   }));
-  VT_TRY(db.with([&](db::Conn& c) { return c.run("DELETE FROM maps WHERE id = ?1", map.id); }));
+  return picture_paths;
+}
 
-  // The row is gone: from here on nothing fails the deletion.
-  fs::path own = pictures / std::to_string(map.id);
+// The rows of maps whose files are gone, in one transaction: a crash leaves
+// all of them or none. A crash before it leaves rows whose files already lie
+// in the desktop's Trash; deleting them again finds no file, says so in the
+// log and goes on.
+Status delete_rows(db::Db& db, const std::vector<int64_t>& ids) {
+  if (ids.empty()) return {};
+  return db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(auto tx, c.begin());
+    for (int64_t id : ids) VT_TRY(c.run("DELETE FROM maps WHERE id = ?1", id));
+    return tx.commit();
+  });
+}
+
+// The last step, once the row is gone: the map's pictures that no other map
+// refers to. Nothing here fails the deletion.
+void clean_pictures(db::Db& db, const fs::path& pictures, int64_t map_id, const std::vector<fs::path>& picture_paths) {
+  fs::path own = pictures / std::to_string(map_id);
   if (Status s = clean_own_pictures(db, own); !s)
-    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map.id,
+    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_id,
               s.error().display());
   if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
-    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map.id,
+    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map_id,
               s.error().display());
+}
+
+}  // namespace
+
+Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
+  VT_TRY_ASSIGN(std::vector<fs::path> picture_paths, send_files_away(db, ugc, map));
+  VT_TRY(delete_rows(db, {map.id}));
+  clean_pictures(db, pictures, map.id, picture_paths);
   return {};
 }
 
@@ -377,14 +405,32 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
 DeleteOutcome delete_many(db::Db& db, const fs::path& ugc, const fs::path& pictures,
                           const std::vector<const db::MapRecord*>& maps) {
   DeleteOutcome out;
+  // Every map's files first, then the rows of all whose files went, then
+  // their pictures: deleting the rows one transaction each cost a commit
+  // per map.
+  std::vector<int64_t> gone;
+  std::vector<std::vector<fs::path>> picture_paths;
+  std::vector<const db::MapRecord*> gone_maps;
   for (const db::MapRecord* m : maps) {
-    if (Status s = delete_permanently(db, ugc, pictures, *m); s) {
-      ++out.deleted;
-    } else {
+    auto sent = send_files_away(db, ugc, *m);
+    if (!sent) {
+      out.problems.push_back(fmt::format("{}: {}", shown(*m), error::user_message(sent.error())));
+      out.kept_files.push_back(text::to_lower(m->filename));
+      continue;
+    }
+    gone.push_back(m->id);
+    gone_maps.push_back(m);
+    picture_paths.push_back(std::move(sent).value());
+  }
+  if (Status s = delete_rows(db, gone); !s) {
+    for (const db::MapRecord* m : gone_maps) {
       out.problems.push_back(fmt::format("{}: {}", shown(*m), error::user_message(s.error())));
       out.kept_files.push_back(text::to_lower(m->filename));
     }
+    return out;
   }
+  out.deleted = gone.size();
+  for (std::size_t i = 0; i < gone.size(); ++i) clean_pictures(db, pictures, gone[i], picture_paths[i]);
   return out;
 }
 
