@@ -65,6 +65,51 @@ void DerivedLibrary::index_positions() {
   for (std::size_t i = 0; i < records_.size(); ++i) at_.emplace(records_[i].id, i);
 }
 
+// Puts the records read again at their places: where a record keeps its
+// place in the list order (most edits), it is replaced where it stands, and
+// only the records between an old and a new place move. A record whose map
+// is gone leaves; a new one goes in at its place.
+void DerivedLibrary::place(std::vector<MapRecord> fresh, const std::unordered_set<int64_t>& ids) {
+  std::unordered_set<int64_t> present;
+  for (const auto& m : fresh) present.insert(m.id);
+  bool gone = false;
+  for (int64_t id : ids)
+    if (!present.contains(id) && at_.contains(id)) gone = true;
+  if (gone) {
+    std::erase_if(records_, [&](const MapRecord& m) { return ids.contains(m.id) && !present.contains(m.id); });
+    index_positions();
+  }
+  for (auto& m : fresh) {
+    auto old = at_.find(m.id);
+    if (old == at_.end()) {
+      auto at = std::lower_bound(records_.begin(), records_.end(), m, list_order);
+      const std::size_t k = static_cast<std::size_t>(at - records_.begin());
+      records_.insert(at, std::move(m));
+      for (std::size_t i = k; i < records_.size(); ++i) at_[records_[i].id] = i;
+      continue;
+    }
+    const std::size_t p = old->second;
+    const bool after_left = p == 0 || list_order(records_[p - 1], m);
+    const bool before_right = p + 1 == records_.size() || list_order(m, records_[p + 1]);
+    records_[p] = std::move(m);
+    if (after_left && before_right) continue;
+    // The new place among the others, then the records in between move by one.
+    MapRecord& here = records_[p];
+    std::size_t q;
+    if (!after_left) {
+      q = static_cast<std::size_t>(std::lower_bound(records_.begin(), records_.begin() + p, here, list_order) -
+                                   records_.begin());
+      std::rotate(records_.begin() + q, records_.begin() + p, records_.begin() + p + 1);
+      for (std::size_t i = q; i <= p; ++i) at_[records_[i].id] = i;
+    } else {
+      q = static_cast<std::size_t>(std::lower_bound(records_.begin() + p + 1, records_.end(), here, list_order) -
+                                   records_.begin());
+      std::rotate(records_.begin() + p, records_.begin() + p + 1, records_.begin() + q);
+      for (std::size_t i = p; i < q; ++i) at_[records_[i].id] = i;
+    }
+  }
+}
+
 void DerivedLibrary::index_names() {
   const auto look = [this](int64_t id) { return find(id); };
   const auto names = level_names_of(records_, table_, options_);
@@ -171,7 +216,6 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
     dismissed_.erase(id);
     suggestions_.remove(id);
   }
-  std::erase_if(records_, [&](const MapRecord& m) { return ids.contains(m.id); });
 
   // The new records: own category, then a variant takes its base's.
   for (const auto& m : fresh) {
@@ -198,11 +242,7 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
     }
     level_names_[fresh[i].id] = fresh_names[i];
   }
-  for (auto& m : fresh) {
-    auto at = std::lower_bound(records_.begin(), records_.end(), m, list_order);
-    records_.insert(at, std::move(m));
-  }
-  index_positions();
+  place(std::move(fresh), ids);
 
   if (changes.playlists) {
     VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));

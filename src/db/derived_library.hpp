@@ -74,6 +74,7 @@ class DerivedLibrary {
   Status rebuild(Conn& c);
   Status update(Conn& c, CatalogChanges changes);
   void index_positions();
+  void place(std::vector<MapRecord> fresh, const std::unordered_set<int64_t>& ids);
   void index_names();
   // Names again the maps whose names can meet `seeds`.
   void rename_around(const std::vector<std::string>& seeds, std::vector<int64_t>& touched);

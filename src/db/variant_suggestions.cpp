@@ -67,6 +67,7 @@ void SuggestionIndex::remove(int64_t id) {
     if (g->second.members.empty()) groups_.erase(g);
   }
   entries_.erase(it);
+  markers_.erase(id);
 }
 
 void SuggestionIndex::put(const MapRecord& m, bool dismissed, const Look&) {
@@ -102,6 +103,7 @@ void SuggestionIndex::put(const MapRecord& m, bool dismissed, const Look&) {
     g.members.push_back(m.id);
     g.summarised = false;
   }
+  if (e.marker) markers_.insert(m.id);
   entries_.emplace(m.id, std::move(e));
 }
 
@@ -149,8 +151,8 @@ void SuggestionIndex::summarise(Group& g, const Look& look) {
 std::vector<std::pair<int64_t, VariantSuggestion>> SuggestionIndex::suggestions(const Look& look) {
   std::vector<std::pair<int64_t, VariantSuggestion>> out;
   std::vector<Group*> groups;
-  for (auto& [id, e] : entries_) {
-    if (!e.marker) continue;
+  for (int64_t id : markers_) {
+    const Entry& e = entries_.at(id);
     std::optional<int64_t> of;
     if (!e.marker_base.empty()) {
       groups.clear();

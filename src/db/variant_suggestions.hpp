@@ -64,6 +64,7 @@ class SuggestionIndex {
   };
   void summarise(Group& g, const Look& look);
   std::unordered_map<int64_t, Entry> entries_;
+  std::unordered_set<int64_t> markers_;  // the entries that want a suggestion
   std::unordered_map<std::string, Group> groups_;  // base keys and side keys (told apart by '\x1e')
 };
 

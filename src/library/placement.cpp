@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <future>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "core/io.hpp"
@@ -43,17 +46,60 @@ std::string base_name(const PlacedMap& m) {
 Error not_found_playlist() { return Error::user("Diese Playlist gibt es nicht mehr.", "This playlist no longer exists."); }
 
 // The entries of one folder by name, from one listing; a folder that cannot
-// be listed has none.
+// be listed has none. Also the lower-cased names (names that are not valid
+// UTF-8 left out), which _Standby's listing needs.
 struct Listing {
   std::vector<platform::FolderEntry> entries;
   std::unordered_map<std::string_view, platform::EntryKind> kinds;  // views into `entries`
+  std::unordered_set<std::string> lower_names;
 };
-void read_listing(const fs::path& folder, Listing& out) {
-  auto entries = platform::list_folder(folder);
-  if (!entries) return;
-  out.entries = std::move(entries).value();
-  out.kinds.reserve(out.entries.size());
-  for (const auto& e : out.entries) out.kinds.emplace(e.name, e.kind);
+
+// The listing of a folder, kept while the folder's modification time stays:
+// every command that changes a map plans twice (before and after), and
+// reading a game folder of 10,000 files was the larger part of each plan.
+// Any entry made, removed or renamed in the folder moves its time. A listing
+// read in the same clock tick as the folder's time is not kept, since a
+// change later in that tick would leave the time as it was.
+std::shared_ptr<const Listing> read_listing(const fs::path& folder, bool lower) {
+  struct Kept {
+    struct timespec mtime {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool lower = false;
+    std::shared_ptr<const Listing> listing;
+  };
+  static std::mutex mu;
+  static std::unordered_map<std::string, Kept> kept;
+  struct timespec started {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  struct stat st {};
+  const bool stamped = ::stat(folder.c_str(), &st) == 0;
+  auto same_time = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  if (stamped) {
+    std::lock_guard<std::mutex> hold(mu);
+    auto it = kept.find(folder.string());
+    if (it != kept.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        same_time(it->second.mtime, st.st_mtim) && (it->second.lower || !lower))
+      return it->second.listing;
+  }
+  auto out = std::make_shared<Listing>();
+  if (auto entries = platform::list_folder(folder)) {
+    out->entries = std::move(entries).value();
+    out->kinds.reserve(out->entries.size());
+    for (const auto& e : out->entries) out->kinds.emplace(e.name, e.kind);
+    if (lower) {
+      out->lower_names.reserve(out->entries.size());
+      for (const auto& e : out->entries)
+        if (text::is_valid_utf8(e.name)) out->lower_names.insert(text::to_lower(e.name));
+    }
+  }
+  const bool settled = started.tv_sec > st.st_mtim.tv_sec ||
+                       (started.tv_sec == st.st_mtim.tv_sec && started.tv_nsec > st.st_mtim.tv_nsec);
+  if (stamped && settled) {
+    std::lock_guard<std::mutex> hold(mu);
+    kept[folder.string()] = Kept{st.st_mtim, st.st_dev, st.st_ino, lower, out};
+  }
+  return out;
 }
 
 // Whether `folder` joined with the catalog name `name` names an existing file
@@ -198,15 +244,12 @@ namespace {
 // left out.
 struct GameFolders {
   fs::path standby_folder;
-  Listing root, standby;
-  std::unordered_set<std::string> standby_names;
+  std::shared_ptr<const Listing> root, standby;
+  const std::unordered_set<std::string>& standby_names() const { return standby->lower_names; }
 };
 void list_game_folders(const fs::path& ugc, GameFolders& out) {
-  read_listing(ugc, out.root);
-  read_listing(out.standby_folder, out.standby);
-  out.standby_names.reserve(out.standby.entries.size());
-  for (const auto& e : out.standby.entries)
-    if (text::is_valid_utf8(e.name)) out.standby_names.insert(text::to_lower(e.name));
+  out.root = read_listing(ugc, false);
+  out.standby = read_listing(out.standby_folder, true);
 }
 
 // What the selection asks of the plan.
@@ -251,8 +294,8 @@ std::vector<const PlacedMap*> classify(PlacementRows& rows, const GameFolders& f
   for (std::size_t i = 0; i < rows.maps.size(); ++i) {
     const PlacedMap& m = rows.maps[i];
     if (m.status == db::MapStatus::Installed) {
-      if (m.standby ? names_file(folders.standby, folders.standby_folder, m.filename)
-                    : names_file(folders.root, ugc, m.filename))
+      if (m.standby ? names_file(*folders.standby, folders.standby_folder, m.filename)
+                    : names_file(*folders.root, ugc, m.filename))
         candidate_order.push_back(m.id);
       else
         missing.push_back(i);
@@ -327,7 +370,7 @@ Result<std::optional<std::string>> standby_name(const PlacedMap& m, std::string 
       second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
     }
     std::string lower = text::to_lower(*name);
-    if (folders.standby_names.count(lower) || given.count(lower)) continue;
+    if (folders.standby_names().count(lower) || given.count(lower)) continue;
     VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(out.maps));
     if (!catalog_names->free_for(fold(*name), m.id)) continue;
     return std::optional<std::string>(std::move(*name));
