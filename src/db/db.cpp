@@ -176,8 +176,8 @@ Status Savepoint::release() {
 void Savepoint::rollback() {
   if (!conn_) return;
   // SQLite calls no rollback hook for a savepoint: what was derived from
-  // its writes in the meantime must go all the same.
-  conn_->note_everything();
+  // its writes in the meantime must be read again all the same.
+  conn_->note_rolled_back_savepoint();
   if (conn_->in_transaction()) {
     (void)conn_->exec("ROLLBACK TO \"" + name_ + "\"");
     (void)conn_->exec("RELEASE \"" + name_ + "\"");
@@ -224,6 +224,9 @@ uint64_t generation_base() {
 struct Conn::Tracking {
   uint64_t generation = generation_base();
   CatalogChanges changes;
+  // What the open transaction touched so far: a rollback gives it back to
+  // `changes`, so that what was followed inside is read again.
+  CatalogChanges in_tx{false};
   int64_t data_version = -1;
   int screenshots_map = -1, versions_map = -1, playlist_maps_map = -1;
 };
@@ -238,6 +241,7 @@ Conn::Conn(Conn&& o) noexcept
   if (tracking_) {
     sqlite3_preupdate_hook(db_, &Conn::on_preupdate, this);
     sqlite3_rollback_hook(db_, &Conn::on_rollback, this);
+    sqlite3_commit_hook(db_, &Conn::on_commit, this);
   }
 }
 
@@ -264,15 +268,36 @@ Status Conn::enable_change_tracking() {
   tracking_ = std::move(t);
   sqlite3_preupdate_hook(db_, &Conn::on_preupdate, this);
   sqlite3_rollback_hook(db_, &Conn::on_rollback, this);
+  sqlite3_commit_hook(db_, &Conn::on_commit, this);
   return {};
 }
+
+namespace {
+void merge_changes(CatalogChanges& into, const CatalogChanges& from) {
+  into.everything = into.everything || from.everything;
+  into.maps.insert(from.maps.begin(), from.maps.end());
+  into.playlists = into.playlists || from.playlists;
+  into.versions = into.versions || from.versions;
+  into.categories = into.categories || from.categories;
+  into.settings = into.settings || from.settings;
+}
+}  // namespace
 
 void Conn::on_preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table, long long old_key,
                         long long new_key) {
   Tracking& t = *static_cast<Conn*>(self)->tracking_;
   ++t.generation;
-  CatalogChanges& ch = t.changes;
-  if (ch.everything || std::strcmp(schema, "main") != 0) return;
+  if (std::strcmp(schema, "main") != 0) return;
+  // Noted in the changes, and in the open transaction's record too.
+  const bool in_tx = sqlite3_get_autocommit(db) == 0;
+  for (CatalogChanges* target : {&t.changes, in_tx ? &t.in_tx : nullptr}) {
+    if (target) note_row(t, *target, db, op, table, old_key, new_key);
+  }
+}
+
+void Conn::note_row(Tracking& t, CatalogChanges& ch, sqlite3* db, int op, const char* table, long long old_key,
+                    long long new_key) {
+  if (ch.everything) return;
   const std::string_view name(table);
   // The map a row of a belonging table refers to, before and after.
   auto note_map_column = [&](int col) {
@@ -304,7 +329,25 @@ void Conn::on_preupdate(void* self, sqlite3* db, int op, const char* schema, con
   }
 }
 
-void Conn::on_rollback(void* self) { static_cast<Conn*>(self)->note_everything(); }
+void Conn::on_rollback(void* self) {
+  Tracking& t = *static_cast<Conn*>(self)->tracking_;
+  ++t.generation;
+  merge_changes(t.changes, t.in_tx);
+  t.in_tx = CatalogChanges{false};
+}
+
+int Conn::on_commit(void* self) {
+  static_cast<Conn*>(self)->tracking_->in_tx = CatalogChanges{false};
+  return 0;  // the commit goes ahead
+}
+
+void Conn::note_rolled_back_savepoint() {
+  if (!tracking_) return;
+  // The rows the savepoint undid are among those the transaction touched:
+  // they are read again, together with the transaction's others.
+  ++tracking_->generation;
+  merge_changes(tracking_->changes, tracking_->in_tx);
+}
 
 void Conn::note_everything() {
   if (!tracking_) return;

@@ -20,7 +20,7 @@
 // moves the generation, without the writer doing anything for it: the
 // connection's pre-update hook counts every row that any statement changes
 // (also inside triggers and foreign key actions) and notes which maps it
-// belongs to, a rollback counts as a change of everything, and a commit of
+// belongs to, a rollback gives back what the transaction touched, and a commit of
 // another connection or program shows as a new `PRAGMA data_version`.
 //
 //   uint64_t g = c.generation();   // under the lock; equal numbers: nothing was written in between
@@ -68,8 +68,10 @@ class DerivedLibrary;
 // What the writes since the last `Conn::take_changes` touched, as far as
 // the kept library reads it.
 struct CatalogChanges {
-  // Follow nothing, derive afresh: another connection wrote, a transaction
-  // or savepoint was rolled back, or nothing was taken yet.
+  CatalogChanges() = default;
+  explicit CatalogChanges(bool all) : everything(all) {}
+  // Follow nothing, derive afresh: another connection wrote, or nothing was
+  // taken yet.
   bool everything = true;
   std::unordered_set<int64_t> maps;  // maps whose own rows, playlist places, pictures or versions changed
   bool playlists = false;            // the playlists' own rows (order, favourites, …)
@@ -315,12 +317,16 @@ class Conn {
   static void on_preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table, long long old_key,
                            long long new_key);
   static void on_rollback(void* self);
+  static int on_commit(void* self);
+  struct Tracking;
+  static void note_row(Tracking& t, CatalogChanges& ch, sqlite3* db, int op, const char* table, long long old_key,
+                       long long new_key);
   friend class Savepoint;
   void note_everything();
+  void note_rolled_back_savepoint();
   sqlite3* db_;
   struct StmtCache;
   std::unique_ptr<StmtCache> cache_;
-  struct Tracking;
   std::unique_ptr<Tracking> tracking_;
   std::unique_ptr<DerivedLibrary> derived_;
 };
