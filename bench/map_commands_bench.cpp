@@ -14,7 +14,8 @@
 //      Goal: within 3× of the reference.
 // The work is checked: each command's effect is read back.
 //
-// Run by hand: map_commands_bench [path to vantrel] [maps …] (default 10000 50000)
+// Run by hand: map_commands_bench [path to vantrel] [maps …] (default 10000 50000);
+// map_commands_bench --generate <path to vantrel> <maps> only makes the catalog.
 #include <unistd.h>
 
 #include <cstdio>
@@ -174,6 +175,13 @@ void empty_trash_rounds(const std::string& bin, int n) {
 
 int main(int argc, char** argv) {
   const std::string bin = argc > 1 ? argv[1] : "build/src/vantrel";
+  // `--generate <vantrel> <maps>`: only makes the kept rich catalog.
+  if (argc == 4 && std::string(argv[1]) == "--generate") {
+    const fs::path root = bench_base() / ("vantrel-generate-" + std::to_string(getpid()));
+    rich_catalog(argv[2], std::atoi(argv[3]), root);
+    fs::remove_all(root);
+    return 0;
+  }
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 50000};

@@ -39,13 +39,18 @@ Status DerivedLibrary::refresh(Conn& c) {
 
 Status DerivedLibrary::rebuild(Conn& c) {
   VT_TRY_ASSIGN(Derivation d, derive_all(c));
-  records_ = std::move(d.maps);
+  store_.clear();
+  free_.clear();
+  order_.clear();
   own_modes_.clear();
   variants_.clear();
-  own_modes_.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    own_modes_.emplace(records_[i].id, std::move(d.own_modes[i]));
-    if (records_[i].variant_of) variants_[*records_[i].variant_of].push_back(records_[i].id);
+  own_modes_.reserve(d.maps.size());
+  order_.reserve(d.maps.size());
+  for (std::size_t i = 0; i < d.maps.size(); ++i) {
+    const MapRecord& m = store_.emplace_back(std::move(d.maps[i]));
+    order_.push_back(&m);
+    own_modes_.emplace(m.id, std::move(d.own_modes[i]));
+    if (m.variant_of) variants_[*m.variant_of].push_back(m.id);
   }
   dismissed_ = std::move(d.dismissed);
   table_ = std::move(d.table);
@@ -61,8 +66,18 @@ Status DerivedLibrary::rebuild(Conn& c) {
 
 void DerivedLibrary::index_positions() {
   at_.clear();
-  at_.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i) at_.emplace(records_[i].id, i);
+  at_.reserve(order_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) at_.emplace(order_[i]->id, i);
+  by_id_valid_ = false;
+}
+
+const std::vector<const MapRecord*>& DerivedLibrary::by_id() const {
+  if (!by_id_valid_) {
+    by_id_ = order_;
+    std::sort(by_id_.begin(), by_id_.end(), [](const MapRecord* a, const MapRecord* b) { return a->id < b->id; });
+    by_id_valid_ = true;
+  }
+  return by_id_;
 }
 
 // Puts the records read again at their places: where a record keeps its
@@ -70,52 +85,67 @@ void DerivedLibrary::index_positions() {
 // only the records between an old and a new place move. A record whose map
 // is gone leaves; a new one goes in at its place.
 void DerivedLibrary::place(std::vector<MapRecord> fresh, const std::unordered_set<int64_t>& ids) {
+  auto before = [](const MapRecord* a, const MapRecord* b) { return list_order(*a, *b); };
   std::unordered_set<int64_t> present;
   for (const auto& m : fresh) present.insert(m.id);
   bool gone = false;
-  for (int64_t id : ids)
-    if (!present.contains(id) && at_.contains(id)) gone = true;
+  for (int64_t id : ids) {
+    if (present.contains(id) || !at_.contains(id)) continue;
+    MapRecord& old = own(id);
+    old = MapRecord{};  // its memory goes now, its slot to the next new map
+    old.id = id;
+    free_.push_back(&old);
+    gone = true;
+  }
   if (gone) {
-    std::erase_if(records_, [&](const MapRecord& m) { return ids.contains(m.id) && !present.contains(m.id); });
+    std::erase_if(order_, [&](const MapRecord* m) { return ids.contains(m->id) && !present.contains(m->id); });
     index_positions();
   }
   for (auto& m : fresh) {
     auto old = at_.find(m.id);
     if (old == at_.end()) {
-      auto at = std::lower_bound(records_.begin(), records_.end(), m, list_order);
-      const std::size_t k = static_cast<std::size_t>(at - records_.begin());
-      records_.insert(at, std::move(m));
-      for (std::size_t i = k; i < records_.size(); ++i) at_[records_[i].id] = i;
+      MapRecord* slot;
+      if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+        *slot = std::move(m);
+      } else {
+        slot = &store_.emplace_back(std::move(m));
+      }
+      auto at = std::lower_bound(order_.begin(), order_.end(), slot, before);
+      const std::size_t k = static_cast<std::size_t>(at - order_.begin());
+      order_.insert(at, slot);
+      for (std::size_t i = k; i < order_.size(); ++i) at_[order_[i]->id] = i;
+      by_id_valid_ = false;
       continue;
     }
     const std::size_t p = old->second;
-    const bool after_left = p == 0 || list_order(records_[p - 1], m);
-    const bool before_right = p + 1 == records_.size() || list_order(m, records_[p + 1]);
-    records_[p] = std::move(m);
+    MapRecord& here = *const_cast<MapRecord*>(order_[p]);
+    here = std::move(m);
+    const bool after_left = p == 0 || list_order(*order_[p - 1], here);
+    const bool before_right = p + 1 == order_.size() || list_order(here, *order_[p + 1]);
     if (after_left && before_right) continue;
-    // The new place among the others, then the records in between move by one.
-    MapRecord& here = records_[p];
-    std::size_t q;
+    // The new place among the others; the pointers in between move by one.
     if (!after_left) {
-      q = static_cast<std::size_t>(std::lower_bound(records_.begin(), records_.begin() + p, here, list_order) -
-                                   records_.begin());
-      std::rotate(records_.begin() + q, records_.begin() + p, records_.begin() + p + 1);
-      for (std::size_t i = q; i <= p; ++i) at_[records_[i].id] = i;
+      const auto q = static_cast<std::size_t>(
+          std::lower_bound(order_.begin(), order_.begin() + p, order_[p], before) - order_.begin());
+      std::rotate(order_.begin() + q, order_.begin() + p, order_.begin() + p + 1);
+      for (std::size_t i = q; i <= p; ++i) at_[order_[i]->id] = i;
     } else {
-      q = static_cast<std::size_t>(std::lower_bound(records_.begin() + p + 1, records_.end(), here, list_order) -
-                                   records_.begin());
-      std::rotate(records_.begin() + p, records_.begin() + p + 1, records_.begin() + q);
-      for (std::size_t i = p; i < q; ++i) at_[records_[i].id] = i;
+      const auto q = static_cast<std::size_t>(
+          std::lower_bound(order_.begin() + p + 1, order_.end(), order_[p], before) - order_.begin());
+      std::rotate(order_.begin() + p, order_.begin() + p + 1, order_.begin() + q);
+      for (std::size_t i = p; i < q; ++i) at_[order_[i]->id] = i;
     }
   }
 }
 
 void DerivedLibrary::index_names() {
   const auto look = [this](int64_t id) { return find(id); };
-  const auto names = level_names_of(records_, table_, options_);
-  level_names_.reserve(records_.size());
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    const MapRecord& m = records_[i];
+  const auto names = level_names_of(order_, table_, options_);
+  level_names_.reserve(order_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const MapRecord& m = *order_[i];
     for (const auto& n : names[i]) by_level_name_[n].push_back(m.id);
     level_names_.emplace(m.id, names[i]);
     suggestions_.put(m, dismissed_.contains(m.id), look);
@@ -148,10 +178,10 @@ void DerivedLibrary::rename_around(const std::vector<std::string>& seeds, std::v
   std::sort(rows.begin(), rows.end());  // list order decides who keeps a shared name
   std::vector<MapRecord> members;
   members.reserve(rows.size());
-  for (std::size_t r : rows) members.push_back(records_[r]);
+  for (std::size_t r : rows) members.push_back(*order_[r]);
   auto names = in_game_names_of(members, {}, table_, options_, stored_);
   for (std::size_t r : rows) {
-    MapRecord& m = records_[r];
+    MapRecord& m = own(order_[r]->id);
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
     touched.push_back(m.id);
   }
@@ -162,7 +192,7 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
     VT_TRY_ASSIGN(naming::NamingOptions options, get_naming_options(c));
     if (!(options == options_)) return rebuild(c);
   }
-  if (changes.maps.size() > follow_limit(records_.size())) return rebuild(c);
+  if (changes.maps.size() > follow_limit(order_.size())) return rebuild(c);
   if (!names_indexed_) index_names();
 
   std::vector<std::string> seeds;
@@ -234,7 +264,9 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
     }
   }
   stems_of(fresh, table_);
-  const auto fresh_names = level_names_of(fresh, table_, options_);
+  std::vector<const MapRecord*> fresh_views;
+  for (const auto& m : fresh) fresh_views.push_back(&m);
+  const auto fresh_names = level_names_of(fresh_views, table_, options_);
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     for (const auto& n : fresh_names[i]) {
       by_level_name_[n].push_back(fresh[i].id);
@@ -246,7 +278,12 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
 
   if (changes.playlists) {
     VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
-    apply_playlists(records_, IdIndex(records_), playlists);
+    for (const MapRecord* m : order_) {
+      MapRecord& r = *const_cast<MapRecord*>(m);
+      r.playlist_ids.clear();
+      r.favorite = false;
+    }
+    apply_playlists(playlists, [&](int64_t id) { return at_.contains(id) ? &own(id) : nullptr; });
     suggestions_.touch_all();
   }
 
@@ -259,20 +296,20 @@ Status DerivedLibrary::update(Conn& c, CatalogChanges changes) {
     if (auto v = variants_.find(b); v != variants_.end())
       for (int64_t child : v->second)
         if (const MapRecord* m = find(child); m && m->status != MapStatus::Trashed) ++n;
-    records_[at->second].variant_count = n;
+    own(b).variant_count = n;
     suggestions_.touch(b);
   }
 
   const auto look = [this](int64_t id) { return find(id); };
   for (int64_t id : list)
     if (const MapRecord* m = find(id)) suggestions_.put(*m, dismissed_.contains(id), look);
-  for (auto& [id, s] : suggestions_.suggestions(look)) records_[at_.at(id)].variant_suggestion = std::move(s);
+  for (auto& [id, s] : suggestions_.suggestions(look)) own(id).variant_suggestion = std::move(s);
 
   std::vector<int64_t> touched;
   rename_around(seeds, touched);
   for (int64_t id : list) touched.push_back(id);
   for (int64_t id : touched)
-    if (auto at = at_.find(id); at != at_.end()) propose(records_[at->second]);
+    if (at_.contains(id)) propose(own(id));
   return {};
 }
 

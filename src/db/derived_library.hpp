@@ -18,6 +18,8 @@
 // Under the connection lock only; the references stay valid until the lock
 // is released or the connection writes.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,16 +52,19 @@ Result<std::vector<MapRecord>> derive_maps(Conn& c);
 // The playlists of one map in playlist list order, and whether one of them
 // is the favourites.
 Status playlists_of(Conn& c, MapRecord& m);
-// The same for every record from the playlist list.
-void apply_playlists(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::vector<PlaylistInfo>& playlists);
+// The same for every record from the playlist list, `record(id)` giving the
+// record of a map id (null for none); the records start without playlists.
+void apply_playlists(const std::vector<PlaylistInfo>& playlists, const std::function<MapRecord*(int64_t)>& record);
 
 class DerivedLibrary {
  public:
   // Every record in list order.
-  const std::vector<MapRecord>& records() const { return records_; }
+  const std::vector<const MapRecord*>& records() const { return order_; }
+  // Every record by ascending id.
+  const std::vector<const MapRecord*>& by_id() const;
   const MapRecord* find(int64_t id) const {
     auto it = at_.find(id);
-    return it == at_.end() ? nullptr : &records_[it->second];
+    return it == at_.end() ? nullptr : order_[it->second];
   }
   const naming::KeywordTable& keywords() const { return table_; }
   const naming::NamingOptions& options() const { return options_; }
@@ -75,14 +80,24 @@ class DerivedLibrary {
   Status update(Conn& c, CatalogChanges changes);
   void index_positions();
   void place(std::vector<MapRecord> fresh, const std::unordered_set<int64_t>& ids);
+  // The record of a listed id, to change (the store is not const).
+  MapRecord& own(int64_t id) { return *const_cast<MapRecord*>(order_[at_.at(id)]); }
   void index_names();
   // Names again the maps whose names can meet `seeds`.
   void rename_around(const std::vector<std::string>& seeds, std::vector<int64_t>& touched);
 
   bool valid_ = false;
   uint64_t generation_ = 0;
-  std::vector<MapRecord> records_;
-  std::unordered_map<int64_t, std::size_t> at_;
+  // The records stay where they are in `store_` (a deque keeps them in
+  // place as it grows); the list order is a vector of pointers, so a record
+  // that changes its place moves a pointer, not itself. Slots of maps that
+  // went are reused.
+  std::deque<MapRecord> store_;
+  std::vector<MapRecord*> free_;
+  std::vector<const MapRecord*> order_;
+  std::unordered_map<int64_t, std::size_t> at_;  // id → place in `order_`
+  mutable std::vector<const MapRecord*> by_id_;
+  mutable bool by_id_valid_ = false;
   std::unordered_map<int64_t, std::optional<std::string>> own_modes_;
   std::unordered_map<int64_t, std::vector<int64_t>> variants_;  // base id → its variants, any status
   std::unordered_set<int64_t> dismissed_;

@@ -57,7 +57,7 @@ std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRe
 
 // The lower-cased names each record can carry at any level of the in-game
 // naming (naming::level_names), beside the records.
-std::vector<std::vector<std::string>> level_names_of(const std::vector<MapRecord>& maps,
+std::vector<std::vector<std::string>> level_names_of(const std::vector<const MapRecord*>& maps,
                                                      const naming::KeywordTable& table,
                                                      const naming::NamingOptions& options);
 

@@ -61,17 +61,13 @@ Status playlists_of(Conn& c, MapRecord& m) {
   });
 }
 
-void apply_playlists(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::vector<PlaylistInfo>& playlists) {
-  for (auto& m : maps) {
-    m.playlist_ids.clear();
-    m.favorite = false;
-  }
+void apply_playlists(const std::vector<PlaylistInfo>& playlists, const std::function<MapRecord*(int64_t)>& record) {
   for (const auto& p : playlists) {
     for (int64_t mid : p.map_ids) {
-      auto at = by_id.find(mid);
-      if (!at) continue;
-      maps[*at].playlist_ids.push_back(p.id);
-      if (p.is_favorites) maps[*at].favorite = true;
+      MapRecord* m = record(mid);
+      if (!m) continue;
+      m->playlist_ids.push_back(p.id);
+      if (p.is_favorites) m->favorite = true;
     }
   }
 }
@@ -93,7 +89,10 @@ Result<Derivation> derive_all(Conn& c) {
   variants_take_base_categories(d.maps, by_id);
   const std::vector<StemPrep> preps = stems_of(d.maps, d.table);
   VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
-  apply_playlists(d.maps, by_id, playlists);
+  apply_playlists(playlists, [&](int64_t id) -> MapRecord* {
+    auto at = by_id.find(id);
+    return at ? &d.maps[*at] : nullptr;
+  });
   variant_steps(d.maps, by_id, d.dismissed);
 
   VT_TRY_ASSIGN(d.options, get_naming_options(c));
@@ -113,7 +112,10 @@ Result<std::vector<MapRecord>> derive_maps(Conn& c) {
 
 Result<std::vector<MapRecord>> load_maps(Conn& c) {
   VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
-  return lib->records();
+  std::vector<MapRecord> out;
+  out.reserve(lib->records().size());
+  for (const MapRecord* m : lib->records()) out.push_back(*m);
+  return out;
 }
 
 Result<std::vector<MapRecord>> list_maps(Db& db) {

@@ -47,10 +47,11 @@ struct VersionRow {
 // What the library knows, indexed for one listing.
 class Knowledge {
  public:
-  void add_maps(const std::vector<db::MapRecord>& maps) {
-    for (const auto& m : maps)
-      if (m.status == db::MapStatus::Trashed) trashed_.insert(m.id);
-    for (const auto& m : maps) {
+  void add_maps(const std::vector<const db::MapRecord*>& maps) {
+    for (const db::MapRecord* m : maps)
+      if (m->status == db::MapStatus::Trashed) trashed_.insert(m->id);
+    for (const db::MapRecord* p : maps) {
+      const db::MapRecord& m = *p;
       if (m.status == db::MapStatus::Trashed) continue;
       if (m.file_hash) current_[*m.file_hash] = m.id;
       if (m.variant_label) {

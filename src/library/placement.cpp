@@ -128,11 +128,7 @@ Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
   PlacementRows out;
   VT_TRY_ASSIGN(auto g, db.lock());
   VT_TRY_ASSIGN(const db::DerivedLibrary* lib, db::derived_library(g.conn()));
-  const auto& records = lib->records();
-  std::vector<const db::MapRecord*> by_id;
-  by_id.reserve(records.size());
-  for (const auto& m : records) by_id.push_back(&m);
-  std::sort(by_id.begin(), by_id.end(), [](const db::MapRecord* a, const db::MapRecord* b) { return a->id < b->id; });
+  const auto& by_id = lib->by_id();
   out.maps.reserve(by_id.size());
   out.display_names.reserve(by_id.size());
   for (const db::MapRecord* r : by_id) {
@@ -442,12 +438,48 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
 
 }  // namespace
 
+namespace {
+
+std::optional<uint64_t> generation_of(db::Db& db) {
+  auto g = db.lock();
+  if (!g) return std::nullopt;
+  return g->conn().generation();
+}
+
+// The answer of the last `is_aligned`, kept while the catalog generation and
+// both game folders' listings stay: a change of one map asks it first, and
+// with nothing changed since the last command it needs no plan.
+struct AlignedMark {
+  const db::Db* db = nullptr;
+  std::string ugc;
+  uint64_t generation = 0;
+  std::shared_ptr<const Listing> root, standby;  // held, so that their addresses stay theirs
+  bool aligned = false;
+};
+
+}  // namespace
+
 bool is_aligned(db::Db& db, const fs::path& ugc) {
+  static std::mutex mu;
+  static AlignedMark mark;
+  const std::optional<uint64_t> before = generation_of(db);
+  const auto root = read_listing(ugc, false);
+  const auto standby = read_listing(ugc / kStandby, true);
+  if (before) {
+    std::lock_guard<std::mutex> hold(mu);
+    if (mark.db == &db && mark.ugc == ugc.string() && mark.generation == *before && mark.root == root &&
+        mark.standby == standby)
+      return mark.aligned;
+  }
   auto p = plan(db, ugc);
   if (!p) return false;
-  if (!p->skipped.empty()) return false;
-  if (!p->entries.empty() && !p->any_in_game()) return false;
-  return differences(*p).empty();
+  const bool aligned = p->skipped.empty() && (p->entries.empty() || p->any_in_game()) && differences(*p).empty();
+  // Kept only when nothing wrote while planning.
+  if (before && generation_of(db) == before) {
+    std::lock_guard<std::mutex> hold(mu);
+    mark = AlignedMark{&db, ugc.string(), *before, root, standby, aligned};
+  }
+  return aligned;
 }
 
 namespace {

@@ -175,7 +175,7 @@ TEST_F(KeptLibrary, AnotherConnectionsWriteIsSeen) {
   auto kept = derived_library(g->conn());
   ASSERT_TRUE(kept);
   ASSERT_EQ((*kept)->records().size(), 1u);
-  EXPECT_EQ((*kept)->records()[0].display_name, "From elsewhere");
+  EXPECT_EQ((*kept)->records()[0]->display_name, "From elsewhere");
 }
 
 TEST_F(KeptLibrary, GenerationMovesWithEveryWriteAndOnlyThen) {
