@@ -5,7 +5,9 @@
 //   40% of the maps a description (about 600 characters), a summary, a
 //       source and a rating, through `update_map_metadata`;
 //   25% a picture, through `add_screenshot_bytes` (the first is the thumbnail);
-//   a tag on half the maps (`add_map_tag`), 5% favourites (`set_favorite`),
+//   a tag on half the maps (`add_map_tag`), 40 favourites (`set_favorite`;
+//       the game lists them numbered, so every favourite is a file renamed
+//       when the numbering moves),
 //   20 playlists of 200 maps (`create_playlist`, `add_to_playlist`);
 //   2% of the maps merged into another as its older version
 //   (`merge_as_version`), so version rows and archived files exist.
@@ -92,7 +94,7 @@ inline void give_content(Serving& s) {
     }
     if (k % 4 == 1) s.call_bytes("add_screenshot_bytes", png, {{"Map-Id", std::to_string(id)}});
     if (k % 2 == 0) tagged.push_back(id);
-    if (k % 20 == 3) s.call("set_favorite", {{"mapId", id}, {"on", true}});
+    if (k % (ids.size() / 40 + 1) == 3) s.call("set_favorite", {{"mapId", id}, {"on", true}});
   }
   for (std::size_t at = 0; at < tagged.size(); at += 2000) {
     std::vector<int64_t> part(tagged.begin() + at, tagged.begin() + std::min(tagged.size(), at + 2000));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/logging.hpp"
 #include "db/categories.hpp"
 #include "db/list_order.hpp"
 #include "db/map_names.hpp"
@@ -11,6 +12,8 @@
 namespace vantrel::db {
 
 namespace {
+constexpr const char* kLogTarget = "quorvik_lib::db";
+
 // Beyond this many touched maps (a scan, a bulk rename) one derivation from
 // scratch costs less than following each.
 std::size_t follow_limit(std::size_t maps) { return std::max<std::size_t>(256, maps / 8); }
@@ -30,7 +33,11 @@ Status DerivedLibrary::refresh(Conn& c) {
   if (valid_ && now == generation_) return {};
   CatalogChanges changes = c.take_changes();
   valid_ = false;
-  Status s = changes.everything || changes.categories ? rebuild(c) : update(c, std::move(changes));
+  const bool afresh = changes.everything || changes.categories;
+  log::debug(kLogTarget, "kept library: {} ({} maps changed{}{}{})", afresh ? "derived afresh" : "followed",
+             changes.maps.size(), changes.playlists ? ", playlists" : "", changes.versions ? ", versions" : "",
+             changes.settings ? ", settings" : "");
+  Status s = afresh ? rebuild(c) : update(c, std::move(changes));
   if (!s) return s;
   generation_ = now;
   valid_ = true;
