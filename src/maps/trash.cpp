@@ -121,16 +121,22 @@ Result<std::set<fs::path>> referenced_picture_files(db::Db& db, const std::set<s
   return out;
 }
 
-// The map's own picture folder: what no other map refers to goes.
-Status clean_own_pictures(db::Db& db, const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) return {};
+// The entries of a map's own picture folder (none when it has none).
+Result<std::vector<fs::path>> own_picture_entries(const fs::path& folder) {
   std::vector<fs::path> entries;
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return entries;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
   if (ec) return Error::io(ec.value(), folder.string());
-  std::set<std::string> names;
-  for (const auto& e : entries) names.insert(e.filename().string());
-  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
+  return entries;
+}
+
+// The map's own picture folder: what no other map refers to goes.
+// `referenced` holds the picture files rows still name.
+Status clean_own_pictures(const fs::path& folder, const std::set<fs::path>& referenced) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return {};
+  VT_TRY_ASSIGN(std::vector<fs::path> entries, own_picture_entries(folder));
   bool kept = false;
   for (const auto& e : entries) {
     auto c = resolved(e);
@@ -147,7 +153,8 @@ Status clean_own_pictures(db::Db& db, const fs::path& folder) {
 
 // Pictures the map had taken over from other folders inside the picture
 // root; never anything outside it.
-Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& own, const std::vector<fs::path>& paths) {
+Status clean_taken_over(const fs::path& pictures, const fs::path& own, const std::vector<fs::path>& paths,
+                        const std::set<fs::path>& referenced) {
   std::vector<fs::path> candidates;
   for (const auto& p : paths) {
     auto rel = p.lexically_relative(own);
@@ -157,9 +164,6 @@ Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& ow
   }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  std::set<std::string> names;
-  for (const auto& p : candidates) names.insert(p.filename().string());
-  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
   auto root = resolved(pictures);
   for (const auto& p : candidates) {
     auto c = resolved(p);
@@ -375,16 +379,30 @@ Status delete_rows(db::Db& db, const std::vector<int64_t>& ids) {
   });
 }
 
-// The last step, once the row is gone: the map's pictures that no other map
-// refers to. Nothing here fails the deletion.
-void clean_pictures(db::Db& db, const fs::path& pictures, int64_t map_id, const std::vector<fs::path>& picture_paths) {
-  fs::path own = pictures / std::to_string(map_id);
-  if (Status s = clean_own_pictures(db, own); !s)
-    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_id,
-              s.error().display());
-  if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
-    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map_id,
-              s.error().display());
+// The last step, once the rows are gone: the maps' pictures that no other
+// map refers to, with one read of the pictures the rows still name for all
+// of them. Nothing here fails the deletion.
+void clean_pictures(db::Db& db, const fs::path& pictures, const std::vector<int64_t>& map_ids,
+                    const std::vector<std::vector<fs::path>>& picture_paths) {
+  constexpr const char* kPictures = "quorvik_lib::screenshots";
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < map_ids.size(); ++i) {
+    for (const auto& e : own_picture_entries(pictures / std::to_string(map_ids[i])).value_or(std::vector<fs::path>{}))
+      names.insert(e.filename().string());
+    for (const auto& p : picture_paths[i]) names.insert(p.filename().string());
+  }
+  auto referenced = referenced_picture_files(db, names);
+  if (!referenced) {
+    log::warn(kPictures, "Bilder der gelöschten Maps nicht entfernt: {}", referenced.error().display());
+    return;
+  }
+  for (std::size_t i = 0; i < map_ids.size(); ++i) {
+    const fs::path own = pictures / std::to_string(map_ids[i]);
+    if (Status s = clean_own_pictures(own, *referenced); !s)
+      log::warn(kPictures, "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_ids[i], s.error().display());
+    if (Status s = clean_taken_over(pictures, own, picture_paths[i], *referenced); !s)
+      log::warn(kPictures, "Uebernommene Bilder der Map {} nicht entfernt: {}", map_ids[i], s.error().display());
+  }
 }
 
 }  // namespace
@@ -392,7 +410,7 @@ void clean_pictures(db::Db& db, const fs::path& pictures, int64_t map_id, const 
 Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
   VT_TRY_ASSIGN(std::vector<fs::path> picture_paths, send_files_away(db, ugc, map));
   VT_TRY(delete_rows(db, {map.id}));
-  clean_pictures(db, pictures, map.id, picture_paths);
+  clean_pictures(db, pictures, {map.id}, {picture_paths});
   return {};
 }
 
@@ -430,7 +448,7 @@ DeleteOutcome delete_many(db::Db& db, const fs::path& ugc, const fs::path& pictu
     return out;
   }
   out.deleted = gone.size();
-  for (std::size_t i = 0; i < gone.size(); ++i) clean_pictures(db, pictures, gone[i], picture_paths[i]);
+  clean_pictures(db, pictures, gone, picture_paths);
   return out;
 }
 
