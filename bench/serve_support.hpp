@@ -36,6 +36,7 @@ inline double median(std::vector<double> v) {
 
 // The machine's load average over the last minute, for the figures.
 inline double load_average() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures show up as they come, also in a log file
   double one = -1;
   std::ifstream("/proc/loadavg") >> one;
   return one;
@@ -90,6 +91,9 @@ class Serving {
     close(out[0]);
     cli_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(m[1]));
     cli_->set_keep_alive(true);
+    // As a browser does: without it a request's body waits for the
+    // acknowledgement of its headers (40 ms of delayed ACK on loopback).
+    cli_->set_tcp_nodelay(true);
     cli_->set_read_timeout(600);
     headers_ = {{"X-Vantrel-Token", m[2]}};
   }
