@@ -206,11 +206,9 @@ std::optional<fs::path> status_folder(const fs::path& ugc, db::MapStatus status,
   return std::nullopt;
 }
 
-std::unordered_set<std::string> folder_names(const fs::path& folder) {
-  std::unordered_set<std::string> out;
-  for (const auto& name : io::list_names(folder).value_or(std::vector<std::string>{}))
-    if (text::is_valid_utf8(name)) out.insert(text::to_lower(name));
-  return out;
+std::shared_ptr<const std::unordered_set<std::string>> folder_names(const fs::path& folder) {
+  std::shared_ptr<const Listing> listing = read_listing(folder, true);
+  return std::shared_ptr<const std::unordered_set<std::string>>(listing, &listing->lower_names);
 }
 
 Error empty_game_error(bool categories) {
