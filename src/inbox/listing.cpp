@@ -80,8 +80,21 @@ class Knowledge {
     return it == older_.end() ? nullptr : &it->second;
   }
   // The map whose name the file's name matches: by key, else by signature
-  // when every hit is the same map.
+  // when every hit is the same map. Kept per name with the knowledge: a poll
+  // with nothing changed parses no name again.
   std::optional<int64_t> new_version_of(const std::string& filename) const {
+    {
+      std::lock_guard<std::mutex> hold(matched_mu_);
+      if (auto it = matched_.find(filename); it != matched_.end()) return it->second;
+    }
+    std::optional<int64_t> hit = match_name(filename);
+    std::lock_guard<std::mutex> hold(matched_mu_);
+    matched_.emplace(filename, hit);
+    return hit;
+  }
+
+ private:
+  std::optional<int64_t> match_name(const std::string& filename) const {
     const naming::FileNameParts parts = naming::parse_file_name_builtin(filename);
     if (auto it = by_key_.find(name_key(parts)); it != by_key_.end()) return it->second;
     const naming::NameSignature sig = naming::name_signature(parts);
@@ -161,6 +174,8 @@ class Knowledge {
   std::unordered_map<std::string, int64_t> by_key_;
   std::vector<std::pair<int64_t, const naming::NameSignature*>> signatures_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_base_;
+  mutable std::mutex matched_mu_;
+  mutable std::unordered_map<std::string, std::optional<int64_t>> matched_;
 };
 
 Result<std::vector<VersionRow>> version_rows(db::Conn& c) {
