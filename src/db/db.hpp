@@ -20,12 +20,14 @@
 // moves the generation, without the writer doing anything for it: the
 // connection's pre-update hook counts every row that any statement changes
 // (also inside triggers and foreign key actions) and notes which maps it
-// belongs to, a rollback gives back what the transaction touched, and a commit of
-// another connection or program shows as a new `PRAGMA data_version`.
+// belongs to, a rollback gives back what the transaction touched, and a
+// commit of another connection or program shows as a new `PRAGMA
+// data_version`. (The hook needs SQLite built with the pre-update hook, as
+// Debian's is.)
 //
 //   uint64_t g = c.generation();   // under the lock; equal numbers: nothing was written in between
 //   CatalogChanges ch = c.take_changes();  // what changed since the last take (the kept library's)
-//   DerivedLibrary& lib = derived_library(c);   // db/derived_library.hpp
+//   VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));   // db/derived_library.hpp
 //
 // So a new command writes through `Conn` as it always does and cannot
 // forget to move the generation; code that keeps its own derived state
