@@ -1,124 +1,86 @@
-// The inbox listing and the name proposal on a catalog of 10,000 maps and an
-// inbox of 200 files of 20 MiB, measured in one run:
-//   (a) the first listing (every file hashed) next to `sha256sum` and
-//       `openssl dgst -sha256` over the same files (goal: no slower than
-//       openssl);
-//   (b) a repeated listing, every hash from the cache (goal: reads no map
-//       file, within 1.5x of list_local_maps on the same catalog);
-//   (c) parse_inbox_filename, which the dialog calls after each pause in
-//       typing (goal: within 1.5x of list_local_maps).
-// The page cache is warmed before (a), so both sides read from memory.
+// The inbox dialog's listing as the interface meets it: `list_inbox_files`
+// through a fresh `vantrel --serve` on the rich catalog of 10,000 maps
+// (rich_catalog.hpp) with 200 downloads of 20 MiB in the inbox.
+//   (a) the first call of a fresh process (every file hashed), 5 runs, each
+//       alternated with `openssl dgst -sha256` over the same files on as many
+//       processes as the program hashes on threads (`xargs -P`); medians.
+//       Goal: within 1.5× of openssl.
+//   (b) repeated calls with nothing changed (the hashes and the library's
+//       names kept), each followed by a `list_local_maps` of the same
+//       process; medians. Goal: under 0.1 of a listing.
+// The page cache holds the files for both sides (they were just written and
+// read once before the first run). Each answer is checked: 200 files, each
+// with its hash.
+//
+// Run by hand: inbox_listing_bench [path to vantrel] [maps]
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
-#include "db/db.hpp"
-#include "db/map_record.hpp"
-#include "inbox/listing.hpp"
-#include "inbox/name_proposal.hpp"
+#include "library/hash.hpp"
+#include "rich_catalog.hpp"
 
-using namespace bench;
-using namespace vantrel;
+using namespace vantrel::bench;
+using nlohmann::json;
 
-namespace {
-
-const char* kModes[] = {"TDM", "RACE", "ZOMBIE", "GUNGAME", "FFA", "BR", "KNOCKOUT", ""};
-const char* kWords[] = {"Sky",    "Arena",  "Desert", "Castle", "Harbor", "Neon",    "Frost",  "Jungle",
-                        "Temple", "Canyon", "Metro",  "Island", "Bunker", "Summit",  "Lava",   "Storm",
-                        "Ghost",  "Valley", "Factory", "Prison", "Mirage", "Orbit", "Reef",   "Dust"};
-const char* kCreators[] = {"Bob", "MapBauer", "xXSniperXx", "Lena", "Kuro", "TheBuilder", "Anna_K", "Dragon"};
-
-std::string map_name(std::mt19937& rng, int i) {
-  std::string mode = kModes[rng() % 8];
-  std::string name = std::string(kWords[rng() % 24]) + " " + kWords[rng() % 24] + " " + std::to_string(i);
-  std::string file = (mode.empty() ? "" : mode + " - ") + name + " v1." + std::to_string(rng() % 9) + " - " +
-                     kCreators[rng() % 8] + ".pugc";
-  return file;
-}
-
-// 10,000 maps, each with its current version row and every third with an
-// older one.
-void fill(db::Db& d) {
-  std::mt19937 rng(7);
-  auto g = must(d.lock());
-  db::Conn& c = g.conn();
-  auto tx = must(c.begin());
-  for (int i = 1; i <= 10000; ++i) {
-    std::string file = map_name(rng, i);
-    std::string hash = std::string(64 - std::to_string(i).size(), 'a') + std::to_string(i);
-    must(c.run("INSERT INTO maps (filename, file_hash, file_size, status) VALUES (?1, ?2, 1000, 'installed')", file,
-               hash));
-    int64_t id = c.last_insert_rowid();
-    must(c.run("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, is_current, "
-               "original_filename) VALUES (?1, ?2, '1.0', 'filename', 1, ?3)",
-               id, hash, file));
-    if (i % 3 == 0)
-      must(c.run("INSERT INTO map_versions (map_id, file_hash, version_label, label_source, is_current) "
-                 "VALUES (?1, ?2, '0.9', 'filename', 0)",
-                 id, std::string(64 - std::to_string(i).size(), 'b') + std::to_string(i)));
-  }
-  must(tx.commit());
-}
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
+  const std::string bin = argc > 1 ? argv[1] : "build/src/vantrel";
+  const int n = argc > 2 ? std::atoi(argv[2]) : 10000;
   constexpr int kFiles = 200;
   constexpr std::size_t kFileSize = 20u << 20;
-  const fs::path dir = make_scratch("vantrel-listing-bench", uint64_t{kFiles} * kFileSize + (512u << 20));
-  const fs::path inbox = dir / "inbox", ugc = dir / "ugc";
-  fs::create_directories(inbox);
-  fs::create_directories(ugc / "_Archive");
-  auto d = must(db::Db::open(dir / "catalog.db"));
-  fill(*d);
-
-  std::mt19937 rng(11);
+  std::printf("load average at start %.1f (the machine is shared)\n", load_average());
+  const fs::path root = bench_base() / ("vantrel-inbox-listing-" + std::to_string(getpid()));
+  Folders f = rich_catalog(bin, n, root);
   std::string quoted;
   for (int i = 0; i < kFiles; ++i) {
-    std::string name = map_name(rng, 20000 + i);
-    write_random_file(inbox / name, kFileSize, static_cast<uint64_t>(i) + 1);
-    quoted += " '" + (inbox / name).string() + "'";
+    const fs::path p = f.inbox() / bench_map_name(100000 + i);
+    ::bench::write_random_file(p, kFileSize, static_cast<uint64_t>(i) + 1);
+    quoted += " '" + p.string() + "'";
   }
-  time_command("cat" + quoted + " > /dev/null");
-  double sha256sum = time_command("sha256sum" + quoted + " > /dev/null");
-  double openssl = time_command("openssl dgst -sha256" + quoted + " > /dev/null");
+  ::bench::time_command("cat" + quoted + " > /dev/null");
+  const unsigned threads = vantrel::hash::hashing_threads();
+  const std::string openssl = "printf '%s\\0'" + quoted + " | xargs -0 -n 4 -P " + std::to_string(threads) +
+                              " openssl dgst -sha256 > /dev/null";
 
-  const std::vector<inbox::InboxFolder> folders{inbox::InboxFolder{inbox::FolderKind::Downloads, inbox}};
-  InboxHashCache cache;
-  auto t = Clock::now();
-  auto files = must(inbox::list_inbox_files(*d, cache, folders));
-  double first = seconds_since(t);
-  if (files.size() != kFiles) fail("listed " + std::to_string(files.size()));
-  std::printf("(a) first listing %7.3f s   sha256sum %7.3f s (%.2fx)   openssl dgst %7.3f s (%.2fx, goal >= 1x: %s)\n",
-              first, sha256sum, sha256sum / first, openssl, openssl / first, verdict(openssl / first >= 1));
-
-  auto best_of = [](int rounds, auto&& f) {
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-      auto t0 = Clock::now();
-      f();
-      best = std::min(best, seconds_since(t0));
-    }
-    return best;
+  auto check = [&](const std::string& answer) {
+    const json files = json::parse(answer);
+    if (files.size() != kFiles) ::bench::fail("listed " + std::to_string(files.size()));
+    for (const auto& file : files)
+      if (!file["fileHash"].is_string()) ::bench::fail("a file without hash");
   };
-  double local = best_of(5, [&] {
-    auto maps = must(db::list_maps(*d));
-    if (db::maps_json(maps).empty()) fail("no JSON");
-  });
-  double repeated = best_of(5, [&] {
-    auto again = must(inbox::list_inbox_files(*d, cache, folders));
-    if (inbox::inbox_files_json(again).dump().empty()) fail("no JSON");
-  });
-  std::printf("(b) repeated listing %7.1f ms   list_local_maps %7.1f ms (%.2fx, goal <= 1.5x: %s)\n", repeated * 1e3,
-              local * 1e3, repeated / local, verdict(repeated / local <= 1.5));
-  double proposal = best_of(5, [&] {
-    auto p = must(inbox::parse_inbox_filename(*d, ugc, "TDM - Sky Arena v2 - Bob.pugc", {}));
-    if (p.proposed_filename.empty()) fail("no proposal");
-  });
-  std::printf("(c) parse_inbox_filename %7.1f ms   list_local_maps %7.1f ms (%.2fx, goal <= 1.5x: %s)\n",
-              proposal * 1e3, local * 1e3, proposal / local, verdict(proposal / local <= 1.5));
+  std::vector<double> first, reference;
+  for (int run = 0; run < 5; ++run) {
+    reference.push_back(::bench::time_command(openssl) * 1000);
+    Serving s(bin, f);
+    std::string answer;
+    first.push_back(s.timed("list_inbox_files", json::object(), &answer));
+    check(answer);
+  }
+  const double a = median(first), r = median(reference);
+  std::printf("(a) first list_inbox_files median %.0f ms (%.0f–%.0f); openssl on %u processes %.0f ms; ratio %.2fx "
+              "(goal ≤ 1.5×: %s)\n",
+              a, *std::min_element(first.begin(), first.end()), *std::max_element(first.begin(), first.end()), threads,
+              r, a / r, met(a / r <= 1.5));
+
+  Serving s(bin, f);
+  s.call("list_local_maps");
+  s.call("list_inbox_files");
+  std::vector<double> again, listings;
+  for (int run = 0; run < 9; ++run) {
+    std::string answer;
+    again.push_back(s.timed("list_inbox_files", json::object(), &answer));
+    check(answer);
+    listings.push_back(s.timed("list_local_maps"));
+  }
+  const double b = median(again), l = median(listings);
+  std::printf("(b) repeated list_inbox_files median %.1f ms; list_local_maps %.1f ms; %.3f of a listing "
+              "(goal < 0.1: %s)\n",
+              b, l, b / l, met(b / l < 0.1));
+  std::printf("load average at end %.1f\n", load_average());
+  fs::remove_all(root);
   return 0;
 }

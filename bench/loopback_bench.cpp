@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     }
 
     const shell::assets::Asset* page = shell::assets::find("/index.html");
-    const std::string page_bytes = page ? shell::assets::read(*page).value_or("") : "";
+    const auto decoded = page ? shell::assets::read(*page) : nullptr;
+    const std::string page_bytes = decoded ? *decoded : "";
     const Kind kinds[] = {
         {"static file /index.html", "GET", "/index.html", "", page_bytes},
         {"sync command gallery_available", "POST", "/ipc/gallery_available", "{}", "false"},

@@ -64,6 +64,11 @@ struct InboxHashCache {
   // Map files whose names are not UTF-8, by their path's bytes: the listing
   // leaves each out with one warning, not one per poll.
   std::set<std::string> warned_names;
+  // What the listing derives from the catalog (the library's names parsed
+  // and indexed, inbox/listing.cpp), kept for one catalog generation so
+  // that a poll with nothing changed parses nothing.
+  std::shared_ptr<const void> knowledge;
+  uint64_t knowledge_generation = 0;
 };
 
 // One Steam screenshot of a listing: where its picture and thumbnail lie,

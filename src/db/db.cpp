@@ -1,12 +1,18 @@
 #include "db/db.hpp"
 
+// The pre-update hook is declared only with this switch; Debian's SQLite is
+// built with it (see the comment at the top of db/db.hpp).
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
 #include <exception>
 #include <system_error>
 
 #include "core/io.hpp"
 #include "core/logging.hpp"
+#include "db/derived_library.hpp"
 #include "db/migrations.hpp"
 #include "db/schema.hpp"
 #include "db/settings.hpp"
@@ -175,6 +181,9 @@ Status Savepoint::release() {
 
 void Savepoint::rollback() {
   if (!conn_) return;
+  // SQLite calls no rollback hook for a savepoint: what was derived from
+  // its writes in the meantime must be read again all the same.
+  conn_->note_rolled_back_savepoint();
   if (conn_->in_transaction()) {
     (void)conn_->exec("ROLLBACK TO \"" + name_ + "\"");
     (void)conn_->exec("RELEASE \"" + name_ + "\"");
@@ -206,13 +215,170 @@ struct Conn::StmtCache {
   }
 };
 
+// What the hooks gather: the generation, the changes since the last take,
+// the last data version seen, and where the map id stands in the tables
+// whose rows belong to a map.
+namespace {
+// Each connection counts from its own base, so that generations of two
+// catalogs opened one after the other in a process never meet.
+uint64_t generation_base() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(uint64_t{1} << 40);
+}
+}  // namespace
+
+struct Conn::Tracking {
+  uint64_t generation = generation_base();
+  CatalogChanges changes;
+  // What the open transaction touched so far: a rollback gives it back to
+  // `changes`, so that what was followed inside is read again.
+  CatalogChanges in_tx{false};
+  int64_t data_version = -1;
+  int screenshots_map = -1, versions_map = -1, playlist_maps_map = -1;
+};
+
 Conn::Conn(sqlite3* db) : db_(db) {}
 
-Conn::Conn(Conn&& o) noexcept : db_(std::exchange(o.db_, nullptr)), cache_(std::move(o.cache_)) {}
+Conn::Conn(Conn&& o) noexcept
+    : db_(std::exchange(o.db_, nullptr)),
+      cache_(std::move(o.cache_)),
+      tracking_(std::move(o.tracking_)),
+      derived_(std::move(o.derived_)) {
+  if (tracking_) {
+    sqlite3_preupdate_hook(db_, &Conn::on_preupdate, this);
+    sqlite3_rollback_hook(db_, &Conn::on_rollback, this);
+    sqlite3_commit_hook(db_, &Conn::on_commit, this);
+  }
+}
 
 Conn::~Conn() {
+  derived_.reset();
   cache_.reset();  // statements first: the connection closes only without them
   if (db_) sqlite3_close_v2(db_);
+}
+
+Status Conn::enable_change_tracking() {
+  if (tracking_) return {};
+  auto t = std::make_unique<Tracking>();
+  auto at = [&](std::string_view table, int& out) -> Status {
+    VT_TRY_ASSIGN(auto cols, table_columns(table));
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (cols[i] == "map_id") out = static_cast<int>(i);
+    if (out < 0) return Error::db("no map_id in " + std::string(table));
+    return {};
+  };
+  VT_TRY(at("screenshots", t->screenshots_map));
+  VT_TRY(at("map_versions", t->versions_map));
+  VT_TRY(at("playlist_maps", t->playlist_maps_map));
+  VT_TRY_ASSIGN(t->data_version, query_int("PRAGMA data_version"));
+  tracking_ = std::move(t);
+  sqlite3_preupdate_hook(db_, &Conn::on_preupdate, this);
+  sqlite3_rollback_hook(db_, &Conn::on_rollback, this);
+  sqlite3_commit_hook(db_, &Conn::on_commit, this);
+  return {};
+}
+
+namespace {
+void merge_changes(CatalogChanges& into, const CatalogChanges& from) {
+  into.everything = into.everything || from.everything;
+  into.maps.insert(from.maps.begin(), from.maps.end());
+  into.playlists = into.playlists || from.playlists;
+  into.versions = into.versions || from.versions;
+  into.categories = into.categories || from.categories;
+  into.settings = into.settings || from.settings;
+}
+}  // namespace
+
+void Conn::on_preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table, long long old_key,
+                        long long new_key) {
+  Tracking& t = *static_cast<Conn*>(self)->tracking_;
+  ++t.generation;
+  if (std::strcmp(schema, "main") != 0) return;
+  // Noted in the changes, and in the open transaction's record too.
+  const bool in_tx = sqlite3_get_autocommit(db) == 0;
+  for (CatalogChanges* target : {&t.changes, in_tx ? &t.in_tx : nullptr}) {
+    if (target) note_row(t, *target, db, op, table, old_key, new_key);
+  }
+}
+
+void Conn::note_row(Tracking& t, CatalogChanges& ch, sqlite3* db, int op, const char* table, long long old_key,
+                    long long new_key) {
+  if (ch.everything) return;
+  const std::string_view name(table);
+  // The map a row of a belonging table refers to, before and after.
+  auto note_map_column = [&](int col) {
+    sqlite3_value* v = nullptr;
+    if (op != SQLITE_INSERT && sqlite3_preupdate_old(db, col, &v) == SQLITE_OK && v &&
+        sqlite3_value_type(v) == SQLITE_INTEGER)
+      ch.maps.insert(sqlite3_value_int64(v));
+    v = nullptr;
+    if (op != SQLITE_DELETE && sqlite3_preupdate_new(db, col, &v) == SQLITE_OK && v &&
+        sqlite3_value_type(v) == SQLITE_INTEGER)
+      ch.maps.insert(sqlite3_value_int64(v));
+  };
+  if (name == "maps") {
+    if (op != SQLITE_INSERT) ch.maps.insert(old_key);
+    if (op != SQLITE_DELETE) ch.maps.insert(new_key);
+  } else if (name == "playlist_maps") {
+    note_map_column(t.playlist_maps_map);
+  } else if (name == "screenshots") {
+    note_map_column(t.screenshots_map);
+  } else if (name == "map_versions") {
+    note_map_column(t.versions_map);
+    ch.versions = true;
+  } else if (name == "playlists") {
+    ch.playlists = true;
+  } else if (name == "categories") {
+    ch.categories = true;
+  } else if (name == "settings") {
+    ch.settings = true;
+  }
+}
+
+void Conn::on_rollback(void* self) {
+  Tracking& t = *static_cast<Conn*>(self)->tracking_;
+  ++t.generation;
+  merge_changes(t.changes, t.in_tx);
+  t.in_tx = CatalogChanges{false};
+}
+
+int Conn::on_commit(void* self) {
+  static_cast<Conn*>(self)->tracking_->in_tx = CatalogChanges{false};
+  return 0;  // the commit goes ahead
+}
+
+void Conn::note_rolled_back_savepoint() {
+  if (!tracking_) return;
+  // The rows the savepoint undid are among those the transaction touched:
+  // they are read again, together with the transaction's others.
+  ++tracking_->generation;
+  merge_changes(tracking_->changes, tracking_->in_tx);
+}
+
+void Conn::note_everything() {
+  if (!tracking_) return;
+  ++tracking_->generation;
+  tracking_->changes = CatalogChanges{};
+}
+
+uint64_t Conn::generation() {
+  if (!tracking_) return 0;
+  auto v = query_opt_int("PRAGMA data_version");
+  // A data version that cannot be read counts as a change: nothing kept is
+  // trusted without it.
+  if (!v || !*v || **v != tracking_->data_version) {
+    note_everything();
+    if (v && *v) tracking_->data_version = **v;
+  }
+  return tracking_->generation;
+}
+
+CatalogChanges Conn::take_changes() {
+  if (!tracking_) return CatalogChanges{};
+  CatalogChanges out = std::move(tracking_->changes);
+  tracking_->changes = CatalogChanges{};
+  tracking_->changes.everything = false;
+  return out;
 }
 
 void Conn::enable_statement_cache() {
@@ -346,6 +512,33 @@ Result<Guard> Db::lock() {
   return Guard(this, std::move(lk), conn_.get());
 }
 
+// ---- bulk writes ------------------------------------------------------------
+
+namespace {
+// SQLite's defaults, which every other command runs with.
+constexpr const char* kUsualWriting =
+    "PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 1000; PRAGMA cache_size = -2000;";
+}  // namespace
+
+BulkWrites::BulkWrites(Db& db) : db_(db) {
+  auto g = db_.lock();
+  if (!g) return;
+  Status s = g->conn().exec("PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; PRAGMA cache_size = -" +
+                            std::to_string(kBulkCacheMiB * 1024) + ";");
+  if (!s) log::warn(kLogTarget, "Einstellungen für lange Schreibläufe nicht gesetzt: {}", s.error().display());
+}
+
+BulkWrites::~BulkWrites() {
+  auto g = db_.lock();
+  if (!g) return;
+  Conn& c = g->conn();
+  // The one checkpoint of the run; PASSIVE waits for no reader of another
+  // program, whose part the next automatic checkpoint takes.
+  Status s = c.exec("PRAGMA wal_checkpoint(PASSIVE);");
+  if (s) s = c.exec(kUsualWriting);
+  if (!s) log::warn(kLogTarget, "Einstellungen nach langem Schreiblauf nicht zurückgesetzt: {}", s.error().display());
+}
+
 // ---- opening ----------------------------------------------------------------
 
 namespace {
@@ -462,6 +655,7 @@ Result<std::unique_ptr<Db>> Db::open_locked(const std::filesystem::path& path) {
       return Error::config("Schema-Version-Mismatch: code expects " + std::to_string(SCHEMA_VERSION) +
                            ", db has " + found);
     }
+    VT_TRY(c.exec(schema::kForeignKeyIndexes));
     // Once: a stored "off" of the creator option from older versions is dropped.
     auto reset = setting_value(c, kCreatorReset);
     if (!reset) {
@@ -474,6 +668,7 @@ Result<std::unique_ptr<Db>> Db::open_locked(const std::filesystem::path& path) {
     }
   }
   db->conn_->enable_statement_cache();  // the schema is final now
+  VT_TRY(db->conn_->enable_change_tracking());
   VT_TRY(db->init_history_base_marker());
   VT_TRY(db->ensure_quick_collection());
   VT_TRY(db->reset_legacy_pubg_selection());

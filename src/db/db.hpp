@@ -13,6 +13,25 @@
 // lock. Operations that lock for themselves are the `Db` members and the free
 // functions taking `Db&`. Nothing locks twice: a composed operation locks once
 // and calls the `Conn&` forms. Every value is bound, never put into SQL text.
+//
+// The catalog generation. What depends on every map (in-game names with
+// their collision levels, proposed file names, the placement plan) is
+// derived once and kept for one generation of the catalog. Every write
+// moves the generation, without the writer doing anything for it: the
+// connection's pre-update hook counts every row that any statement changes
+// (also inside triggers and foreign key actions) and notes which maps it
+// belongs to, a rollback gives back what the transaction touched, and a
+// commit of another connection or program shows as a new `PRAGMA
+// data_version`. (The hook needs SQLite built with the pre-update hook, as
+// Debian's is.)
+//
+//   uint64_t g = c.generation();   // under the lock; equal numbers: nothing was written in between
+//   CatalogChanges ch = c.take_changes();  // what changed since the last take (the kept library's)
+//   VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));   // db/derived_library.hpp
+//
+// So a new command writes through `Conn` as it always does and cannot
+// forget to move the generation; code that keeps its own derived state
+// compares generations and never keeps anything across a change of it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,6 +65,22 @@ struct Blob {
 using Value = std::variant<std::monostate, int64_t, double, std::string, Blob>;
 
 class Conn;
+class DerivedLibrary;
+
+// What the writes since the last `Conn::take_changes` touched, as far as
+// the kept library reads it.
+struct CatalogChanges {
+  CatalogChanges() = default;
+  explicit CatalogChanges(bool all) : everything(all) {}
+  // Follow nothing, derive afresh: another connection wrote, or nothing was
+  // taken yet.
+  bool everything = true;
+  std::unordered_set<int64_t> maps;  // maps whose own rows, playlist places, pictures or versions changed
+  bool playlists = false;            // the playlists' own rows (order, favourites, …)
+  bool versions = false;             // rows of map_versions (stored file names, current versions)
+  bool categories = false;           // the category table
+  bool settings = false;             // the settings table
+};
 
 // A prepared statement; finalized on destruction. Parameters are 1-based,
 // columns 0-based (as in SQLite).
@@ -260,15 +296,41 @@ class Conn {
   // would only report a changed schema when run, not when prepared.
   void enable_statement_cache();
 
+  // The catalog generation (see the top of this file): moved by every row
+  // any statement on this connection changes, by every rollback and by every
+  // commit of another connection. Asks SQLite for the data version, so the
+  // caller holds the lock.
+  uint64_t generation();
+  // The changes since the last call, and a fresh record from now on.
+  CatalogChanges take_changes();
+  // Starts following the writes (once the schema is final).
+  Status enable_change_tracking();
+  // The kept library of this connection (db/derived_library.hpp); null
+  // until first asked for.
+  std::unique_ptr<DerivedLibrary>& derived_slot() { return derived_; }
+
  private:
   friend class Db;
   friend class Stmt;
   explicit Conn(sqlite3* db);
   Result<Stmt> prepare_raw(std::string_view sql);
   void give_back(int slot) noexcept;
+  // Called by SQLite for every row change, and by rollbacks.
+  static void on_preupdate(void* self, sqlite3* db, int op, const char* schema, const char* table, long long old_key,
+                           long long new_key);
+  static void on_rollback(void* self);
+  static int on_commit(void* self);
+  struct Tracking;
+  static void note_row(Tracking& t, CatalogChanges& ch, sqlite3* db, int op, const char* table, long long old_key,
+                       long long new_key);
+  friend class Savepoint;
+  void note_everything();
+  void note_rolled_back_savepoint();
   sqlite3* db_;
   struct StmtCache;
   std::unique_ptr<StmtCache> cache_;
+  std::unique_ptr<Tracking> tracking_;
+  std::unique_ptr<DerivedLibrary> derived_;
 };
 
 class Db;
@@ -350,6 +412,31 @@ class Db {
   SpinMutex mu_;
   bool poisoned_ = false;  // guarded by mu_
   std::unique_ptr<Conn> conn_;
+};
+
+// Settings for a long run of writes on the catalog's connection (the library
+// scan), from construction to destruction; each end locks for itself.
+//  - A page cache of kBulkCacheMiB: the scan's transactions touch the maps
+//    table and its indexes all over, and with SQLite's default of 2 MiB a
+//    batch spilled dirty pages to the log before its commit and read them
+//    back (10% of a first scan of 50,000 maps). 64 MiB holds the table and
+//    indexes of about 100,000 plain maps; pages are taken only as used, and
+//    the cache returns to its default afterwards.
+//  - Commits without syncing the log (WAL with synchronous NORMAL: the
+//    catalog stays consistent, a power loss may cost the last batches,
+//    which the next scan writes again), and no automatic checkpoint in
+//    between (10% of the scan): the log is checkpointed once at the end,
+//    and the usual settings are restored.
+class BulkWrites {
+ public:
+  static constexpr int kBulkCacheMiB = 64;
+  explicit BulkWrites(Db& db);
+  ~BulkWrites();
+  BulkWrites(const BulkWrites&) = delete;
+  BulkWrites& operator=(const BulkWrites&) = delete;
+
+ private:
+  Db& db_;
 };
 
 // Opens a read-write connection (created when missing) with the catalog's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "db/derived_library.hpp"
 #include "db/migrations.hpp"
 #include "platform/text.hpp"
 
@@ -35,9 +36,11 @@ Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name
   const bool lower_ascii = is_ascii(lower);
   std::vector<int64_t> out;
   std::string row_lower;
-  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id, filename FROM maps"));
-  VT_TRY(st.each([&](Stmt& s) {
-    std::string row = s.col_text(1);
+  // The kept library holds every row's file name: looking there spares
+  // reading the table for each name asked about.
+  VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
+  for (const MapRecord* m : lib->by_id()) {
+    const std::string& row = m->filename;
     bool match;
     if (is_ascii(row)) {
       match = lower_ascii && row.size() == lower.size() &&
@@ -46,8 +49,8 @@ Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name
       text::to_lower_into(row, row_lower);
       match = row_lower == lower;
     }
-    if (match) out.push_back(s.col_int(0));
-  }));
+    if (match) out.push_back(m->id);
+  }
   return out;
 }
 

@@ -176,18 +176,33 @@ void append_map_json(std::string& out, const MapRecord& m) {
   out += '}';
 }
 
-std::string maps_json(const std::vector<MapRecord>& maps) {
-  // About 1 KiB a record; room for a little more saves growing a large
-  // buffer near the end.
+namespace {
+// The answer is written straight into one text sized up front: about 1 KiB
+// of keys and short fields a record, plus its texts (a little more where
+// they need escapes), so that the buffer grows at most once and the peak is
+// the answer and little more.
+template <class Record>
+std::string array_json(std::size_t n, Record record) {
+  std::size_t size = 2;
+  for (std::size_t i = 0; i < n; ++i) size += 1280 + record(i).texts.bytes() + record(i).texts.bytes() / 16;
   std::string out;
-  out.reserve(maps.size() * 1280 + 2);
+  out.reserve(size);
   out += '[';
-  for (std::size_t i = 0; i < maps.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     if (i) out += ',';
-    append_map_json(out, maps[i]);
+    append_map_json(out, record(i));
   }
   out += ']';
   return out;
+}
+}  // namespace
+
+std::string maps_json(const std::vector<MapRecord>& maps) {
+  return array_json(maps.size(), [&](std::size_t i) -> const MapRecord& { return maps[i]; });
+}
+
+std::string maps_json(const std::vector<const MapRecord*>& maps) {
+  return array_json(maps.size(), [&](std::size_t i) -> const MapRecord& { return *maps[i]; });
 }
 
 }  // namespace vantrel::db

@@ -150,15 +150,33 @@ Result<naming::StoredNames> stored_version_names(Conn& c) {
 }
 
 namespace {
-// The requests of records the caller keeps as they are; room for `more`.
-std::vector<naming::NameRequest> requests_of(const std::vector<MapRecord>& maps, std::size_t more) {
+// The requests of records the caller keeps as they are (`n` of them, the
+// i-th as `record(i)`); room for `more`.
+template <class Record>
+std::vector<naming::NameRequest> requests_over(std::size_t n, Record record, std::size_t more) {
   std::vector<naming::NameRequest> requests;
-  requests.reserve(maps.size() + more);
-  for (const MapRecord& m : maps) {
+  requests.reserve(n + more);
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapRecord& m = record(i);
     requests.push_back(request_of(m));
     requests.back().current_file_name = std::string(m.filename_without_prefix());
   }
   return requests;
+}
+std::vector<naming::NameRequest> requests_of(const std::vector<MapRecord>& maps, std::size_t more) {
+  return requests_over(maps.size(), [&](std::size_t i) -> const MapRecord& { return maps[i]; }, more);
+}
+
+template <class Record>
+std::vector<StemPrep> preps_over(std::size_t n, Record record, const naming::KeywordTable& table) {
+  AliasCache aliases(table);
+  std::vector<StemPrep> preps(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const MapRecord& m = record(i);
+    preps[i] = prep_stem(m.filename_without_prefix(), view(m.display_name), view(m.game_mode),
+                         m.variant_label.has_value(), aliases.get(m.game_mode));
+  }
+  return preps;
 }
 }  // namespace
 
@@ -206,14 +224,22 @@ std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRe
 }
 
 std::vector<StemPrep> prep_stems(const std::vector<MapRecord>& maps, const naming::KeywordTable& table) {
-  AliasCache aliases(table);
-  std::vector<StemPrep> preps(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    const MapRecord& m = maps[i];
-    preps[i] = prep_stem(m.filename_without_prefix(), view(m.display_name), view(m.game_mode),
-                         m.variant_label.has_value(), aliases.get(m.game_mode));
-  }
-  return preps;
+  return preps_over(maps.size(), [&](std::size_t i) -> const MapRecord& { return maps[i]; }, table);
+}
+
+std::vector<std::vector<std::string>> level_names_of(const std::vector<const MapRecord*>& maps,
+                                                     const naming::KeywordTable& table,
+                                                     const naming::NamingOptions& options) {
+  auto record = [&](std::size_t i) -> const MapRecord& { return *maps[i]; };
+  const std::vector<naming::NameRequest> requests = requests_over(maps.size(), record, 0);
+  const std::vector<StemPrep> preps = preps_over(maps.size(), record, table);
+  auto build = [&](const naming::StemNameInput& in) {
+    return compose_stem(preps[in.request], in.current_file_name, in.category, in.version, in.creator,
+                        in.variant_label);
+  };
+  std::vector<std::vector<std::string>> out(maps.size());
+  for (std::size_t i = 0; i < maps.size(); ++i) out[i] = naming::level_names(requests, i, options, build);
+  return out;
 }
 
 void propose(MapRecord& m) {

@@ -58,6 +58,12 @@ std::unordered_map<int64_t, std::string> in_game_names_lending(std::vector<MapRe
                                                                const naming::NamingOptions& options,
                                                                const naming::StoredNames& stored);
 
+// The lower-cased names each record can carry at any level of the in-game
+// naming (naming::level_names), beside the records.
+std::vector<std::vector<std::string>> level_names_of(const std::vector<const MapRecord*>& maps,
+                                                     const naming::KeywordTable& table,
+                                                     const naming::NamingOptions& options);
+
 // The file name the record is proposed to carry where its status puts it.
 void propose(MapRecord& m);
 

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "db/categories.hpp"
+#include "db/derived_library.hpp"
 #include "db/id_index.hpp"
 #include "db/map_category.hpp"
 #include "db/map_names.hpp"
@@ -47,8 +48,8 @@ void variants_take_base_categories(std::vector<MapRecord>& maps, const IdIndex& 
   for (std::size_t i : rows) maps[i].detected_category = maps[i].game_mode;
 }
 
-// The playlists of one map in playlist list order, and whether one of them is
-// the favourites: what the listing's playlist step gives that map.
+}  // namespace
+
 Status playlists_of(Conn& c, MapRecord& m) {
   VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT p.id, p.is_favorites FROM playlist_maps pm "
                                    "JOIN playlists p ON p.id = pm.playlist_id WHERE pm.map_id = ?1 "
@@ -60,119 +61,72 @@ Status playlists_of(Conn& c, MapRecord& m) {
   });
 }
 
-// Whether the map `id` wants a variant suggestion, from its own row and its
-// base's: its stem needs no other map. False for an id without map.
-Result<bool> suggestion_wanted(Conn& c, const naming::CategoryIndex& index, const naming::KeywordTable& table,
-                               int64_t id) {
-  std::vector<MapRecord> maps;
-  std::unordered_set<int64_t> dismissed;
-  VT_TRY_ASSIGN(Stmt st, c.prepare(std::string(kNameQuery) + " WHERE id = ?1 OR id = "
-                                   "(SELECT variant_of FROM maps WHERE id = ?1)"));
-  VT_TRY(st.bind_all(id));
-  std::optional<std::string> hint;
-  VT_TRY(st.each([&](Stmt& s) { return name_fields_from_row(s, index, maps.emplace_back(), hint); }));
-  VT_TRY_ASSIGN(Stmt own, c.prepare("SELECT status, variant_hint_dismissed FROM maps WHERE id = ?1"));
-  VT_TRY(own.bind_all(id));
-  VT_TRY_ASSIGN(bool found, own.step());
-  if (!found) return false;
-  const MapStatus status = status_of(own.col_text(0)).value_or(MapStatus::Installed);
-  if (own.col_int(1) != 0) dismissed.insert(id);
-  VT_TRY(own.reset());
-  const IdIndex by_id(maps);
-  variants_take_base_categories(maps, by_id);
-  stems_of(maps, table);
-  MapRecord& m = maps[*by_id.find(id)];
-  m.status = status;
-  return wants_suggestion(m, dismissed);
+void apply_playlists(const std::vector<PlaylistInfo>& playlists, const std::function<MapRecord*(int64_t)>& record) {
+  for (const auto& p : playlists) {
+    for (int64_t mid : p.map_ids) {
+      MapRecord* m = record(mid);
+      if (!m) continue;
+      m->playlist_ids.push_back(p.id);
+      if (p.is_favorites) m->favorite = true;
+    }
+  }
 }
 
-// How much of the library a derivation reads in full.
-enum class Scope {
-  All,        // the listing: every record
-  OneMap,     // one record; the others only by their name fields
-  OneOfAll,   // one record, derived from every record in full
-};
+// Every record of the library in list order, derived from the tables alone.
+// Each record depends on the others through the list order, the category a
+// variant inherits, the variant counts and suggestions and the in-game
+// names, which collide across the whole library (the keeper of a shared
+// name going by list order).
+Result<Derivation> derive_all(Conn& c) {
+  Derivation d;
+  VT_TRY_ASSIGN(d.table, category_keywords(c));
+  naming::CategoryIndex index(d.table);
+  VT_TRY(read_rows(c, index, std::nullopt, d.maps, d.dismissed));
+  d.own_modes.reserve(d.maps.size());
+  for (const auto& m : d.maps) d.own_modes.push_back(m.game_mode);
 
-// The records of the listing, or the one record of `only`. That record
-// depends on the others through the list order, the category a variant
-// inherits and the in-game names, which collide across the whole library
-// (the keeper of a shared name going by list order): those steps run over
-// every map. The playlists and the variant steps run for that map alone,
-// unless it wants a suggestion, whose candidates are all maps in full.
-Result<std::vector<MapRecord>> derive_maps(Conn& c, Scope scope, std::optional<int64_t> only) {
-  VT_TRY_ASSIGN(naming::KeywordTable table, category_keywords(c));
-  naming::CategoryIndex index(table);
-  if (scope == Scope::OneMap) {
-    VT_TRY_ASSIGN(bool wants, suggestion_wanted(c, index, table, *only));
-    if (wants) scope = Scope::OneOfAll;
-  }
+  const IdIndex by_id(d.maps);
+  variants_take_base_categories(d.maps, by_id);
+  const std::vector<StemPrep> preps = stems_of(d.maps, d.table);
+  VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
+  apply_playlists(playlists, [&](int64_t id) -> MapRecord* {
+    auto at = by_id.find(id);
+    return at ? &d.maps[*at] : nullptr;
+  });
+  variant_steps(d.maps, by_id, d.dismissed);
 
-  std::vector<MapRecord> maps;
-  std::unordered_set<int64_t> dismissed;
-  VT_TRY(read_rows(c, index, scope == Scope::OneMap ? only : std::nullopt, maps, dismissed));
-
-  const IdIndex by_id(maps);
-  std::optional<std::size_t> target;
-  if (only) {
-    target = by_id.find(*only);
-    if (!target) return std::vector<MapRecord>{};
-  }
-  variants_take_base_categories(maps, by_id);
-  const std::vector<StemPrep> preps = stems_of(maps, table);
-
-  const bool every_map = !target || wants_suggestion(maps[*target], dismissed);
-  // Decided up front from the map's own rows; should the full rows say
-  // otherwise, the answer is derived from every map in full.
-  if (every_map && scope == Scope::OneMap) return derive_maps(c, Scope::OneOfAll, only);
-  if (!every_map) {
-    MapRecord& m = maps[*target];
-    VT_TRY(playlists_of(c, m));
-    VT_TRY_ASSIGN(int64_t variants, c.query_int("SELECT COUNT(*) FROM maps WHERE variant_of = ?1 "
-                                                "AND status IS NOT 'trashed'", m.id));
-    m.variant_count = static_cast<uint64_t>(variants);
-  } else {
-    // Playlists, in list order.
-    VT_TRY_ASSIGN(std::vector<PlaylistInfo> playlists, list_playlists(c));
-    for (const auto& p : playlists) {
-      for (int64_t mid : p.map_ids) {
-        auto at = by_id.find(mid);
-        if (!at) continue;
-        maps[*at].playlist_ids.push_back(p.id);
-        if (p.is_favorites) maps[*at].favorite = true;
-      }
-    }
-    variant_steps(maps, by_id, dismissed);
-  }
-
-  VT_TRY_ASSIGN(naming::NamingOptions options, get_naming_options(c));
-  VT_TRY_ASSIGN(naming::StoredNames stored, stored_version_names(c));
-  auto names = in_game_names_lending(maps, preps, options, stored);
-  auto finish = [&](MapRecord& m) {
+  VT_TRY_ASSIGN(d.options, get_naming_options(c));
+  VT_TRY_ASSIGN(d.stored, stored_version_names(c));
+  auto names = in_game_names_lending(d.maps, preps, d.options, d.stored);
+  for (auto& m : d.maps) {
     if (auto it = names.find(m.id); it != names.end()) m.pubg_filename = std::move(it->second);
     propose(m);
-  };
-  if (!target) {
-    for (auto& m : maps) finish(m);
-    return maps;
   }
-  std::vector<MapRecord> one;
-  one.push_back(std::move(maps[*target]));
-  finish(one.front());
-  return one;
+  return d;
 }
 
-}  // namespace
+Result<std::vector<MapRecord>> derive_maps(Conn& c) {
+  VT_TRY_ASSIGN(Derivation d, derive_all(c));
+  return std::move(d.maps);
+}
 
-Result<std::vector<MapRecord>> load_maps(Conn& c) { return derive_maps(c, Scope::All, std::nullopt); }
+Result<std::vector<MapRecord>> load_maps(Conn& c) {
+  VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
+  std::vector<MapRecord> out;
+  out.reserve(lib->records().size());
+  for (const MapRecord* m : lib->records()) out.push_back(*m);
+  return out;
+}
 
 Result<std::vector<MapRecord>> list_maps(Db& db) {
   return db.with([](Conn& c) { return load_maps(c); });
 }
 
 Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id) {
-  VT_TRY_ASSIGN(auto maps, derive_maps(c, Scope::OneMap, id));
-  if (maps.empty()) return std::optional<MapRecord>{};
-  return std::optional<MapRecord>(std::move(maps.front()));
+  VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
+  const MapRecord* m = lib->find(id);
+  if (!m) return std::optional<MapRecord>{};
+  return std::optional<MapRecord>(*m);
 }
 
 Result<std::optional<MapRecord>> get_map(Db& db, int64_t id) {

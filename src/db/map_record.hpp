@@ -70,6 +70,7 @@ class MapTexts {
     buffer_.append(*v);
   }
   void reserve(std::size_t bytes) { buffer_.reserve(bytes); }
+  std::size_t bytes() const { return buffer_.size(); }
 
  private:
   static constexpr uint32_t kNull = UINT32_MAX;
@@ -203,6 +204,7 @@ std::string stem_file_name(std::string_view current, const std::optional<std::st
 void append_map_json(std::string& out, const MapRecord& m);
 // A JSON array of records.
 std::string maps_json(const std::vector<MapRecord>& maps);
+std::string maps_json(const std::vector<const MapRecord*>& maps);
 // A JSON string literal (quoted, escaped; ill-formed UTF-8 replaced).
 void append_json_string(std::string& out, std::string_view s);
 

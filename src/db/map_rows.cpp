@@ -251,4 +251,19 @@ Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id
   return std::optional<std::vector<std::string>>(parse_tags(tags ? OptView(*tags) : std::nullopt));
 }
 
+Status read_full_rows(Conn& c, const naming::CategoryIndex& index, const std::vector<int64_t>& ids,
+                      std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed) {
+  RowExtra extra;
+  for (int64_t id : ids) {
+    VT_TRY_ASSIGN(Stmt one, c.prepare(std::string(kMapQuery) + " WHERE id = ?1", id));
+    VT_TRY(one.each([&](Stmt& s) -> Status {
+      MapRecord& m = maps.emplace_back();
+      VT_TRY(map_from_row(s, index, m, extra));
+      if (extra.dismissed) dismissed.insert(m.id);
+      return {};
+    }));
+  }
+  return {};
+}
+
 }  // namespace vantrel::db

@@ -42,5 +42,9 @@ Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int6
 // One map's tags as the record reads them; none for an id without map. For
 // callers that need only the tags of a few maps, not their whole records.
 Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id);
+// The full rows of the maps `ids` (in no particular order; ids without map
+// are left out), as `read_rows` reads them.
+Status read_full_rows(Conn& c, const naming::CategoryIndex& index, const std::vector<int64_t>& ids,
+                      std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
 
 }  // namespace vantrel::db

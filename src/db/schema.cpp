@@ -201,6 +201,17 @@ CREATE TABLE IF NOT EXISTS collection_playlist_items (
 );
 )SQL";
 
+const std::string_view kForeignKeyIndexes = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_maps_variant_base_version ON maps(variant_base_version_id);
+CREATE INDEX IF NOT EXISTS idx_playlists_theme_category ON playlists(theme_category_id);
+CREATE INDEX IF NOT EXISTS idx_playlists_collection ON playlists(collection_id);
+CREATE INDEX IF NOT EXISTS idx_collection_items_suggested ON collection_items(suggested_map_id);
+CREATE INDEX IF NOT EXISTS idx_collection_items_declined ON collection_items(declined_map_id);
+CREATE INDEX IF NOT EXISTS idx_collection_item_images_item ON collection_item_images(item_id);
+CREATE INDEX IF NOT EXISTS idx_collection_playlists_collection ON collection_playlists(collection_id);
+CREATE INDEX IF NOT EXISTS idx_collection_playlist_items_item ON collection_playlist_items(item_id);
+)SQL";
+
 }  // namespace vantrel::db::schema
 
 namespace vantrel::db {

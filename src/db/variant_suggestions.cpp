@@ -1,5 +1,6 @@
 #include "db/variant_suggestions.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -12,30 +13,16 @@ namespace vantrel::db {
 
 namespace {
 
-// Candidates sharing one word key, summarised so that a marker's matches are
-// settled without walking them: how many, the only one, whether all carry
-// one and the same hash, and the best by rank.
-struct Group {
-  std::size_t size = 0;
-  std::size_t first = 0;  // candidate index
-  std::size_t best = 0;
-  bool same_hash = false;
-  const std::string* hash = nullptr;
-};
-
-void join_words_into(const naming::WordSet& words, std::string& k) {
-  k.clear();
+std::string joined(const naming::WordSet& words) {
+  std::string k;
   for (const auto& w : words) {
     k += w;
     k += '\x1f';
   }
+  return k;
 }
 
-// A map that may be the base of a variant.
-struct Candidate {
-  std::size_t map = 0;  // index into the list
-  int score = -1;  // completeness, worked out when a group has to rank it
-};
+std::string side_key(const std::string& base, const std::string& w) { return base + '\x1e' + w; }
 
 }  // namespace
 
@@ -60,116 +47,171 @@ naming::Completeness info_richness(const MapRecord& m) {
   return naming::completeness_score(f);
 }
 
-void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::unordered_set<int64_t>& dismissed) {
-  // Counts: non-trashed variants per base.
-  for (const auto& m : maps)
-    if (m.status != MapStatus::Trashed && m.variant_of)
-      if (auto at = by_id.find(*m.variant_of)) ++maps[*at].variant_count;
+namespace {
 
-  std::vector<Candidate> cands;
-  cands.reserve(maps.size());
+// Which candidate is the better base: installed first, then the richer
+// record, then the lower id.
+bool better(const MapRecord& x, int sx, const MapRecord& y, int sy) {
+  const bool xi = x.status == MapStatus::Installed, yi = y.status == MapStatus::Installed;
+  // The installed flag settles most pairs before a score is worked out.
+  if (xi != yi) return xi;
+  return naming::richer({sx, xi, x.id}, {sy, yi, y.id});
+}
 
-  // Which candidate is the better base: installed first, then the richer
-  // record, then the lower id.
-  auto score = [&](Candidate& c) {
-    if (c.score < 0) c.score = info_richness(maps[c.map]).score;
-    return c.score;
-  };
-  auto better = [&](std::size_t a, std::size_t b) {
-    const MapRecord& x = maps[cands[a].map];
-    const MapRecord& y = maps[cands[b].map];
-    const bool xi = x.status == MapStatus::Installed, yi = y.status == MapStatus::Installed;
-    // The installed flag settles most pairs before a score is worked out.
-    if (xi != yi) return xi;
-    return naming::richer({score(cands[a]), xi, x.id}, {score(cands[b]), yi, y.id});
-  };
-  auto id_of = [&](std::size_t ci) { return maps[cands[ci].map].id; };
+}  // namespace
 
-  // Index: equal base words, and equal base words with one shared side word.
-  std::unordered_map<std::string, Group> by_base, by_side;
-  by_base.reserve(maps.size());
-  by_side.reserve(maps.size() * 2);
-  auto add = [&](Group& g, std::size_t ci) {
-    const auto& hash = maps[cands[ci].map].file_hash;
-    if (g.size == 0) {
-      g.first = g.best = ci;
-      g.same_hash = hash.has_value();
-      g.hash = hash ? &*hash : nullptr;
-    } else {
-      if (better(ci, g.best)) g.best = ci;
-      if (g.same_hash && !(hash && *hash == *g.hash)) g.same_hash = false;
-    }
-    ++g.size;
-  };
-  // One key buffer for all insertions and look-ups: a key is copied only
-  // when it is new to its index.
-  std::string base, key;
-  auto side_key = [&](const std::string& w) -> const std::string& {
-    key.assign(base).append(1, '\x1e').append(w);
-    return key;
-  };
-  // A candidate's words go into the index at once and are dropped: only the
-  // groups are needed afterwards.
-  auto index = [&](const naming::NameSignature& sig) {
-    if (sig.base_words.empty()) return;
-    const std::size_t ci = cands.size() - 1;
-    join_words_into(sig.base_words, base);
-    add(by_base[base], ci);
-    for (const auto& w : sig.side_words) add(by_side[side_key(w)], ci);
-  };
+void SuggestionIndex::remove(int64_t id) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  for (const auto& k : it->second.keys) {
+    auto g = groups_.find(k);
+    if (g == groups_.end()) continue;
+    std::erase(g->second.members, id);
+    g->second.summarised = false;
+    if (g->second.members.empty()) groups_.erase(g);
+  }
+  entries_.erase(it);
+  markers_.erase(id);
+}
 
+void SuggestionIndex::put(const MapRecord& m, bool dismissed, const Look&) {
+  remove(m.id);
   // Markers and base candidates from one parse of each stem. A map without
   // variant label outside the trash has a marker exactly when its stem has a
   // variant part or a variant word among its name or creator words; it is a
   // candidate when it has none (its name words are then the signature words
   // as they are) or its hint was dismissed.
-  std::vector<std::optional<naming::VariantMarker>> markers(maps.size());
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    const MapRecord& m = maps[i];
-    if (m.variant_label || m.status == MapStatus::Trashed) continue;
-    const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
-    naming::SignatureWords words = naming::signature_words(parts);
-    markers[i] = naming::variant_marker(parts, words);
-    if (markers[i] && !dismissed.contains(m.id)) continue;
-    cands.push_back(Candidate{i});
-    index(naming::name_signature(parts, std::move(words)));
+  if (m.variant_label || m.status == MapStatus::Trashed) return;
+  const naming::FileNameParts parts = naming::parse_file_name_builtin(m.stem_filename);
+  naming::SignatureWords words = naming::signature_words(parts);
+  std::optional<naming::VariantMarker> marker = naming::variant_marker(parts, words);
+  Entry e;
+  if (marker && !dismissed) {
+    e.marker = true;
+    e.label = marker->label;
+    e.fix = marker->fix;
+    if (!marker->base_words.empty()) {
+      e.marker_base = joined(marker->base_words);
+      for (const auto& w : marker->side_words) e.marker_sides.push_back(side_key(e.marker_base, w));
+    }
+  } else {
+    const naming::NameSignature sig = naming::name_signature(parts, std::move(words));
+    if (!sig.base_words.empty()) {
+      const std::string base = joined(sig.base_words);
+      e.keys.push_back(base);
+      for (const auto& w : sig.side_words) e.keys.push_back(side_key(base, w));
+    }
   }
+  for (const auto& k : e.keys) {
+    Group& g = groups_[k];
+    g.members.push_back(m.id);
+    g.summarised = false;
+  }
+  if (e.marker) markers_.insert(m.id);
+  entries_.emplace(m.id, std::move(e));
+}
 
-  for (std::size_t i = 0; i < maps.size(); ++i) {
-    if (!markers[i] || dismissed.count(maps[i].id)) continue;
-    const auto& mk = *markers[i];
+void SuggestionIndex::touch(int64_t id) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  for (const auto& k : it->second.keys)
+    if (auto g = groups_.find(k); g != groups_.end()) g->second.summarised = false;
+}
+
+void SuggestionIndex::touch_all() {
+  for (auto& [k, g] : groups_) g.summarised = false;
+}
+
+// How many candidates, the only one, whether all carry one and the same
+// hash, and the best by rank: what a marker's match is settled by.
+void SuggestionIndex::summarise(Group& g, const Look& look) {
+  if (g.summarised) return;
+  g.size = 0;
+  g.same_hash = false;
+  g.hash.reset();
+  int best_score = 0;
+  const MapRecord* best = nullptr;
+  for (int64_t id : g.members) {
+    const MapRecord* m = look(id);
+    if (!m) continue;
+    if (g.size == 0) {
+      g.first = id;
+      g.same_hash = m->file_hash.has_value();
+      g.hash = m->file_hash;
+    } else if (g.same_hash && !(m->file_hash && *m->file_hash == *g.hash)) {
+      g.same_hash = false;
+    }
+    const int s = info_richness(*m).score;
+    if (!best || better(*m, s, *best, best_score)) {
+      best = m;
+      best_score = s;
+    }
+    ++g.size;
+  }
+  g.best = best ? best->id : 0;
+  g.summarised = true;
+}
+
+std::vector<std::pair<int64_t, VariantSuggestion>> SuggestionIndex::suggestions(const Look& look) {
+  std::vector<std::pair<int64_t, VariantSuggestion>> out;
+  std::vector<Group*> groups;
+  for (int64_t id : markers_) {
+    const Entry& e = entries_.at(id);
     std::optional<int64_t> of;
-    if (!mk.base_words.empty()) {
-      join_words_into(mk.base_words, base);
-      std::vector<const Group*> groups;
-      if (mk.side_words.empty()) {
-        if (auto it = by_base.find(base); it != by_base.end()) groups.push_back(&it->second);
+    if (!e.marker_base.empty()) {
+      groups.clear();
+      if (e.marker_sides.empty()) {
+        if (auto it = groups_.find(e.marker_base); it != groups_.end()) groups.push_back(&it->second);
       } else {
-        for (const auto& w : mk.side_words)
-          if (auto it = by_side.find(side_key(w)); it != by_side.end()) groups.push_back(&it->second);
+        for (const auto& k : e.marker_sides)
+          if (auto it = groups_.find(k); it != groups_.end()) groups.push_back(&it->second);
       }
+      for (Group* g : groups) summarise(*g, look);
+      std::erase_if(groups, [](const Group* g) { return g->size == 0; });
       if (!groups.empty()) {
         // One distinct match when every group holds the same single candidate.
         bool single = true;
         for (const Group* g : groups)
-          if (g->size != 1 || id_of(g->first) != id_of(groups[0]->first)) single = false;
+          if (g->size != 1 || g->first != groups[0]->first) single = false;
         if (single) {
-          of = id_of(groups[0]->first);
+          of = groups[0]->first;
         } else {
           bool same = groups[0]->same_hash;
           for (const Group* g : groups)
             if (!same || !g->same_hash || *g->hash != *groups[0]->hash) same = false;
           if (same) {
-            std::size_t best = groups[0]->best;
-            for (const Group* g : groups)
-              if (better(g->best, best)) best = g->best;
-            of = id_of(best);
+            const MapRecord* best = look(groups[0]->best);
+            int best_score = info_richness(*best).score;
+            for (const Group* g : groups) {
+              const MapRecord* m = look(g->best);
+              const int s = info_richness(*m).score;
+              if (better(*m, s, *best, best_score)) {
+                best = m;
+                best_score = s;
+              }
+            }
+            of = best->id;
           }
         }
       }
     }
-    maps[i].variant_suggestion = VariantSuggestion{of, mk.label, mk.fix};
+    out.emplace_back(id, VariantSuggestion{of, e.label, e.fix});
   }
+  return out;
+}
+
+void variant_steps(std::vector<MapRecord>& maps, const IdIndex& by_id, const std::unordered_set<int64_t>& dismissed) {
+  // Counts: non-trashed variants per base.
+  for (const auto& m : maps)
+    if (m.status != MapStatus::Trashed && m.variant_of)
+      if (auto at = by_id.find(*m.variant_of)) ++maps[*at].variant_count;
+  SuggestionIndex index;
+  const SuggestionIndex::Look look = [&](int64_t id) -> const MapRecord* {
+    auto at = by_id.find(id);
+    return at ? &maps[*at] : nullptr;
+  };
+  for (const auto& m : maps) index.put(m, dismissed.contains(m.id), look);
+  for (auto& [id, s] : index.suggestions(look)) maps[*by_id.find(id)].variant_suggestion = std::move(s);
 }
 
 // Whether a map gets a variant suggestion worked out: outside the trash,

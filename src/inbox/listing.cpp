@@ -11,6 +11,7 @@
 
 #include "core/logging.hpp"
 #include "core/ordering.hpp"
+#include "db/derived_library.hpp"
 #include "db/map_record.hpp"
 #include "db/settings.hpp"
 #include "inbox/info_files.hpp"
@@ -47,10 +48,11 @@ struct VersionRow {
 // What the library knows, indexed for one listing.
 class Knowledge {
  public:
-  void add_maps(const std::vector<db::MapRecord>& maps) {
-    for (const auto& m : maps)
-      if (m.status == db::MapStatus::Trashed) trashed_.insert(m.id);
-    for (const auto& m : maps) {
+  void add_maps(const std::vector<const db::MapRecord*>& maps) {
+    for (const db::MapRecord* m : maps)
+      if (m->status == db::MapStatus::Trashed) trashed_.insert(m->id);
+    for (const db::MapRecord* p : maps) {
+      const db::MapRecord& m = *p;
       if (m.status == db::MapStatus::Trashed) continue;
       if (m.file_hash) current_[*m.file_hash] = m.id;
       if (m.variant_label) {
@@ -79,8 +81,21 @@ class Knowledge {
     return it == older_.end() ? nullptr : &it->second;
   }
   // The map whose name the file's name matches: by key, else by signature
-  // when every hit is the same map.
+  // when every hit is the same map. Kept per name with the knowledge: a poll
+  // with nothing changed parses no name again.
   std::optional<int64_t> new_version_of(const std::string& filename) const {
+    {
+      std::lock_guard<std::mutex> hold(matched_mu_);
+      if (auto it = matched_.find(filename); it != matched_.end()) return it->second;
+    }
+    std::optional<int64_t> hit = match_name(filename);
+    std::lock_guard<std::mutex> hold(matched_mu_);
+    matched_.emplace(filename, hit);
+    return hit;
+  }
+
+ private:
+  std::optional<int64_t> match_name(const std::string& filename) const {
     const naming::FileNameParts parts = naming::parse_file_name_builtin(filename);
     if (auto it = by_key_.find(name_key(parts)); it != by_key_.end()) return it->second;
     const naming::NameSignature sig = naming::name_signature(parts);
@@ -160,6 +175,8 @@ class Knowledge {
   std::unordered_map<std::string, int64_t> by_key_;
   std::vector<std::pair<int64_t, const naming::NameSignature*>> signatures_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_base_;
+  mutable std::mutex matched_mu_;
+  mutable std::unordered_map<std::string, std::optional<int64_t>> matched_;
 };
 
 Result<std::vector<VersionRow>> version_rows(db::Conn& c) {
@@ -194,26 +211,64 @@ std::optional<int64_t> modified_ms(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
-// The hash from the cache when size and time are unchanged, else read (the
+// The hash from the cache when size and time are unchanged.
+std::optional<std::string> cached_hash(InboxHashCache& cache, const std::string& key, uint64_t size,
+                                       std::optional<int64_t> mtime) {
+  if (!mtime) return std::nullopt;
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  auto it = cache.by_path.find(key);
+  if (it != cache.by_path.end() && it->second.size == size && it->second.modified_ms == *mtime)
+    return it->second.hash;
+  return std::nullopt;
+}
+
+// The files without a cached hash, hashed on the hashing threads (the
 // cache's lock is never held while hashing).
-std::optional<std::string> file_hash(InboxHashCache& cache, const std::string& key, const fs::path& path,
-                                     uint64_t size, std::optional<int64_t> mtime) {
-  if (mtime) {
+void hash_missing(InboxHashCache& cache, std::vector<InboxFile>& files, const std::vector<fs::path>& paths) {
+  std::vector<std::size_t> todo;
+  std::vector<fs::path> todo_paths;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    InboxFile& f = files[i];
+    f.file_hash = cached_hash(cache, f.absolute_path, f.file_size, f.modified_ms);
+    if (f.file_hash) continue;
+    todo.push_back(i);
+    todo_paths.push_back(paths[i]);
+  }
+  auto hashed = hash::hash_regular_files(todo_paths);
+  for (std::size_t k = 0; k < todo.size(); ++k) {
+    InboxFile& f = files[todo[k]];
+    if (!hashed[k]) {
+      log::warn(kLog, "Prüfsumme für {} fehlgeschlagen: {}", f.absolute_path, hashed[k].error().display());
+      continue;
+    }
+    f.file_hash = std::move(hashed[k]).value();
+    if (f.modified_ms) {
+      std::lock_guard<std::mutex> hold(cache.mutex);
+      cache.by_path.insert_or_assign(f.absolute_path, InboxHashCache::Entry{*f.file_hash, f.file_size, *f.modified_ms});
+    }
+  }
+}
+
+// What the library knows, from the kept library and the version rows: made
+// again only when the catalog generation moved.
+Result<std::shared_ptr<const Knowledge>> knowledge_of(db::Db& db, InboxHashCache& cache) {
+  VT_TRY_ASSIGN(db::Guard g, db.lock());
+  db::Conn& c = g.conn();
+  VT_TRY_ASSIGN(const db::DerivedLibrary* lib, db::derived_library(c));
+  {
     std::lock_guard<std::mutex> hold(cache.mutex);
-    auto it = cache.by_path.find(key);
-    if (it != cache.by_path.end() && it->second.size == size && it->second.modified_ms == *mtime)
-      return it->second.hash;
+    if (cache.knowledge && cache.knowledge_generation == lib->generation())
+      return std::static_pointer_cast<const Knowledge>(cache.knowledge);
   }
-  auto hashed = hash::hash_regular_file(path);
-  if (!hashed) {
-    log::warn(kLog, "Prüfsumme für {} fehlgeschlagen: {}", key, hashed.error().display());
-    return std::nullopt;
-  }
-  if (mtime) {
-    std::lock_guard<std::mutex> hold(cache.mutex);
-    cache.by_path.insert_or_assign(key, InboxHashCache::Entry{*hashed, size, *mtime});
-  }
-  return std::move(hashed).value();
+  VT_TRY_ASSIGN(std::vector<VersionRow> rows, version_rows(c));
+  auto known = std::make_shared<Knowledge>();
+  known->add_maps(lib->records());
+  known->add_versions(rows);
+  known->finish();
+  std::lock_guard<std::mutex> hold(cache.mutex);
+  cache.knowledge = known;
+  cache.knowledge_generation = lib->generation();
+  return std::shared_ptr<const Knowledge>(known);
 }
 
 // The map files directly in one folder: regular files only (a FIFO, socket,
@@ -277,46 +332,40 @@ void mark_copies(std::vector<InboxFile>& files) {
 
 Result<std::vector<InboxFile>> list_inbox_files(db::Db& db, InboxHashCache& cache,
                                                 const std::vector<InboxFolder>& folders, InfoFileCache* infos) {
-  std::vector<db::MapRecord> maps;
-  std::vector<VersionRow> rows;
-  {
-    VT_TRY_ASSIGN(db::Guard g, db.lock());
-    VT_TRY_ASSIGN(maps, db::load_maps(g.conn()));
-    VT_TRY_ASSIGN(rows, version_rows(g.conn()));
-  }
-  Knowledge known;
-  known.add_maps(maps);
-  known.add_versions(rows);
-  known.finish();
+  VT_TRY_ASSIGN(std::shared_ptr<const Knowledge> knowledge, knowledge_of(db, cache));
+  const Knowledge& known = *knowledge;
   const std::string today = versions::today_label();
 
   std::vector<InboxFile> files;
+  std::vector<fs::path> paths;
   std::unordered_set<std::string> seen;
   std::set<std::string> not_utf8;
   for (const auto& folder : folders) {
     for (const auto& [name, st] : map_files_in(folder.path, cache, not_utf8)) {
-      const fs::path path = folder.path / name;
       InboxFile f;
       f.filename = name;
-      f.absolute_path = text::to_valid_utf8(path.string());
+      paths.push_back(folder.path / name);
+      f.absolute_path = text::to_valid_utf8(paths.back().string());
       f.file_size = static_cast<uint64_t>(st.st_size);
       f.folder_kind = folder.kind;
       f.modified_ms = modified_ms(st);
       seen.insert(f.absolute_path);
-      f.file_hash = file_hash(cache, f.absolute_path, path, f.file_size, f.modified_ms);
-      if (f.file_hash) f.known_map_id = known.known(*f.file_hash);
-      if (f.file_hash && !f.known_map_id) {
-        if (const OlderVersion* o = known.older(*f.file_hash)) {
-          f.older_version_of = o->map_id;
-          f.older_version_label = o->label;
-          f.older_version_has_file = o->has_file;
-        } else {
-          f.new_version_of = known.new_version_of(name);
-        }
-      }
-      f.suggested_label = versions::label_from_file_name(name, f.modified_ms, today).first;
       files.push_back(std::move(f));
     }
+  }
+  hash_missing(cache, files, paths);
+  for (InboxFile& f : files) {
+    if (f.file_hash) f.known_map_id = known.known(*f.file_hash);
+    if (f.file_hash && !f.known_map_id) {
+      if (const OlderVersion* o = known.older(*f.file_hash)) {
+        f.older_version_of = o->map_id;
+        f.older_version_label = o->label;
+        f.older_version_has_file = o->has_file;
+      } else {
+        f.new_version_of = known.new_version_of(f.filename);
+      }
+    }
+    f.suggested_label = versions::label_from_file_name(f.filename, f.modified_ms, today).first;
   }
   {
     std::lock_guard<std::mutex> hold(cache.mutex);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.hpp"
 
@@ -17,6 +18,14 @@ Result<std::string> hash_file(const std::filesystem::path& path);
 // The same for a file found in a folder listing: never through a link, never
 // blocking on a FIFO or device planted under a map's name.
 Result<std::string> hash_regular_file(const std::filesystem::path& path);
+
+// How many threads hash at once: one per core (SHA-256 keeps a core busy and
+// files are independent), at most 16. The library scan and the inbox
+// listing hash on this many.
+unsigned hashing_threads();
+// `hash_regular_file` of each path on up to `hashing_threads()` threads,
+// beside the paths.
+std::vector<Result<std::string>> hash_regular_files(const std::vector<std::filesystem::path>& paths);
 
 // The hash text of a buffer (any length, also empty). Never fails.
 std::string sha256_hex(std::string_view bytes);

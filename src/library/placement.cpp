@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <future>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
@@ -15,6 +18,7 @@
 #include "core/language.hpp"
 #include "db/categories.hpp"
 #include "db/db.hpp"
+#include "db/derived_library.hpp"
 #include "db/map_record.hpp"
 #include "library/aligner.hpp"
 #include "library/catalog_names.hpp"
@@ -44,17 +48,60 @@ std::string base_name(const PlacedMap& m) {
 Error not_found_playlist() { return Error::user("Diese Playlist gibt es nicht mehr.", "This playlist no longer exists."); }
 
 // The entries of one folder by name, from one listing; a folder that cannot
-// be listed has none.
+// be listed has none. Also the lower-cased names (names that are not valid
+// UTF-8 left out), which _Standby's listing needs.
 struct Listing {
   std::vector<platform::FolderEntry> entries;
   std::unordered_map<std::string_view, platform::EntryKind> kinds;  // views into `entries`
+  std::unordered_set<std::string> lower_names;
 };
-void read_listing(const fs::path& folder, Listing& out) {
-  auto entries = platform::list_folder(folder);
-  if (!entries) return;
-  out.entries = std::move(entries).value();
-  out.kinds.reserve(out.entries.size());
-  for (const auto& e : out.entries) out.kinds.emplace(e.name, e.kind);
+
+// The listing of a folder, kept while the folder's modification time stays:
+// every command that changes a map plans twice (before and after), and
+// reading a game folder of 10,000 files was the larger part of each plan.
+// Any entry made, removed or renamed in the folder moves its time. A listing
+// read in the same clock tick as the folder's time is not kept, since a
+// change later in that tick would leave the time as it was.
+std::shared_ptr<const Listing> read_listing(const fs::path& folder, bool lower) {
+  struct Kept {
+    struct timespec mtime {};
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool lower = false;
+    std::shared_ptr<const Listing> listing;
+  };
+  static std::mutex mu;
+  static std::unordered_map<std::string, Kept> kept;
+  struct timespec started {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &started);
+  struct stat st {};
+  const bool stamped = ::stat(folder.c_str(), &st) == 0;
+  auto same_time = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  if (stamped) {
+    std::lock_guard<std::mutex> hold(mu);
+    auto it = kept.find(folder.string());
+    if (it != kept.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        same_time(it->second.mtime, st.st_mtim) && (it->second.lower || !lower))
+      return it->second.listing;
+  }
+  auto out = std::make_shared<Listing>();
+  if (auto entries = platform::list_folder(folder)) {
+    out->entries = std::move(entries).value();
+    out->kinds.reserve(out->entries.size());
+    for (const auto& e : out->entries) out->kinds.emplace(e.name, e.kind);
+    if (lower) {
+      out->lower_names.reserve(out->entries.size());
+      for (const auto& e : out->entries)
+        if (text::is_valid_utf8(e.name)) out->lower_names.insert(text::to_lower(e.name));
+    }
+  }
+  const bool settled = started.tv_sec > st.st_mtim.tv_sec ||
+                       (started.tv_sec == st.st_mtim.tv_sec && started.tv_nsec > st.st_mtim.tv_nsec);
+  if (stamped && settled) {
+    std::lock_guard<std::mutex> hold(mu);
+    kept[folder.string()] = Kept{st.st_mtim, st.st_dev, st.st_ino, lower, out};
+  }
+  return out;
 }
 
 // Whether `folder` joined with the catalog name `name` names an existing file
@@ -72,10 +119,8 @@ bool names_file(const Listing& listing, const fs::path& folder, const std::strin
 }
 
 // What planning reads of the catalog: the fields of the library records that
-// placement looks at, without the derived values it never uses (stems,
-// in-game names, variant suggestions), which make the full library query
-// several times slower. The category follows the library's one rule
-// (db/map_category.hpp).
+// placement looks at, taken from the kept library (its categories follow the
+// library's one rule, db/map_category.hpp).
 struct PlacementRows {
   std::vector<PlacedMap> maps;                          // ascending id
   std::vector<std::optional<std::string>> display_names;  // beside `maps`
@@ -84,42 +129,19 @@ struct PlacementRows {
 Result<PlacementRows> placement_rows(db::Db& db, bool with_categories) {
   PlacementRows out;
   VT_TRY_ASSIGN(auto g, db.lock());
-  db::Conn& c = g.conn();
-  std::optional<naming::CategoryIndex> index;
-  if (with_categories) {
-    VT_TRY_ASSIGN(auto table, db::category_keywords(c));
-    index.emplace(table);
-  }
-  std::vector<std::optional<int64_t>> base_of;  // a variant's base, when its category is not chosen by hand
-  VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id, filename, display_name, status, standby, pubg_prefix, game_mode, "
-                                       "category_source, category_hint, variant_of FROM maps ORDER BY id"));
-  VT_TRY(st.each([&](db::Stmt& r) {
+  VT_TRY_ASSIGN(const db::DerivedLibrary* lib, db::derived_library(g.conn()));
+  const auto& by_id = lib->by_id();
+  out.maps.reserve(by_id.size());
+  out.display_names.reserve(by_id.size());
+  for (const db::MapRecord* r : by_id) {
     PlacedMap& m = out.maps.emplace_back();
-    m.id = r.col_int(0);
-    m.filename = r.col_text(1);
-    out.display_names.push_back(r.col_opt_text(2));
-    auto status = db::parse_status(r.col_text(3));
-    m.status = status ? *status : db::MapStatus::Installed;  // a stored text that is no status
-    m.standby = r.col_int(4) != 0;
-    m.pubg_prefix = r.col_opt_text(5);
-    std::optional<int64_t>& base = base_of.emplace_back();
-    if (!index) return;
-    const bool manual = r.col_opt_text(7) == std::optional<std::string>("manual");
-    if (!manual) base = r.col_opt_int(9);
-    // Detecting is the costly part; a manual choice needs none.
-    m.game_mode = db::own_category(manual, r.col_opt_text(6),
-                                   manual ? std::nullopt : db::detect_category(m.filename, r.col_opt_text(8), *index));
-  }));
-  if (index) {
-    std::unordered_map<int64_t, std::size_t> by_id;
-    for (std::size_t i = 0; i < out.maps.size(); ++i) by_id.emplace(out.maps[i].id, i);
-    db::take_base_categories(
-        out.maps.size(), [&](std::size_t i) { return base_of[i]; },
-        [&](int64_t id) -> std::optional<std::size_t> {
-          if (auto it = by_id.find(id); it != by_id.end()) return it->second;
-          return std::nullopt;
-        },
-        [&](std::size_t i) -> std::optional<std::string>& { return out.maps[i].game_mode; });
+    m.id = r->id;
+    m.filename = r->filename;
+    m.status = r->status;
+    m.standby = r->standby;
+    m.pubg_prefix = r->pubg_prefix;
+    if (with_categories) m.game_mode = r->game_mode;
+    out.display_names.push_back(r->display_name);
   }
   return out;
 }
@@ -199,11 +221,9 @@ Status check_status_folders(const fs::path& ugc) {
   return {};
 }
 
-std::unordered_set<std::string> folder_names(const fs::path& folder) {
-  std::unordered_set<std::string> out;
-  for (const auto& name : io::list_names(folder).value_or(std::vector<std::string>{}))
-    if (text::is_valid_utf8(name)) out.insert(text::to_lower(name));
-  return out;
+std::shared_ptr<const std::unordered_set<std::string>> folder_names(const fs::path& folder) {
+  std::shared_ptr<const Listing> listing = read_listing(folder, true);
+  return std::shared_ptr<const std::unordered_set<std::string>>(listing, &listing->lower_names);
 }
 
 Error empty_game_error(bool categories) {
@@ -233,15 +253,12 @@ namespace {
 // left out.
 struct GameFolders {
   fs::path standby_folder;
-  Listing root, standby;
-  std::unordered_set<std::string> standby_names;
+  std::shared_ptr<const Listing> root, standby;
+  const std::unordered_set<std::string>& standby_names() const { return standby->lower_names; }
 };
 void list_game_folders(const fs::path& ugc, GameFolders& out) {
-  read_listing(ugc, out.root);
-  read_listing(out.standby_folder, out.standby);
-  out.standby_names.reserve(out.standby.entries.size());
-  for (const auto& e : out.standby.entries)
-    if (text::is_valid_utf8(e.name)) out.standby_names.insert(text::to_lower(e.name));
+  out.root = read_listing(ugc, false);
+  out.standby = read_listing(out.standby_folder, true);
 }
 
 // What the selection asks of the plan.
@@ -286,8 +303,8 @@ std::vector<const PlacedMap*> classify(PlacementRows& rows, const GameFolders& f
   for (std::size_t i = 0; i < rows.maps.size(); ++i) {
     const PlacedMap& m = rows.maps[i];
     if (m.status == db::MapStatus::Installed) {
-      if (m.standby ? names_file(folders.standby, folders.standby_folder, m.filename)
-                    : names_file(folders.root, ugc, m.filename))
+      if (m.standby ? names_file(*folders.standby, folders.standby_folder, m.filename)
+                    : names_file(*folders.root, ugc, m.filename))
         candidate_order.push_back(m.id);
       else
         missing.push_back(i);
@@ -362,7 +379,7 @@ Result<std::optional<std::string>> standby_name(const PlacedMap& m, std::string 
       second = stem.ends_with(mark) ? base : std::string(stem) + mark + ".pugc";
     }
     std::string lower = text::to_lower(*name);
-    if (folders.standby_names.count(lower) || given.count(lower)) continue;
+    if (folders.standby_names().count(lower) || given.count(lower)) continue;
     VT_TRY_ASSIGN(CatalogNames * catalog_names, names.get(out.maps));
     if (!catalog_names->free_for(fold(*name), m.id)) continue;
     return std::optional<std::string>(std::move(*name));
@@ -434,12 +451,48 @@ Result<Plan> plan_with_names(db::Db& db, const fs::path& ugc, const std::optiona
 
 }  // namespace
 
+namespace {
+
+std::optional<uint64_t> generation_of(db::Db& db) {
+  auto g = db.lock();
+  if (!g) return std::nullopt;
+  return g->conn().generation();
+}
+
+// The answer of the last `is_aligned`, kept while the catalog generation and
+// both game folders' listings stay: a change of one map asks it first, and
+// with nothing changed since the last command it needs no plan.
+struct AlignedMark {
+  const db::Db* db = nullptr;
+  std::string ugc;
+  uint64_t generation = 0;
+  std::shared_ptr<const Listing> root, standby;  // held, so that their addresses stay theirs
+  bool aligned = false;
+};
+
+}  // namespace
+
 bool is_aligned(db::Db& db, const fs::path& ugc) {
+  static std::mutex mu;
+  static AlignedMark mark;
+  const std::optional<uint64_t> before = generation_of(db);
+  const auto root = read_listing(ugc, false);
+  const auto standby = read_listing(ugc / kStandby, true);
+  if (before) {
+    std::lock_guard<std::mutex> hold(mu);
+    if (mark.db == &db && mark.ugc == ugc.string() && mark.generation == *before && mark.root == root &&
+        mark.standby == standby)
+      return mark.aligned;
+  }
   auto p = plan(db, ugc);
   if (!p) return false;
-  if (!p->skipped.empty()) return false;
-  if (!p->entries.empty() && !p->any_in_game()) return false;
-  return differences(*p).empty();
+  const bool aligned = p->skipped.empty() && (p->entries.empty() || p->any_in_game()) && differences(*p).empty();
+  // Kept only when nothing wrote while planning.
+  if (before && generation_of(db) == before) {
+    std::lock_guard<std::mutex> hold(mu);
+    mark = AlignedMark{&db, ugc.string(), *before, root, standby, aligned};
+  }
+  return aligned;
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,8 +110,9 @@ Result<std::filesystem::path> checked_status_folder(const std::filesystem::path&
 Status check_status_folders(const std::filesystem::path& ugc);
 
 // Lower-cased names of a folder's entries (names that are not valid UTF-8
-// left out); a folder that cannot be read gives the empty set.
-std::unordered_set<std::string> folder_names(const std::filesystem::path& folder);
+// left out); a folder that cannot be read gives the empty set. Kept while
+// the folder's modification time stays, as the plan's listings are.
+std::shared_ptr<const std::unordered_set<std::string>> folder_names(const std::filesystem::path& folder);
 
 // `selection` none: the stored selection.
 Result<Plan> plan(db::Db& db, const std::filesystem::path& ugc,

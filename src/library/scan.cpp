@@ -100,8 +100,11 @@ Result<uint64_t> scan_ugc_folder(db::Db& db, const fs::path& ugc) {
   trash::migrate_trash_folder(db, ugc);
 
   uint64_t count = 0;
-  detail::Scan scan(db, ugc);
-  VT_TRY(scan.run_passes(count));
+  {
+    db::BulkWrites bulk(db);
+    detail::Scan scan(db, ugc);
+    VT_TRY(scan.run_passes(count));
+  }
   link_collections(db);
   return count;
 }

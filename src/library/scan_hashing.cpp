@@ -11,7 +11,7 @@ void Hashing::start(std::vector<MapFile*> files, std::unordered_set<const MapFil
   files_ = std::move(files);
   want_origin_ = std::move(want_origin);
   for (MapFile* f : files_) f->queued = true;
-  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+  unsigned n = hash::hashing_threads();
   n = static_cast<unsigned>(std::min<std::size_t>(n, files_.size()));
   for (unsigned t = 0; t < n; ++t) threads_.emplace_back([this] { work(); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/folders.hpp"
 #include "db/db.hpp"
+#include "db/derived_library.hpp"
 #include "db/history.hpp"
 #include "db/map_record.hpp"
 #include "db/naming_options.hpp"
@@ -72,8 +73,13 @@ Result<naming::NamingOptions> options_from(const command::Args& args) {
 
 Result<command::Bytes> list_local_maps(AppState& state, const command::Args&) {
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
-  VT_TRY_ASSIGN(auto maps, db::list_maps(*d));
-  return json_text(db::maps_json(maps));
+  // Written from the kept records under the lock: no copy of the library
+  // between the catalog and the answer.
+  VT_TRY_ASSIGN(std::string text, d->with([](db::Conn& c) -> Result<std::string> {
+    VT_TRY_ASSIGN(const db::DerivedLibrary* lib, db::derived_library(c));
+    return db::maps_json(lib->records());
+  }));
+  return json_text(std::move(text));
 }
 
 Result<command::Bytes> get_local_map(AppState& state, const command::Args& args) {

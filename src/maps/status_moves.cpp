@@ -29,7 +29,7 @@ Result<std::optional<std::string>> pick_free_name(db::Conn& c, const fs::path& f
                                                   std::initializer_list<std::string_view> candidates) {
   auto in_folder = placement::folder_names(folder);
   for (std::string_view name : candidates) {
-    if (name.empty() || in_folder.count(text::to_lower(name))) continue;
+    if (name.empty() || in_folder->count(text::to_lower(name))) continue;
     VT_TRY_ASSIGN(auto owners, db::find_map_by_filename(c, name));
     bool other = false;
     for (int64_t id : owners) other = other || id != map_id;

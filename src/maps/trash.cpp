@@ -122,16 +122,22 @@ Result<std::set<fs::path>> referenced_picture_files(db::Db& db, const std::set<s
   return out;
 }
 
-// The map's own picture folder: what no other map refers to goes.
-Status clean_own_pictures(db::Db& db, const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) return {};
+// The entries of a map's own picture folder (none when it has none).
+Result<std::vector<fs::path>> own_picture_entries(const fs::path& folder) {
   std::vector<fs::path> entries;
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return entries;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
   if (ec) return Error::io(ec.value(), folder.string());
-  std::set<std::string> names;
-  for (const auto& e : entries) names.insert(e.filename().string());
-  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
+  return entries;
+}
+
+// The map's own picture folder: what no other map refers to goes.
+// `referenced` holds the picture files rows still name.
+Status clean_own_pictures(const fs::path& folder, const std::set<fs::path>& referenced) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) return {};
+  VT_TRY_ASSIGN(std::vector<fs::path> entries, own_picture_entries(folder));
   bool kept = false;
   for (const auto& e : entries) {
     auto c = resolved(e);
@@ -148,7 +154,8 @@ Status clean_own_pictures(db::Db& db, const fs::path& folder) {
 
 // Pictures the map had taken over from other folders inside the picture
 // root; never anything outside it.
-Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& own, const std::vector<fs::path>& paths) {
+Status clean_taken_over(const fs::path& pictures, const fs::path& own, const std::vector<fs::path>& paths,
+                        const std::set<fs::path>& referenced) {
   std::vector<fs::path> candidates;
   for (const auto& p : paths) {
     auto rel = p.lexically_relative(own);
@@ -158,9 +165,6 @@ Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& ow
   }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-  std::set<std::string> names;
-  for (const auto& p : candidates) names.insert(p.filename().string());
-  VT_TRY_ASSIGN(auto referenced, referenced_picture_files(db, names));
   auto root = resolved(pictures);
   for (const auto& p : candidates) {
     auto c = resolved(p);
@@ -176,35 +180,33 @@ Status clean_taken_over(db::Db& db, const fs::path& pictures, const fs::path& ow
   return {};
 }
 
-// A deletion for good in progress: the map and the pictures it referred to,
+// Deletions for good in progress: each map and the pictures it referred to,
 // which its row no longer tells once it is gone.
 constexpr const char* kDeletionNoteKey = "maps.pending_deletion";
 
-Status note_deletion(db::Db& db, int64_t map_id, const std::vector<fs::path>& picture_paths) {
-  nlohmann::json pictures = nlohmann::json::array();
-  for (const auto& p : picture_paths) pictures.push_back(p.string());
-  nlohmann::json j = {{"mapId", map_id}, {"pictures", std::move(pictures)}};
+// A trashed map on its way out: the files that go to the desktop's Trash
+// (its trash file first, then its kept versions' files) and its pictures.
+struct Doomed {
+  const db::MapRecord* map;
+  std::vector<std::optional<fs::path>> files;
+  std::vector<fs::path> pictures;
+};
+
+Status note_deletion(db::Db& db, const std::vector<Doomed>& doomed) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Doomed& d : doomed) {
+    nlohmann::json pictures = nlohmann::json::array();
+    for (const auto& p : d.pictures) pictures.push_back(p.string());
+    list.push_back({{"mapId", d.map->id}, {"pictures", std::move(pictures)}});
+  }
   return db.with([&](db::Conn& c) {
-    return db::set_setting(c, kDeletionNoteKey, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return db::set_setting(c, kDeletionNoteKey, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   });
 }
 
 void clear_deletion_note(db::Db& db) {
   Status s = db.with([&](db::Conn& c) { return db::delete_setting(c, kDeletionNoteKey); });
   if (!s) log::warn(kTarget, "Vermerk des endgültigen Löschens nicht gelöscht: {}", s.error().display());
-}
-
-// After the row of a map deleted for good: its own picture folder and the
-// pictures it had taken over, as far as no other map refers to them. Only logs.
-void clean_pictures_of_deleted(db::Db& db, const fs::path& pictures, int64_t map_id,
-                               const std::vector<fs::path>& picture_paths) {
-  fs::path own = pictures / std::to_string(map_id);
-  if (Status s = clean_own_pictures(db, own); !s)
-    log::warn("quorvik_lib::screenshots", "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_id,
-              s.error().display());
-  if (Status s = clean_taken_over(db, pictures, own, picture_paths); !s)
-    log::warn("quorvik_lib::screenshots", "Uebernommene Bilder der Map {} nicht entfernt: {}", map_id,
-              s.error().display());
 }
 
 }  // namespace
@@ -371,38 +373,39 @@ Status restore(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
   return restore_folded(db, ugc, map);
 }
 
-Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
+namespace {
+
+// What deleting a trashed map for good will send away, checked before
+// anything goes.
+Result<Doomed> doomed(db::Db& db, const fs::path& ugc, const db::MapRecord& map) {
   if (map.status != db::MapStatus::Trashed)
     return Error::user(fmt::format("„{}“ liegt nicht im Papierkorb.", shown(map)),
                        fmt::format("“{}” is not in the trash.", shown(map)));
   VT_TRY_ASSIGN(fs::path trash, placement::checked_status_folder(ugc, placement::kTrash));
   VT_TRY_ASSIGN(fs::path archive, placement::checked_status_folder(ugc, placement::kArchive));
-  // The trash file first, then the kept versions' files.
-  std::vector<std::optional<fs::path>> files{platform::join_child(trash, map.filename)};
+  Doomed d{&map, {platform::join_child(trash, map.filename)}, {}};
   VT_TRY_ASSIGN(auto versions, db.with([&](db::Conn& c) { return db::versions_of_map(c, map.id); }));
   for (const auto& v : versions)
-    if (v.stored_filename && !v.is_current) files.push_back(platform::join_child(archive, *v.stored_filename));
-  if (!archive::regular_file_at(files.front()))
+    if (v.stored_filename && !v.is_current) d.files.push_back(platform::join_child(archive, *v.stored_filename));
+  if (!archive::regular_file_at(d.files.front()))
     log::warn(kTarget, "Endgültig löschen: Datei fehlt schon: {}", (trash / map.filename).string());
-
-  std::vector<fs::path> picture_paths;
   VT_TRY(db.with([&](db::Conn& c) -> Status {
     VT_TRY_ASSIGN(auto shots, db::list_screenshots_of_map(c, map.id));
-    for (const auto& shot : shots) picture_paths.emplace_back(shot.path);
+    for (const auto& s : shots) d.pictures.emplace_back(s.path);
     VT_TRY_ASSIGN(auto thumb, c.query_opt_text("SELECT thumbnail_path FROM maps WHERE id = ?1", map.id));
-    if (thumb) picture_paths.emplace_back(*thumb);
+    if (thumb) d.pictures.emplace_back(*thumb);
     return {};
   }));
+  return d;
+}
 
-  // Noted before the first file goes: should the program end between a file
-  // going to the desktop's Trash and the row's deletion, the next rescan
-  // finishes the deletion rather than keep a row whose file is gone.
-  VT_TRY(note_deletion(db, map.id, picture_paths));
-  bool sent = false;
-  for (const auto& f : files) {
+// The map's files go to the desktop's Trash. `sent` tells whether any went,
+// also when a later one failed.
+Status send_files_away(const Doomed& d, bool& sent) {
+  sent = false;
+  for (const auto& f : d.files) {
     if (!archive::regular_file_at(f)) continue;
     if (Status s = io::move_to_trash(*f); !s) {
-      if (!sent) clear_deletion_note(db);  // nothing changed: nothing to finish
       std::string reason = s.error().display();
       std::string file = f->filename().string();
       return Error::user(fmt::format("„{}“ ließ sich nicht in den Papierkorb legen ({}).", file, reason),
@@ -410,10 +413,63 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
     }
     sent = true;
   }
-  VT_TRY(db.with([&](db::Conn& c) { return c.run("DELETE FROM maps WHERE id = ?1", map.id); }));
+  return {};
+}
 
+// The rows of maps whose files are gone, in one transaction: a crash leaves
+// all of them or none, and the note of the deletion lets the next rescan
+// finish what is left.
+Status delete_rows(db::Db& db, const std::vector<int64_t>& ids) {
+  if (ids.empty()) return {};
+  return db.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(auto tx, c.begin());
+    for (int64_t id : ids) VT_TRY(c.run("DELETE FROM maps WHERE id = ?1", id));
+    return tx.commit();
+  });
+}
+
+// The last step, once the rows are gone: the maps' pictures that no other
+// map refers to, with one read of the pictures the rows still name for all
+// of them. Nothing here fails the deletion.
+void clean_pictures(db::Db& db, const fs::path& pictures, const std::vector<int64_t>& map_ids,
+                    const std::vector<std::vector<fs::path>>& picture_paths) {
+  constexpr const char* kPictures = "quorvik_lib::screenshots";
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < map_ids.size(); ++i) {
+    for (const auto& e : own_picture_entries(pictures / std::to_string(map_ids[i])).value_or(std::vector<fs::path>{}))
+      names.insert(e.filename().string());
+    for (const auto& p : picture_paths[i]) names.insert(p.filename().string());
+  }
+  auto referenced = referenced_picture_files(db, names);
+  if (!referenced) {
+    log::warn(kPictures, "Bilder der gelöschten Maps nicht entfernt: {}", referenced.error().display());
+    return;
+  }
+  for (std::size_t i = 0; i < map_ids.size(); ++i) {
+    const fs::path own = pictures / std::to_string(map_ids[i]);
+    if (Status s = clean_own_pictures(own, *referenced); !s)
+      log::warn(kPictures, "Bildordner der Map {} nicht vollstaendig entfernt: {}", map_ids[i], s.error().display());
+    if (Status s = clean_taken_over(pictures, own, picture_paths[i], *referenced); !s)
+      log::warn(kPictures, "Uebernommene Bilder der Map {} nicht entfernt: {}", map_ids[i], s.error().display());
+  }
+}
+
+}  // namespace
+
+Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, const db::MapRecord& map) {
+  VT_TRY_ASSIGN(Doomed d, doomed(db, ugc, map));
+  // Noted before the first file goes: should the program end between a file
+  // going to the desktop's Trash and the row's deletion, the next rescan
+  // finishes the deletion rather than keep a row whose file is gone.
+  VT_TRY(note_deletion(db, {d}));
+  bool sent = false;
+  if (Status s = send_files_away(d, sent); !s) {
+    if (!sent) clear_deletion_note(db);  // nothing changed: nothing to finish
+    return s;
+  }
+  VT_TRY(delete_rows(db, {map.id}));
   // The row is gone: from here on nothing fails the deletion.
-  clean_pictures_of_deleted(db, pictures, map.id, picture_paths);
+  clean_pictures(db, pictures, {map.id}, {d.pictures});
   clear_deletion_note(db);
   return {};
 }
@@ -421,30 +477,42 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
 void finish_interrupted_deletion(db::Db& db, const fs::path& ugc, const fs::path& pictures) {
   auto stored = db.with([&](db::Conn& c) { return db::get_setting(c, kDeletionNoteKey); });
   if (!stored || !*stored) return;
-  nlohmann::json j = nlohmann::json::parse(**stored, nullptr, false);
-  if (!j.is_object() || !j["mapId"].is_number_integer() || !j["pictures"].is_array()) return clear_deletion_note(db);
-  const int64_t id = j["mapId"].get<int64_t>();
-  auto map = db::get_map(db, id);
-  if (!map) {
-    log::warn(kTarget, "Abgebrochenes endgültiges Löschen von Map {} nicht geprüft: {}", id, map.error().display());
-    return;
-  }
-  if (!*map) {
-    // Only the pictures were left to clean.
-    std::vector<fs::path> paths;
-    for (const auto& p : j["pictures"])
-      if (p.is_string()) paths.emplace_back(p.get<std::string>());
-    clean_pictures_of_deleted(db, pictures, id, paths);
-  } else if ((*map)->status == db::MapStatus::Trashed &&
-             !archive::regular_file_at(platform::join_child(ugc / placement::kTrash, (*map)->filename))) {
-    // Its file went to the desktop's Trash: the rest goes as the command would have sent it.
-    log::warn(kTarget, "Abgebrochenes endgültiges Löschen von „{}“ wird beendet", shown(**map));
-    if (Status s = delete_permanently(db, ugc, pictures, **map); !s) {
-      log::warn(kTarget, "Endgültiges Löschen von „{}“ nicht beendet: {}", shown(**map), s.error().display());
-      return;
+  const nlohmann::json list = nlohmann::json::parse(**stored, nullptr, false);
+  if (!list.is_array()) return clear_deletion_note(db);
+  std::vector<int64_t> gone;
+  std::vector<std::vector<fs::path>> gone_pictures;
+  std::vector<db::MapRecord> cut_off;
+  for (const auto& e : list) {
+    if (!e.is_object() || !e.contains("mapId") || !e.contains("pictures")) continue;
+    const nlohmann::json& id = e.at("mapId");
+    const nlohmann::json& shots = e.at("pictures");
+    if (!id.is_number_integer() || !shots.is_array()) continue;
+    auto map = db::get_map(db, id.get<int64_t>());
+    if (!map) {
+      log::warn(kTarget, "Abgebrochenes endgültiges Löschen von Map {} nicht geprüft: {}", id.get<int64_t>(),
+                map.error().display());
+      return;  // the note stays for the next rescan
+    }
+    if (!*map) {
+      // Only the pictures were left to clean.
+      gone.push_back(id.get<int64_t>());
+      auto& paths = gone_pictures.emplace_back();
+      for (const auto& p : shots)
+        if (p.is_string()) paths.emplace_back(p.get<std::string>());
+    } else if ((*map)->status == db::MapStatus::Trashed &&
+               !archive::regular_file_at(platform::join_child(ugc / placement::kTrash, (*map)->filename))) {
+      // Its file went to the desktop's Trash: the rest goes as the command would have sent it.
+      log::warn(kTarget, "Abgebrochenes endgültiges Löschen von „{}“ wird beendet", shown(**map));
+      cut_off.push_back(**map);
     }
   }
-  clear_deletion_note(db);
+  clean_pictures(db, pictures, gone, gone_pictures);
+  if (cut_off.empty()) return clear_deletion_note(db);
+  std::vector<const db::MapRecord*> maps;
+  for (const auto& m : cut_off) maps.push_back(&m);
+  // Notes these maps anew and clears the note once they are gone.
+  DeleteOutcome out = delete_many(db, ugc, pictures, maps);
+  for (const auto& problem : out.problems) log::warn(kTarget, "Endgültiges Löschen nicht beendet: {}", problem);
 }
 
 Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictures, int64_t map_id) {
@@ -456,14 +524,52 @@ Status delete_permanently(db::Db& db, const fs::path& ugc, const fs::path& pictu
 DeleteOutcome delete_many(db::Db& db, const fs::path& ugc, const fs::path& pictures,
                           const std::vector<const db::MapRecord*>& maps) {
   DeleteOutcome out;
+  auto keep = [&](const db::MapRecord& m, const Error& e) {
+    out.problems.push_back(fmt::format("{}: {}", shown(m), error::user_message(e)));
+    out.kept_files.push_back(text::to_lower(m.filename));
+  };
+  std::vector<Doomed> due;
   for (const db::MapRecord* m : maps) {
-    if (Status s = delete_permanently(db, ugc, pictures, *m); s) {
-      ++out.deleted;
-    } else {
-      out.problems.push_back(fmt::format("{}: {}", shown(*m), error::user_message(s.error())));
-      out.kept_files.push_back(text::to_lower(m->filename));
+    auto d = doomed(db, ugc, *m);
+    if (!d) {
+      keep(*m, d.error());
+      continue;
     }
+    due.push_back(std::move(d).value());
   }
+  if (due.empty()) return out;
+  // Noted before the first file goes, as for one map (delete_permanently).
+  if (Status s = note_deletion(db, due); !s) {
+    for (const Doomed& d : due) keep(*d.map, s.error());
+    return out;
+  }
+  // Every map's files first, then the rows of all whose files went, then
+  // their pictures: deleting the rows one transaction each cost a commit
+  // per map.
+  std::vector<int64_t> gone;
+  std::vector<std::vector<fs::path>> picture_paths;
+  std::vector<Doomed> cut_off;  // some files went, then one failed: the rescan finishes them
+  for (Doomed& d : due) {
+    bool sent = false;
+    if (Status s = send_files_away(d, sent); !s) {
+      keep(*d.map, s.error());
+      if (sent) cut_off.push_back(d);
+      continue;
+    }
+    gone.push_back(d.map->id);
+    picture_paths.push_back(std::move(d.pictures));
+  }
+  if (Status s = delete_rows(db, gone); !s) {
+    for (const db::MapRecord* m : maps)
+      if (std::find(gone.begin(), gone.end(), m->id) != gone.end()) keep(*m, s.error());
+    return out;  // the note stays: the rescan deletes the rows
+  }
+  out.deleted = gone.size();
+  clean_pictures(db, pictures, gone, picture_paths);
+  if (cut_off.empty())
+    clear_deletion_note(db);
+  else if (Status s = note_deletion(db, cut_off); !s)
+    log::warn(kTarget, "Vermerk des endgültigen Löschens nicht geschrieben: {}", s.error().display());
   return out;
 }
 

@@ -144,7 +144,7 @@ Result<std::string> stored_file_name(db::Conn& c, const fs::path& ugc, std::stri
   auto taken_in_archive = placement::folder_names(ugc / placement::kArchive);
   for (int n = 1;; ++n) {
     std::string candidate = n == 1 ? base + ".pugc" : fmt::format("{} ({}).pugc", base, n);
-    if (taken_in_archive.count(text::to_lower(candidate))) continue;
+    if (taken_in_archive->count(text::to_lower(candidate))) continue;
     VT_TRY_ASSIGN(bool stored, db::stored_filename_taken(c, candidate));
     if (!stored) return candidate;
   }

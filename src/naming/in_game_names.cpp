@@ -129,6 +129,24 @@ std::vector<std::string> lower_all(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::vector<std::string> level_names(const std::vector<NameRequest>& requests, std::size_t i,
+                                     const NamingOptions& options, const StemNameBuilder& build) {
+  std::vector<std::string> out;
+  unsigned seen[kTopLevel + 1];
+  std::string lower;
+  for (int level = 0; level <= kTopLevel; ++level) {
+    const unsigned bits = parts_at(requests[i], level, options);
+    if (std::find(seen, seen + level, bits) != seen + level) {
+      seen[level] = bits;
+      continue;
+    }
+    seen[level] = bits;
+    scan::lower_into(build_with(requests, i, bits, build), lower);
+    if (std::find(out.begin(), out.end(), lower) == out.end()) out.push_back(lower);
+  }
+  return out;
+}
+
 std::vector<std::size_t> find_collisions(const std::vector<NameRequest>& requests,
                                          const std::vector<std::string>& names, const StoredNames& stored) {
   std::vector<std::string> current(requests.size());

@@ -58,6 +58,13 @@ using StoredNames = std::unordered_set<std::string>;
 std::vector<std::size_t> find_collisions(const std::vector<NameRequest>& requests,
                                          const std::vector<std::string>& names, const StoredNames& stored);
 
+// The distinct lower-cased names that request i can carry at any level,
+// before numbering: two requests can collide only where these meet, so the
+// requests split into groups that `in_game_names` names independently (the
+// kept library renames only the group a change touches).
+std::vector<std::string> level_names(const std::vector<NameRequest>& requests, std::size_t i,
+                                     const NamingOptions& options, const StemNameBuilder& build);
+
 std::unordered_map<std::int64_t, std::string> in_game_names(const std::vector<NameRequest>& requests,
                                                             const NamingOptions& options,
                                                             const StoredNames& stored,

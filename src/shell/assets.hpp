@@ -4,6 +4,7 @@
 // hash made at build time.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +22,9 @@ struct Asset {
 
 // Nothing for a path that is no stored file.
 const Asset* find(std::string_view path);
-// The file's bytes, decompressed; nothing when the stored data are damaged.
-std::optional<std::string> read(const Asset& asset);
+// The file's bytes, decompressed once and kept; null when the stored data
+// are damaged.
+std::shared_ptr<const std::string> read(const Asset& asset);
 std::span<const Asset> all();
 // Whether the stored set is the built-in placeholder page (the interface was
 // not built).

@@ -155,7 +155,7 @@ void Router::page(const Request& req, Respond& respond) {
   Response r;
   r.headers["content-type"] = a->mime;
   r.headers["content-security-policy"] = csp_;
-  if (req.method == "GET") r.body = std::move(*bytes);
+  if (req.method == "GET") r.body = *bytes;
   respond(std::move(r));
 }
 

@@ -71,12 +71,25 @@ const std::map<std::string, Strings>& expected_columns() {
 }
 
 const Strings kIndexes = {
-    "idx_collection_item_hashes_hash", "idx_collection_items_map", "idx_filename_history_map",
-    "idx_map_versions_current",        "idx_map_versions_hash",    "idx_map_versions_map_hash",
-    "idx_maps_file_hash",              "idx_maps_showroom_id",     "idx_maps_status",
-    "idx_maps_variant_of",             "idx_playlist_maps_map",    "idx_screenshots_map_id",
-    "idx_screenshots_map_path",        "idx_screenshots_primary",
+    "idx_collection_item_hashes_hash",   "idx_collection_item_images_item",   "idx_collection_items_declined",
+    "idx_collection_items_map",          "idx_collection_items_suggested",    "idx_collection_playlist_items_item",
+    "idx_collection_playlists_collection", "idx_filename_history_map",        "idx_map_versions_current",
+    "idx_map_versions_hash",             "idx_map_versions_map_hash",         "idx_maps_file_hash",
+    "idx_maps_showroom_id",              "idx_maps_status",                   "idx_maps_variant_base_version",
+    "idx_maps_variant_of",               "idx_playlist_maps_map",             "idx_playlists_collection",
+    "idx_playlists_theme_category",      "idx_screenshots_map_id",            "idx_screenshots_map_path",
+    "idx_screenshots_primary",
 };
+
+// Foreign key columns that no full index begins with: deleting a parent row
+// would scan the child table for each row deleted.
+Strings unindexed_foreign_keys(const std::filesystem::path& p) {
+  return sql_rows(p,
+                  "SELECT m.name || '.' || f.\"from\" FROM sqlite_schema m, pragma_foreign_key_list(m.name) f "
+                  "WHERE m.type = 'table' AND NOT EXISTS (SELECT 1 FROM pragma_index_list(m.name) il, "
+                  "pragma_index_info(il.name) ii WHERE il.partial = 0 AND ii.seqno = 0 AND ii.name = f.\"from\") "
+                  "ORDER BY 1");
+}
 
 // The shape every catalog at version 18 must have, new or migrated.
 void expect_current_schema(const std::filesystem::path& p) {
@@ -88,6 +101,7 @@ void expect_current_schema(const std::filesystem::path& p) {
   for (const auto& [t, cols] : expected_columns()) EXPECT_EQ(test::table_columns(p, t), cols) << t;
   EXPECT_EQ(sql_rows(p, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"),
             kIndexes);
+  EXPECT_EQ(unindexed_foreign_keys(p), Strings{});
   Strings versions;
   for (int i = 1; i <= 18; ++i) versions.push_back(std::to_string(i));
   EXPECT_EQ(sql_rows(p, "SELECT version FROM schema_version ORDER BY version"), versions);
@@ -121,6 +135,26 @@ TEST(Open, NewCatalogHasTheWholeSchemaAndItsRows) {
             (Strings{"history.base_names_from_id|0", "quick_playlist|2", "setup.done|0", "update.creator_on_060|1"}));
   // No pre-migration copy for a new file.
   EXPECT_FALSE(std::filesystem::exists(t / "sub" / "dir" / "catalog.db.bak-v0"));
+}
+
+// A catalog written by the steps alone (one restored from a backup made
+// before these indexes) gets them at its next opening, and deleting a map
+// then looks up its referring rows by index.
+TEST(Open, ForeignKeyIndexesAreAddedToACatalogWithoutThem) {
+  test::TempDir t;
+  auto path = t / "catalog.db";
+  open_ok(path);
+  test::sql_exec(path, "DROP INDEX idx_maps_variant_base_version; DROP INDEX idx_collection_items_suggested; "
+                       "DROP INDEX idx_collection_items_declined;");
+  EXPECT_EQ(unindexed_foreign_keys(path), (Strings{"collection_items.declined_map_id",
+                                                   "collection_items.suggested_map_id",
+                                                   "maps.variant_base_version_id"}));
+  open_ok(path);
+  EXPECT_EQ(unindexed_foreign_keys(path), Strings{});
+  std::string plan;
+  for (const auto& row : sql_rows(path, "EXPLAIN QUERY PLAN SELECT 1 FROM maps WHERE variant_base_version_id = 7"))
+    plan += row + "\n";
+  EXPECT_EQ(plan.find("SCAN maps"), std::string::npos) << plan;
 }
 
 TEST(Open, SecondOpeningChangesNothingAndKeepsSetupState) {

@@ -109,7 +109,9 @@ TEST(Loopback, AnswersComeUncompressedAlsoWhenTheBrowserOffersEncodings) {
     EXPECT_EQ(a->status, 200);
     EXPECT_EQ(a->headers.count("Content-Encoding"), 0u);
   }
-  EXPECT_EQ(html.body, assets::read(*page).value_or("?"));
+  auto bytes = assets::read(*page);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(html.body, *bytes);
   EXPECT_NE(html.headers.find("Content-Type"), html.headers.end());
   EXPECT_EQ(answer.body, "false");
 }

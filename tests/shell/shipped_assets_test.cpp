@@ -65,7 +65,8 @@ TEST(ShippedAssets, PicturesAreWebpAndTextsCarryTheirLicences) {
   auto read = [](const std::string& path) {
     const auto* a = assets::find(path);
     if (!a) return std::string();
-    return assets::read(*a).value_or("");
+    auto bytes = assets::read(*a);
+    return bytes ? *bytes : std::string();
   };
   for (const auto& a : assets::all()) {
     std::string path = a.path;
