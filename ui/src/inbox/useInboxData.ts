@@ -1,22 +1,23 @@
 // What the inbox tab shows, loaded from mounting to unmounting: every
 // 5,000 ms whether the tab is visible or not (the header's count needs it),
 // and at once when asked with force. Answers that arrive after unmounting
-// are dropped.
+// are dropped. The poll asks only for the inbox's own lists: what the library
+// knows of each file comes with the file's record, and the names of the maps
+// it refers to come from the library store, so a poll that finds nothing new
+// changes no state and draws nothing.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   getInboxFolders,
   listInboxCollections,
   listInboxFiles,
   listInboxInfos,
-  listLocalMaps,
   type InboxCollection,
   type InboxFile,
   type InboxFolderInfo,
   type InfoFileEntry,
-  type MapRecord,
 } from '../api/commands';
 import { errorText } from '../common/errorText';
-import { keepUnchanged } from './inboxLogic';
+import { keepUnchanged, keepSame } from './inboxLogic';
 import { RefreshGuard } from './refreshGuard';
 
 export const POLL_MS = 5_000;
@@ -26,7 +27,6 @@ export interface InboxData {
   files: InboxFile[];
   infos: InfoFileEntry[];
   folders: InboxFolderInfo[];
-  maps: MapRecord[];
   collections: InboxCollection[];
   checking: boolean;
   error: string;
@@ -40,7 +40,6 @@ export function useInboxData(onCountChange: (n: number) => void): InboxData {
   const [files, setFiles] = useState<InboxFile[]>([]);
   const [infos, setInfos] = useState<InfoFileEntry[]>([]);
   const [folders, setFolders] = useState<InboxFolderInfo[]>([]);
-  const [maps, setMaps] = useState<MapRecord[]>([]);
   const [collections, setCollections] = useState<InboxCollection[]>([]);
   const [checking, setChecking] = useState(false);
   const [error, setError] = useState('');
@@ -61,10 +60,9 @@ export function useInboxData(onCountChange: (n: number) => void): InboxData {
       run: async () => {
         const r = ++round;
         setError('');
-        getInboxFolders().then(keep(r, (v) => setFolders(list(v))), keep(r, () => setFolders([])));
-        listLocalMaps().then(keep(r, (v) => setMaps(list(v))), () => {});
-        listInboxInfos().then(keep(r, (v) => setInfos(list(v))), keep(r, () => setInfos([])));
-        listInboxCollections().then(keep(r, (v) => setCollections(list(v))), keep(r, () => setCollections([])));
+        getInboxFolders().then(keep(r, (v) => setFolders(keepSame(list(v)))), keep(r, () => setFolders(keepSame<InboxFolderInfo>([]))));
+        listInboxInfos().then(keep(r, (v) => setInfos(keepSame(list(v)))), keep(r, () => setInfos(keepSame<InfoFileEntry>([]))));
+        listInboxCollections().then(keep(r, (v) => setCollections(keepSame(list(v)))), keep(r, () => setCollections(keepSame<InboxCollection>([]))));
         try {
           const found = list(await listInboxFiles());
           if (!alive) return;
@@ -86,5 +84,5 @@ export function useInboxData(onCountChange: (n: number) => void): InboxData {
   }, []);
 
   const refresh = useCallback((force: boolean) => void guardRef.current?.refresh(force), []);
-  return { files, infos, folders, maps, collections, checking, error, setError, refresh };
+  return { files, infos, folders, collections, checking, error, setError, refresh };
 }

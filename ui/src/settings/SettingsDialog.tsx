@@ -3,7 +3,6 @@
 // sheet cannot be closed, since the library is being re-read for its notice.
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { listLocalMaps } from '../api/commands';
 import {
   getNamingOptions,
   getTrashAutoPurge,
@@ -14,6 +13,7 @@ import {
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { errorText } from '../common/errorText';
+import { useLibraryStore } from '../library/store/useLibrary';
 import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
 import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
 import type { SettingsDialogProps } from '../shell/slots';
@@ -33,6 +33,7 @@ export function SettingsDialog({ onClose, onChanged }: SettingsDialogProps) {
   const [error, setError] = useState('');
   const [notice, setNotice] = useState('');
   const busyRef = useRef(false);
+  const library = useLibraryStore();
 
   useEffect(() => {
     let live = true;
@@ -63,9 +64,13 @@ export function SettingsDialog({ onClose, onChanged }: SettingsDialogProps) {
     try {
       await setNamingOptions(next);
       setNaming(next);
-      const count = mapsToBeNamed(await listLocalMaps());
-      setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
+      // The frame lists the library again after a change; the count reads that listing.
       onChanged();
+      await library.settled();
+      const listed = library.getSnapshot();
+      if (listed.error !== '') throw new Error(listed.error);
+      const count = mapsToBeNamed(listed.maps ?? []);
+      setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
     } catch (e) {
       setError(errorText(e));
     } finally {

@@ -5,6 +5,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { analyzeCleanup, revealDatabase } from '../api/commands';
 import { windowIsFullscreen, windowSetFullscreen, windowStartDragging } from '../api/shell';
 import { InGameContext, useInGameSource } from '../library/ingame/inGameState';
+import { LibraryStore } from '../library/store/libraryStore';
+import { LibraryContext } from '../library/store/useLibrary';
 import type { LiveState } from '../library/ingame/selectionLogic';
 import { DOWNLOAD_URL } from './buildValues';
 import { ComingSoon } from './ComingSoon';
@@ -31,12 +33,17 @@ export function App() {
   const [libraryCount, setLibraryCount] = useState<number | null>(null);
   const [inboxCount, setInboxCount] = useState<number | null>(null);
   const [showRequest, setShowRequest] = useState<ShowRequest | null>(null);
-  // Raised when something outside the library tab changed what it lists.
+  // The library's records for every screen; raised with the in-game state's
+  // key when something outside the library tab changed the library.
+  const [library] = useState(() => new LibraryStore());
   const [reloadKey, setReloadKey] = useState(0);
   const [dialog, setDialog] = useState<FrameDialog | null>(null);
   const [palette, setPalette] = usePalette();
 
-  const raiseReload = useCallback(() => setReloadKey((k) => k + 1), []);
+  const raiseReload = useCallback(() => {
+    void library.load();
+    setReloadKey((k) => k + 1);
+  }, [library]);
   const open = useCallback((d: FrameDialog) => setDialog(d), []);
   const close = useCallback(() => setDialog(null), []);
   // What the program opens by itself never pushes aside a dialog the user has open.
@@ -84,6 +91,7 @@ export function App() {
 
   return (
     <InGameContext.Provider value={inGame}>
+      <LibraryContext.Provider value={library}>
       <div className="app" data-mode={mode}>
         <FrameHeader
           troubled={troubled}
@@ -109,7 +117,6 @@ export function App() {
               {start.startChecked && (
                 <LibraryScreen
                   onCountChange={setLibraryCount}
-                  reloadKey={reloadKey}
                   onUgcChanged={inGame.reload}
                   active={mode === 'ugc' && tab === 'library'}
                   onCleanup={() => open({ kind: 'cleanup' })}
@@ -142,6 +149,7 @@ export function App() {
           onLibraryChanged={raiseReload}
         />
       </div>
+      </LibraryContext.Provider>
     </InGameContext.Provider>
   );
 }

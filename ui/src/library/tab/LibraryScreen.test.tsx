@@ -1,9 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18next from 'i18next';
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n';
 import { InGameContext, useInGameSource } from '../ingame/inGameState';
+import { LibraryStore } from '../store/libraryStore';
+import { LibraryContext } from '../store/useLibrary';
 import type { ShowRequest } from '../../shell/frameLogic';
 import { Failure, fakeCore } from '../../test/fakeCore';
 import { mapRecord } from '../../test/mapRecord';
@@ -32,7 +34,12 @@ function core(over: Record<string, unknown> = {}) {
 }
 
 function InFrame({ children }: { children: ReactNode }) {
-  return <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>;
+  const [library] = useState(() => new LibraryStore());
+  return (
+    <LibraryContext.Provider value={library}>
+      <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>
+    </LibraryContext.Provider>
+  );
 }
 
 function tab(showRequest: ShowRequest | null = null) {
@@ -40,7 +47,6 @@ function tab(showRequest: ShowRequest | null = null) {
     <InFrame>
       <LibraryScreen
         onCountChange={vi.fn()}
-        reloadKey={0}
         onUgcChanged={vi.fn()}
         active
         onCleanup={vi.fn()}

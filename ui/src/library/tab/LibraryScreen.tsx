@@ -34,7 +34,7 @@ import { useShownMaps } from './useShownMaps';
 import { useTabKeys } from './useTabKeys';
 import { useTabView } from './useTabView';
 
-export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
+export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
   const { t, i18n } = useTranslation();
   const scroller = useRef<HTMLDivElement>(null);
   const gridRef = useRef<HTMLDivElement>(null);
@@ -45,7 +45,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const [mergeNote, setMergeNote] = useState<MergeNote | null>(null);
   const [layout, setLayout] = useState<GridLayout | null>(null);
 
-  const tab = useTabData(active, reloadKey, onCountChange, onUgcChanged);
+  const tab = useTabData(active, onCountChange, onUgcChanged);
   const { data, ingame, reload, maps, categories, playlists, quick, inQuick } = tab;
   const selection = useSelection();
   const { sel, selecting } = selection;
