@@ -79,6 +79,18 @@ describe('the inbox tab', () => {
     await screen.findByText('Duplikat von a.pugc (PUGC-Inbox)');
     const metas = [...document.querySelectorAll('.inbox-card-meta')].map((m) => m.textContent);
     expect(metas).toEqual(['2,0 KB · PUGC-Inbox', '2,0 KB · Downloads']);
+
+    // By keyboard: each card is one Tab stop, the arrow keys move between them, Enter opens one.
+    const [a, b] = [screen.getByRole('button', { name: 'a.pugc' }), screen.getByRole('button', { name: 'b.pugc' })];
+    expect([a.tabIndex, b.tabIndex]).toEqual([0, 0]);
+    expect(within(a).getByRole('button', { name: 'Verarbeiten →' }).tabIndex).toBe(-1);
+    a.focus();
+    fireEvent.keyDown(a, { key: 'ArrowRight' });
+    expect(document.activeElement).toBe(b);
+    fireEvent.keyDown(b, { key: 'Home' });
+    expect(document.activeElement).toBe(a);
+    fireEvent.keyDown(a, { key: 'Enter' });
+    expect(await screen.findByRole('dialog')).toBeTruthy();
   });
 
   it('shows the empty state with its bold part as markup and the collection files', async () => {

@@ -1,7 +1,7 @@
 // The inbox tab: the map files waiting in the inbox folder with what the
 // library knows of each, the collection files lying there, the info files no
 // map claims, and drops onto the window, which copy files into the inbox.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteInboxInfo,
@@ -13,6 +13,7 @@ import {
 } from '../api/commands';
 import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
+import { gridStep, isPlainKey } from '../common/gridKeys';
 import { useLibrary, useLibraryStore } from '../library/store/useLibrary';
 import { BrowserHelperDialog } from './bookmarklet/BrowserHelperDialog';
 import { FileCard } from './FileCard';
@@ -30,6 +31,19 @@ export interface InboxTabProps {
   onCountChange: (n: number) => void;
   onLibraryChanged: () => void;
   active?: boolean;
+}
+
+/** The arrow keys, Home and End between the cards of the CSS grid; its columns are the cards on the first row. */
+function moveBetweenCards(e: KeyboardEvent<HTMLDivElement>) {
+  if (!isPlainKey(e)) return;
+  const cards = [...e.currentTarget.children] as HTMLElement[];
+  const at = cards.indexOf(e.target as HTMLElement);
+  if (at < 0) return;
+  const columns = cards.filter((c) => c.offsetTop === cards[0].offsetTop).length;
+  const next = gridStep(e.key, at, columns, cards.length);
+  if (next === null) return;
+  e.preventDefault();
+  cards[next].focus();
 }
 
 const firstPath = (chosen: string | string[] | null) => (Array.isArray(chosen) ? chosen[0] : chosen) ?? null;
@@ -143,7 +157,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       {dragged && <DropOverlay paths={dragged} />}
       {collections.length > 0 && <CollectionsSection items={collections} onOpen={setCollectionPath} />}
       {files.length > 0 ? (
-        <div className="inbox-cards">
+        <div className="inbox-cards" onKeyDown={moveBetweenCards}>
           {files.map((f) => {
             const names = cardNames(f, byId);
             return (

@@ -36,8 +36,16 @@ import { useTabView } from './useTabView';
 
 export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
   const { t, i18n } = useTranslation();
+  // The scroller as a ref for those who read it on demand, and as state for
+  // the grid, whose listeners must follow the element once it exists.
   const scroller = useRef<HTMLDivElement>(null);
+  const [scrollerEl, setScrollerEl] = useState<HTMLDivElement | null>(null);
+  const attachScroller = useCallback((el: HTMLDivElement | null) => {
+    scroller.current = el;
+    setScrollerEl(el);
+  }, []);
   const gridRef = useRef<HTMLDivElement>(null);
+  const stickyRef = useRef<HTMLDivElement>(null);
   const searchRef = useRef<HTMLInputElement>(null);
   const [dialog, setDialog] = useState<TabDialog | null>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
@@ -135,7 +143,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onError={actions.setError}
           />
         )}
-        <div className="lib-main" ref={scroller}>
+        <div className="lib-main" ref={attachScroller}>
           <Banner
             kind={kind}
             shown={shown}
@@ -152,7 +160,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onCleanup={onCleanup}
             onFillInfos={onFillInfos}
           />
-          <div className="lib-sticky">
+          <div className="lib-sticky" ref={stickyRef}>
             <Toolbar
               searchRef={searchRef}
               search={search}
@@ -204,8 +212,9 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
               items={stacks}
               tile={view.tileSize}
               body={bodyHeight(titleBelow, kind === 'trash')}
-              scroller={scroller}
+              scroller={scrollerEl}
               gridRef={gridRef}
+              stickyRef={stickyRef}
               className={titleBelow ? 'title-below' : 'title-overlay'}
               keyOf={(s) => s.rep.id}
               onLayout={setLayout}

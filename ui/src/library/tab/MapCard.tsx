@@ -1,4 +1,6 @@
-// One card of the grid: picture, marks, title, tags and the meta line.
+// One card of the grid: picture, marks, title, tags and the meta line. The
+// card is one Tab stop; its small buttons are for the pointer, and the card's
+// menu and keys (F, B, the fact sheet's tags) reach the same from the keyboard.
 import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { assetUrl } from '../../api/invoke';
@@ -98,6 +100,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             {p.inQuick !== null && (
               <button
                 type="button"
+                tabIndex={-1}
                 className={`mark-quick${p.inQuick ? ' on' : ''}`}
                 title={p.inQuick ? t('quick.dotRemove') : t('quick.dotAdd')}
                 aria-label={p.inQuick ? t('quick.dotRemove') : t('quick.dotAdd')}
@@ -111,6 +114,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             )}
             <button
               type="button"
+              tabIndex={-1}
               className={`mark-pin${m.favorite ? ' on' : ''}`}
               title={m.favorite ? t('library.card.unpin') : t('library.card.pin')}
               aria-label={m.favorite ? t('library.card.unpin') : t('library.card.pin')}
@@ -139,6 +143,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
               <button
                 key={tag}
                 type="button"
+                tabIndex={-1}
                 className="map-tag"
                 title={t('library.card.filterTag', { tag })}
                 onClick={(e) => {
@@ -181,6 +186,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             <div className="map-trash-actions">
               <button
                 type="button"
+                tabIndex={-1}
                 className="btn btn-small"
                 onClick={(e) => {
                   e.stopPropagation();
@@ -191,6 +197,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
               </button>
               <button
                 type="button"
+                tabIndex={-1}
                 className="btn btn-small btn-danger"
                 onClick={(e) => {
                   e.stopPropagation();
