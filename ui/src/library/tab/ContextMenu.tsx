@@ -169,6 +169,13 @@ export function ContextMenu({ x, y, title, entries, onClose }: ContextMenuProps)
   const [pos, setPos] = useState({ left: x, top: y });
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  // Where the focus was when the menu opened (a card, a button): it goes back there.
+  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  // An entry's action may open a dialog, which notes where the focus is as it opens: the opener, not the entry.
+  const closeFromEntry = () => {
+    if (opener?.isConnected) opener.focus({ preventScroll: true });
+    onClose();
+  };
 
   useLayoutEffect(() => {
     const el = ref.current;
@@ -178,8 +185,6 @@ export function ContextMenu({ x, y, title, entries, onClose }: ContextMenuProps)
   }, [x, y]);
 
   useEffect(() => {
-    // Where the focus was when the menu opened (a card, a button): it goes back there.
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     const inside = () => !!ref.current && ref.current.contains(document.activeElement);
     const onDown = (e: MouseEvent) => {
       if (ref.current && !ref.current.contains(e.target as Node)) closeRef.current();
@@ -207,12 +212,12 @@ export function ContextMenu({ x, y, title, entries, onClose }: ContextMenuProps)
       const lost = document.activeElement === null || document.activeElement === document.body || inside();
       if (opener?.isConnected && lost) opener.focus({ preventScroll: true });
     };
-  }, []);
+  }, [opener]);
 
   return (
     <div ref={ref} className="ctx-menu" data-menu-open="true" style={pos}>
       <div className="ctx-title">{title}</div>
-      <MenuList entries={entries} onClose={onClose} label={title} />
+      <MenuList entries={entries} onClose={closeFromEntry} label={title} />
     </div>
   );
 }
