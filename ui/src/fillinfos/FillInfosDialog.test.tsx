@@ -85,8 +85,12 @@ describe('FillInfosDialog', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'Search on CurseForge' }));
     await screen.findByRole('status');
     await waitFor(() => expect(calls).toBeGreaterThan(1));
+    // The header counts the queue with one bar, not a mark per map.
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuetext')).toBe('Map 1 of 2');
     fireEvent.click(screen.getByRole('button', { name: 'Skip' }));
     await screen.findByText(/Map 2 of 2/);
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('1');
+    expect(document.querySelectorAll('.fill-mark')).toHaveLength(0);
     release([entry('/in/new.json', 'New.')]);
     await new Promise((r) => setTimeout(r, 30));
     expect(screen.queryByRole('heading', { name: /^Take over from CurseForge/ })).toBeNull();

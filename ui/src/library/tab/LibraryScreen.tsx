@@ -155,7 +155,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             viewTotal={kind === 'trash' ? counts.trashed : kind === 'archive' ? counts.archived : counts.installed}
             loading={data.loading}
             onRefresh={() => void data.rescan().then(() => ingame.reload())}
-            onEmptyTrash={() => setDialog({ kind: 'emptyTrash', count: counts.trashed })}
+            onEmptyTrash={() => setDialog({ kind: 'emptyTrash' })}
             onOpenFolder={actions.openFolder}
             onCleanup={onCleanup}
             onFillInfos={onFillInfos}
