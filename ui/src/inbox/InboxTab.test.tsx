@@ -67,6 +67,19 @@ describe('the inbox tab', () => {
     expect(counts).toEqual([2, 2]);
   });
 
+  it('while hidden asks only for the files (the header’s count); coming into view, for its side lists too', async () => {
+    const { names } = fakeCore(answers({ list_inbox_files: [inboxFile({ filename: 'a.pugc' })] }));
+    const counts: number[] = [];
+    const { rerender } = render(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} active={false} />, {
+      wrapper: libraryWrapper(),
+    });
+    await waitFor(() => expect(counts).toEqual([1]));
+    expect(names()).toEqual(['list_inbox_files']);
+    rerender(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} active />);
+    await waitFor(() => expect(names()).toEqual(expect.arrayContaining(['get_inbox_folders', 'list_inbox_infos', 'list_inbox_collections', 'list_local_maps'])));
+    expect(names().filter((n) => n === 'list_inbox_files')).toHaveLength(2);
+  });
+
   it('names the folder of each card and copy once there are two folders', async () => {
     fakeCore(answers({
       get_inbox_folders: [{ ...FOLDER, kind: 'inbox', path: '/x/PUGC' }, FOLDER],

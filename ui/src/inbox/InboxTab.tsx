@@ -50,7 +50,7 @@ const firstPath = (chosen: string | string[] | null) => (Array.isArray(chosen) ?
 
 export function InboxTab({ onCountChange, onLibraryChanged, active = true }: InboxTabProps) {
   const { t } = useTranslation();
-  const data = useInboxData(onCountChange);
+  const data = useInboxData(onCountChange, active);
   const { files, infos, folders, collections, checking, error, setError, refresh } = data;
   const library = useLibraryStore();
   const { maps, byId } = useLibrary();

@@ -64,7 +64,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
   const tabView = useTabView(playlists, showRequest, scroller, viewHooks);
   const { view, patch, search, shown, kind, chooseView, titleBelow } = tabView;
   const [orderOverride, setOrderOverride] = useOrderOverride(playlists);
-  const { counts, base, ordered, stacks, shownIds, byId, catByKey } = useShownMaps({ maps, categories, view, search, shown, selecting, orderOverride });
+  const { counts, base, ordered, stacks, shownIds, byId, catByKey } = useShownMaps({ maps, byId: tab.byId, categories, view, search, shown, selecting, orderOverride });
   useSelectionFollows(selection, shownIds);
   const actions = useMapActions(reload, quick, inQuick);
 

@@ -37,7 +37,7 @@ export interface TabDialogsProps {
   onOpen: (dialog: TabDialog) => void;
   onClose: () => void;
   maps: LocalMap[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   categories: Category[];
   playlists: Playlist[];
   actions: MapActions;

@@ -2,7 +2,7 @@
 // showing of the tab starts the store (one scan, then the listing). Beside
 // them the frame's in-game state with the playlists, and the one reload that
 // asks for all of it again.
-import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef } from 'react';
 import type { Category, LocalMap } from '../../api/commands';
 import { useInGameSelection } from '../ingame/useInGameSelection';
 import { groupPlaylists } from '../playlists/playlistLogic';
@@ -10,6 +10,7 @@ import { useLibrary, useLibraryStore } from '../store/useLibrary';
 
 export interface LibraryData {
   maps: LocalMap[] | null;
+  byId: ReadonlyMap<number, LocalMap>;
   categories: Category[];
   loading: boolean;
   loadError: string;
@@ -26,13 +27,15 @@ export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => 
   useEffect(() => {
     if (active) void store.start();
   }, [active, store]);
+  // Told after the cards are drawn: the frame's count is no reason to hold up their first paint.
   useEffect(() => {
-    if (records.maps) loadedRef.current(records.maps);
+    const maps = records.maps;
+    if (maps) startTransition(() => loadedRef.current(maps));
   }, [records.maps]);
 
   const load = useCallback(() => store.load(), [store]);
   const rescan = useCallback(() => store.rescan(), [store]);
-  return { maps: records.maps, categories: records.categories, loading: records.loading, loadError: records.error, load, rescan };
+  return { maps: records.maps, byId: records.byId, categories: records.categories, loading: records.loading, loadError: records.error, load, rescan };
 }
 
 /**
@@ -40,6 +43,9 @@ export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => 
  * categories, the playlists and the quick collection's members. `reload`
  * loads the maps again, asks for the in-game state again and tells the frame.
  */
+// One empty list for the time before the first load, so that what is derived from it stays put.
+const NO_MAPS: LocalMap[] = [];
+
 export function useTabData(active: boolean, onCountChange: (n: number) => void, onUgcChanged: () => void) {
   // The frame's tab count follows every load.
   const data = useLibraryData(active, (list) => onCountChange(list.filter((m) => m.status === 'installed').length));
@@ -58,7 +64,7 @@ export function useTabData(active: boolean, onCountChange: (n: number) => void, 
     onUgcChanged();
   }, [data, ingame, onUgcChanged]);
 
-  return { data, ingame, reload, maps: data.maps ?? [], categories: data.categories, playlists, groups, quick, inQuick };
+  return { data, ingame, reload, maps: data.maps ?? NO_MAPS, byId: data.byId, categories: data.categories, playlists, groups, quick, inQuick };
 }
 
 export type TabData = ReturnType<typeof useTabData>;
