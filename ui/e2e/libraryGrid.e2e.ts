@@ -3,11 +3,11 @@
 // the listing is fetched once, the cards and menus work by keyboard, and the
 // dialogs keep the focus. Saves the screenshots of the grid, the edit dialog
 // and a submenu near the window's edge in both languages and three sizes.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { callCore, coreWithMapFiles, launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, type Core } from './harness';
 
 const COUNT = 300;
 const SIZES = [
@@ -21,11 +21,7 @@ let browser: Browser;
 let core: Core;
 beforeAll(async () => {
   mkdirSync(OUTPUT_DIR, { recursive: true });
-  core = await startCore(({ root }) => {
-    const ugc = join(root, 'UGC');
-    mkdirSync(ugc, { recursive: true });
-    for (let i = 1; i <= COUNT; i++) writeFileSync(join(ugc, fileOf(i)), Buffer.from(`map ${i}\n`.repeat(40)));
-  });
+  core = await coreWithMapFiles(Array.from({ length: COUNT }, (_, i) => fileOf(i + 1)));
   // A playlist, so that the card menu's "Add to playlist" has a submenu of entries.
   const made = await callCore(core, 'create_playlist', { name: 'Evening' });
   expect(made.status).toBe(200);

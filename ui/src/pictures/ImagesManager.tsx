@@ -220,30 +220,8 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
               );
             })}
           </ul>
-          {edges.before > 0 && (
-            <button
-              type="button"
-              tabIndex={-1}
-              className="screenshot-more is-before"
-              title={t('images.earlier', { count: edges.before })}
-              aria-label={t('images.earlier', { count: edges.before })}
-              onClick={() => listEl?.scrollBy({ left: -listEl.clientWidth, behavior: 'smooth' })}
-            >
-              ‹ {edges.before}
-            </button>
-          )}
-          {edges.after > 0 && (
-            <button
-              type="button"
-              tabIndex={-1}
-              className="screenshot-more is-after"
-              title={t('images.more', { count: edges.after })}
-              aria-label={t('images.more', { count: edges.after })}
-              onClick={() => listEl?.scrollBy({ left: listEl.clientWidth, behavior: 'smooth' })}
-            >
-              +{edges.after} ›
-            </button>
-          )}
+          <StripEdge side="before" count={edges.before} list={listEl} label={t('images.earlier', { count: edges.before })} />
+          <StripEdge side="after" count={edges.after} list={listEl} label={t('images.more', { count: edges.after })} />
         </div>
       )}
       <div className="screenshot-add">
@@ -254,5 +232,22 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
         <SteamPicker mapId={mapId} onClose={() => setPickerOpen(false)} onAdded={() => void act(async () => undefined)} />
       )}
     </section>
+  );
+}
+
+/** Beside the strip's edge while pictures lie beyond it: how many, and a way to them (the keyboard's focus scrolls by itself). */
+function StripEdge({ side, count, list, label }: { side: 'before' | 'after'; count: number; list: HTMLElement | null; label: string }) {
+  if (count === 0) return null;
+  return (
+    <button
+      type="button"
+      tabIndex={-1}
+      className={`screenshot-more is-${side}`}
+      title={label}
+      aria-label={label}
+      onClick={() => list?.scrollBy({ left: side === 'after' ? list.clientWidth : -list.clientWidth, behavior: 'smooth' })}
+    >
+      {side === 'after' ? `+${count} ›` : `‹ ${count}`}
+    </button>
   );
 }

@@ -123,7 +123,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
     );
   })();
   const empty = stacks.length > 0 || data.maps === null ? null : emptyState(t, { kind, shown, view, search, total: maps.length });
-  const error = actions.error || data.loadError;
+  const error = actions.error || data.error;
 
   return (
     <section className="screen screen-library" hidden={!active} aria-hidden={!active}>

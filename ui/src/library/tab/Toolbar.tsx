@@ -139,8 +139,10 @@ export function Toolbar(p: ToolbarProps) {
         </span>
       ) : (
         <label className="lib-sort">
-          <span>{t('library.sort.label')}</span>
-          <select value={p.sort} onChange={(e) => p.onSort(e.target.value as SortKey)}>
+          <span className="lib-sort-label" aria-hidden="true">
+            {t('library.sort.label')}
+          </span>
+          <select aria-label={t('library.sort.label')} value={p.sort} onChange={(e) => p.onSort(e.target.value as SortKey)}>
             {SORTS.map((s) => (
               <option key={s} value={s}>
                 {t(`library.sort.${s}`)}

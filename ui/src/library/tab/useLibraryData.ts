@@ -3,20 +3,17 @@
 // them the frame's in-game state with the playlists, and the one reload that
 // asks for all of it again.
 import { startTransition, useCallback, useEffect, useMemo, useRef } from 'react';
-import type { Category, LocalMap } from '../../api/commands';
+import type { LocalMap } from '../../api/commands';
+import type { LibraryRecords } from '../store/libraryStore';
 import { useInGameSelection } from '../ingame/useInGameSelection';
 import { groupPlaylists } from '../playlists/playlistLogic';
 import { useLibrary, useLibraryStore } from '../store/useLibrary';
 
-export interface LibraryData {
-  maps: LocalMap[] | null;
-  byId: ReadonlyMap<number, LocalMap>;
-  categories: Category[];
-  loading: boolean;
-  loadError: string;
+/** The store's records with the two calls the tab makes. */
+export type LibraryData = LibraryRecords & {
   load: () => Promise<void>;
   rescan: () => Promise<void>;
-}
+};
 
 export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => void): LibraryData {
   const store = useLibraryStore();
@@ -35,7 +32,7 @@ export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => 
 
   const load = useCallback(() => store.load(), [store]);
   const rescan = useCallback(() => store.rescan(), [store]);
-  return { maps: records.maps, byId: records.byId, categories: records.categories, loading: records.loading, loadError: records.error, load, rescan };
+  return { ...records, load, rescan };
 }
 
 /**
