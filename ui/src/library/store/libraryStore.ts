@@ -21,11 +21,12 @@ export interface LibraryRecords {
 
 /**
  * How long the start's scan may run before the catalog is shown as it
- * stands: an unchanged library scans in well under this, so it is listed
- * once, after its scan; a scan that hashes new files shows the library
- * meanwhile and lists it again when done.
+ * stands: an unchanged library of 10,000 maps scans in about a tenth of
+ * this (several times that on a busy machine), so it is listed once, after
+ * its scan; a scan that hashes new files shows the library meanwhile and
+ * lists it again when done.
  */
-export const START_SCAN_WAIT_MS = 400;
+export const START_SCAN_WAIT_MS = 1000;
 
 export class LibraryStore {
   private records: LibraryRecords = { maps: null, byId: new Map(), categories: [], loading: false, error: '' };

@@ -7,6 +7,7 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LocalMap } from '../../api/commands';
 import { ErrorNotice } from '../../common/ErrorNotice';
+import { useLatestHandlers } from '../../common/useLatestHandlers';
 import type { LibraryScreenProps } from '../../shell/slots';
 import { SelectionDialog } from '../ingame/SelectionDialog';
 import { toolbarButton } from '../ingame/selectionLogic';
@@ -104,6 +105,19 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
     actions,
     onEdit: (m) => openMap(m, 'edit'),
     onTrash: (targets) => setDialog({ kind: 'trash', targets }),
+  });
+
+  // The cards' handlers keep their identity, so a scroll step draws only the cards that come into view.
+  const cardHandlers = useLatestHandlers({
+    onClick: cards.onCardClick,
+    onMenu: cards.onCardMenu,
+    onKey: cards.onCardKey,
+    onPointerDown: order.onPointerDown,
+    onFavorite: (m: LocalMap) => void actions.flipFavorite(m),
+    onQuick: (m: LocalMap) => void actions.quick([m], true),
+    onTag: (tag: string) => patch({ tags: [tag] }),
+    onRestore: (m: LocalMap) => void actions.restore([m]),
+    onDelete: (m: LocalMap) => setDialog({ kind: 'deleteOne', map: m }),
   });
 
   const activateButton = (() => {
@@ -235,15 +249,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
                       place={place?.text ?? null}
                       placeTitle={place?.title ?? null}
                       dragging={drag?.started === true && drag.id === s.rep.id}
-                      onClick={cards.onCardClick}
-                      onMenu={cards.onCardMenu}
-                      onKey={cards.onCardKey}
-                      onPointerDown={order.onPointerDown}
-                      onFavorite={(m) => void actions.flipFavorite(m)}
-                      onQuick={(m) => void actions.quick([m], true)}
-                      onTag={(tag) => patch({ tags: [tag] })}
-                      onRestore={(m) => void actions.restore([m])}
-                      onDelete={(m) => setDialog({ kind: 'deleteOne', map: m })}
+                      {...cardHandlers}
                       lang={i18n.language}
                       titleBelow={titleBelow}
                     />
