@@ -11,8 +11,9 @@
 //     the longest gap between frames, and the cards in view at every stop
 //     (none may be empty);
 //   - 30 s idle with the inbox polling every 5 s: the longest task, and the
-//     page's main-thread time per poll (CDP's TaskDuration over the idle
-//     time, divided by the polls).
+//     page's main-thread time per poll: CDP's TaskDuration sampled every
+//     100 ms, its rise over the half second from each poll's request, less
+//     what the page spends in as long a time between polls.
 // Run from ui/ after a build: npx vitest run --config vitest.bench.config.ts library_grid
 import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -164,35 +165,48 @@ async function measure(browser: Browser, prepared: string): Promise<Figures> {
 
     // Idle: the inbox polls in the background; the page should not feel them.
     await page.evaluate(() => ((window as unknown as { __tasks: number[] }).__tasks = []));
-    const metric = async () => {
+    const pollTimes: number[] = [];
+    cdp.on('Network.requestWillBeSent', (e: { timestamp: number; request: { url: string } }) => {
+      if (e.request.url.endsWith('/ipc/list_inbox_files')) pollTimes.push(e.timestamp);
+    });
+    await cdp.send('Network.enable');
+    const samples: { at: number; task: number }[] = [];
+    const until = Date.now() + IDLE_MS;
+    while (Date.now() < until) {
       const { metrics } = (await cdp.send('Performance.getMetrics')) as { metrics: { name: string; value: number }[] };
-      return metrics.find((m) => m.name === 'TaskDuration')!.value;
-    };
-    const pollsBefore = await page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ipc/list_inbox_files')).length);
-    const taskBefore = await metric();
-    await page.waitForTimeout(IDLE_MS);
-    const taskAfter = await metric();
+      const value = (name: string) => metrics.find((m) => m.name === name)!.value;
+      samples.push({ at: value('Timestamp'), task: value('TaskDuration') });
+      await new Promise((r) => setTimeout(r, 100));
+    }
     const idle = await page.evaluate(() => ({
       idleTask: Math.max(0, ...(window as unknown as { __tasks: number[] }).__tasks),
-      polls: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ipc/list_inbox_files')).length,
       listings: performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ipc/list_local_maps')).length,
     }));
-    const polls = idle.polls - pollsBefore;
     await context.close();
-    return {
-      ...first,
-      listings: idle.listings,
-      ...scrolled,
-      idleTask: idle.idleTask,
-      polls,
-      msPerPoll: ((taskAfter - taskBefore) * 1000) / Math.max(1, polls),
-    };
+    return { ...first, listings: idle.listings, ...scrolled, idleTask: idle.idleTask, ...pollCost(samples, pollTimes) };
   } finally {
     await core.stop();
   }
 }
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+/** Each poll's main-thread time: the rise of TaskDuration over the half second from its request, less the page's own rate between polls. */
+function pollCost(samples: { at: number; task: number }[], polls: number[]): { polls: number; msPerPoll: number } {
+  const near = (t: number) => polls.some((p) => t > p - 0.2 && t < p + 0.7);
+  const rates: number[] = [];
+  for (let i = 1; i < samples.length; i++) {
+    if (!near(samples[i - 1].at) && !near(samples[i].at)) rates.push((samples[i].task - samples[i - 1].task) / (samples[i].at - samples[i - 1].at));
+  }
+  const rate = rates.length > 0 ? median(rates) : 0;
+  const costs: number[] = [];
+  for (const p of polls) {
+    const before = [...samples].reverse().find((s) => s.at <= p - 0.05);
+    const after = samples.find((s) => s.at >= p + 0.5);
+    if (before && after) costs.push((after.task - before.task - rate * (after.at - before.at)) * 1000);
+  }
+  return { polls: costs.length, msPerPoll: costs.length > 0 ? median(costs) : NaN };
+}
 
 it('library grid', async () => {
   const prepared = new Map<number, string>();

@@ -250,6 +250,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
                       placeTitle={place?.title ?? null}
                       dragging={drag?.started === true && drag.id === s.rep.id}
                       {...cardHandlers}
+                      t={t}
                       lang={i18n.language}
                       titleBelow={titleBelow}
                     />

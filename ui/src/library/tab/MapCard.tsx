@@ -2,7 +2,7 @@
 // card is one Tab stop; its small buttons are for the pointer, and the card's
 // menu and keys (F, B, the fact sheet's tags) reach the same from the keyboard.
 import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { useTranslation } from 'react-i18next';
+import type { TFunction } from 'i18next';
 import { assetUrl } from '../../api/invoke';
 import type { Category, LocalMap } from '../../api/commands';
 import { FitImage } from '../../factsheet/FitImage';
@@ -27,6 +27,8 @@ export interface MapCardProps {
   onTag: (tag: string) => void;
   onRestore: (m: LocalMap) => void;
   onDelete: (m: LocalMap) => void;
+  /** The texts come from the grid: a card drawn on every scroll step needs no language listener of its own. */
+  t: TFunction;
   lang: string;
   titleBelow: boolean;
 }
@@ -41,7 +43,7 @@ function trashedSince(ts: string, lang: string): string {
 }
 
 export const MapCard = memo(function MapCard(p: MapCardProps) {
-  const { t } = useTranslation();
+  const { t } = p;
   const m = p.stack.rep;
   const [imgFailed, setImgFailed] = useState(false);
   const title = cardTitle(m);
