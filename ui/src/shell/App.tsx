@@ -6,7 +6,7 @@ import { analyzeCleanup, revealDatabase } from '../api/commands';
 import { windowIsFullscreen, windowSetFullscreen, windowStartDragging } from '../api/shell';
 import { InGameContext, useInGameSource } from '../library/ingame/inGameState';
 import { LibraryStore } from '../library/store/libraryStore';
-import { LibraryContext } from '../library/store/useLibrary';
+import { LibraryContext, useLibraryStore } from '../library/store/useLibrary';
 import type { LiveState } from '../library/ingame/selectionLogic';
 import { DOWNLOAD_URL } from './buildValues';
 import { ComingSoon } from './ComingSoon';
@@ -27,15 +27,24 @@ import { StartupProblemScreen } from './StartupProblemScreen';
 import { SubBar, type Tab } from './SubBar';
 import { useStartDecisions } from './useStartDecisions';
 
+/** The frame with the library's records, one store for every screen. */
 export function App() {
+  const [library] = useState(() => new LibraryStore());
+  return (
+    <LibraryContext.Provider value={library}>
+      <Frame />
+    </LibraryContext.Provider>
+  );
+}
+
+function Frame() {
   const [mode, setMode] = useState<ModeKey>('ugc');
   const [tab, setTab] = useState<Tab>('library');
   const [libraryCount, setLibraryCount] = useState<number | null>(null);
   const [inboxCount, setInboxCount] = useState<number | null>(null);
   const [showRequest, setShowRequest] = useState<ShowRequest | null>(null);
-  // The library's records for every screen; raised with the in-game state's
-  // key when something outside the library tab changed the library.
-  const [library] = useState(() => new LibraryStore());
+  // Raised with the library's reload when something outside the library tab changed it.
+  const library = useLibraryStore();
   const [reloadKey, setReloadKey] = useState(0);
   const [dialog, setDialog] = useState<FrameDialog | null>(null);
   const [palette, setPalette] = usePalette();
@@ -91,7 +100,6 @@ export function App() {
 
   return (
     <InGameContext.Provider value={inGame}>
-      <LibraryContext.Provider value={library}>
       <div className="app" data-mode={mode}>
         <FrameHeader
           troubled={troubled}
@@ -149,7 +157,6 @@ export function App() {
           onLibraryChanged={raiseReload}
         />
       </div>
-      </LibraryContext.Provider>
     </InGameContext.Provider>
   );
 }

@@ -35,14 +35,14 @@ export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => 
   return { ...records, load, rescan };
 }
 
+// One empty list for the time before the first load, so that what is derived from it stays put.
+const NO_MAPS: LocalMap[] = [];
+
 /**
  * The lists the tab shows: the maps (empty until the first load), the
  * categories, the playlists and the quick collection's members. `reload`
  * loads the maps again, asks for the in-game state again and tells the frame.
  */
-// One empty list for the time before the first load, so that what is derived from it stays put.
-const NO_MAPS: LocalMap[] = [];
-
 export function useTabData(active: boolean, onCountChange: (n: number) => void, onUgcChanged: () => void) {
   // The frame's tab count follows every load.
   const data = useLibraryData(active, (list) => onCountChange(list.filter((m) => m.status === 'installed').length));
