@@ -31,18 +31,24 @@ const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
 const FIELD = 'input:not([disabled]):not([type="hidden"]):not([readonly]), select:not([disabled]), textarea:not([disabled]):not([readonly])';
 
-const usable = (el: HTMLElement) => el.tabIndex >= 0 && !el.closest('[hidden], [inert]');
+/** Whether Tab can reach `el`: a tab stop, not hidden, and drawn (where the page is laid out at all). */
+function usable(el: HTMLElement, laidOut: boolean): boolean {
+  return el.tabIndex >= 0 && !el.closest('[hidden], [inert]') && (!laidOut || el.getClientRects().length > 0);
+}
+
+function within(sheet: HTMLElement, selector: string): HTMLElement[] {
+  const laidOut = sheet.getClientRects().length > 0;
+  return [...sheet.querySelectorAll<HTMLElement>(selector)].filter((el) => usable(el, laidOut));
+}
 
 /** The controls of a sheet that Tab reaches, in document order. */
 export function tabStops(sheet: HTMLElement): HTMLElement[] {
-  return [...sheet.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(usable);
+  return within(sheet, FOCUSABLE);
 }
 
 /** Where the focus goes when a sheet opens: its first field, else its main button, else its first control. */
 export function firstFocus(sheet: HTMLElement): HTMLElement | null {
-  const field = [...sheet.querySelectorAll<HTMLElement>(FIELD)].find(usable);
-  const main = [...sheet.querySelectorAll<HTMLElement>('.btn-primary:not(:disabled)')].find(usable);
-  return field ?? main ?? tabStops(sheet)[0] ?? null;
+  return within(sheet, FIELD)[0] ?? within(sheet, '.btn-primary:not(:disabled)')[0] ?? tabStops(sheet)[0] ?? null;
 }
 
 export function Modal({ label, onClose, className, backdropCloses = true, backdropClassName, children }: ModalProps) {

@@ -190,7 +190,8 @@ export function ContextMenu({ x, y, title, entries, onClose }: ContextMenuProps)
       if (ref.current && !ref.current.contains(e.target as Node)) closeRef.current();
     };
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' || (e.key === 'Tab' && inside())) {
+      // Tab leaves a menu as it leaves any popup: closed, the focus back where it was.
+      if (e.key === 'Escape' || e.key === 'Tab') {
         e.preventDefault();
         e.stopPropagation();
         closeRef.current();
