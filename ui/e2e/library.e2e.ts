@@ -174,7 +174,8 @@ describe('library tab', () => {
       await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByText('1 Map wird endgültig gelöscht.', { exact: false }).waitFor();
       await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByRole('button', { name: 'Papierkorb leeren' }).click();
       // It ends with its summary.
-      await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByText('1 Map endgültig gelöscht.').waitFor();
+      await page.getByRole('dialog', { name: 'Papierkorb geleert' }).getByText('1 Map endgültig gelöscht.').waitFor();
+      await shot(page, 'library-trash-emptied-de');
       await page.getByRole('dialog').getByRole('button', { name: 'Schließen' }).click();
       await page.getByText('Der Papierkorb ist leer').waitFor();
       expect(await byFile(11)).toBeUndefined();

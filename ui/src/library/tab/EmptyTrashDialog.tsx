@@ -46,9 +46,10 @@ export function EmptyTrashDialog({ trashed, run, onClose }: EmptyTrashDialogProp
     );
   }
   const running = step.kind === 'running';
+  const heading = running ? t('library.trash.empty') : t('library.trash.emptiedTitle');
   return (
-    <Modal label={title} onClose={() => !running && onClose()} backdropCloses={!running} className="lib-dialog">
-      <h2>{title}</h2>
+    <Modal label={heading} onClose={() => !running && onClose()} backdropCloses={!running} className="lib-dialog work-dialog">
+      <h2>{heading}</h2>
       {running ? (
         <WorkProgress label={t('library.trash.emptying')} progress={step.progress} />
       ) : (
