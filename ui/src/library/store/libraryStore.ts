@@ -34,7 +34,8 @@ export class LibraryStore {
   private busy = 0;
   private inFlight: Promise<void> | null = null;
   private queued: Promise<void> | null = null;
-  private started = false;
+  /** The start's scan and first listing, once begun. */
+  private starting: Promise<void> | null = null;
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -61,31 +62,16 @@ export class LibraryStore {
     return this.queued;
   }
 
-  /** Lists the library unless a load has answered or is on its way. */
+  /** Lists the library unless a load has answered or is on its way (the start's, say); ends when it has answered. */
   ensureLoaded(): Promise<void> {
     if (this.records.maps !== null) return Promise.resolve();
     if (this.inFlight) return this.queued ?? this.inFlight;
-    if (this.started) return this.whenLoaded().then(() => undefined);
-    return this.load();
+    return this.starting ?? this.load();
   }
 
   /** Ends when the loads asked for so far have answered. */
   settled(): Promise<void> {
     return this.queued ?? this.inFlight ?? Promise.resolve();
-  }
-
-  /** The maps, once a load has answered (at once when one has). */
-  whenLoaded(): Promise<MapRecord[]> {
-    const now = this.records.maps;
-    if (now) return Promise.resolve(now);
-    return new Promise((resolve) => {
-      const off = this.subscribe(() => {
-        const maps = this.records.maps;
-        if (!maps) return;
-        off();
-        resolve(maps);
-      });
-    });
   }
 
   /** Scans the UGC folder, then lists the library. */
@@ -97,11 +83,14 @@ export class LibraryStore {
   /**
    * The first showing of the library: one scan and, for an unchanged
    * library, one listing after it (see START_SCAN_WAIT_MS). Later calls do
-   * nothing.
+   * nothing but wait for it.
    */
-  async start(waitMs = START_SCAN_WAIT_MS): Promise<void> {
-    if (this.started) return;
-    this.started = true;
+  start(waitMs = START_SCAN_WAIT_MS): Promise<void> {
+    this.starting ??= this.firstScanAndListing(waitMs);
+    return this.starting;
+  }
+
+  private async firstScanAndListing(waitMs: number): Promise<void> {
     const scanned = this.scan();
     let timer = 0;
     const waited = new Promise<'late'>((r) => {
