@@ -244,6 +244,15 @@ export async function coreWithLibrary(): Promise<Core> {
   return c;
 }
 
+/** A core whose UGC folder holds one small map file of each name, different for each (not scanned yet). */
+export function coreWithMapFiles(names: string[]): Promise<Core> {
+  return startCore(({ root }) => {
+    const ugc = join(root, 'UGC');
+    mkdirSync(ugc, { recursive: true });
+    names.forEach((name, i) => writeFileSync(join(ugc, name), Buffer.from(`map ${i + 1}\n`.repeat(40))));
+  });
+}
+
 /** Polls `cond` every 100 ms for up to 10 s. */
 export async function waitFor(cond: () => Promise<boolean>, what: string) {
   for (let i = 0; i < 100; i++) {

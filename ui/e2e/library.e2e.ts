@@ -2,11 +2,11 @@
 // tag search, filters, sorting, selection, the map menu on one and on many
 // maps, the trash and archive views, playlists, the categories for the game,
 // and the frame at small widths.
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, waitFor, type Core } from './harness';
+import { callCore, coreWithMapFiles, launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
 
 const COUNT = 300;
 // Wide enough for the sidebar to start open.
@@ -28,11 +28,7 @@ let browser: Browser;
 let core: Core;
 beforeAll(async () => {
   mkdirSync(OUTPUT_DIR, { recursive: true });
-  core = await startCore(({ root }) => {
-    const ugc = join(root, 'UGC');
-    mkdirSync(ugc, { recursive: true });
-    for (let i = 1; i <= COUNT; i++) writeFileSync(join(ugc, fileOf(i)), Buffer.from(`map ${i}\n`.repeat(40)));
-  });
+  core = await coreWithMapFiles(Array.from({ length: COUNT }, (_, i) => fileOf(i + 1)));
   browser = await launchBrowser();
 });
 afterAll(async () => {
@@ -177,6 +173,10 @@ describe('library tab', () => {
       await page.getByRole('button', { name: 'Papierkorb leeren' }).click();
       await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByText('1 Map wird endgültig gelöscht.', { exact: false }).waitFor();
       await page.getByRole('dialog', { name: 'Papierkorb leeren?' }).getByRole('button', { name: 'Papierkorb leeren' }).click();
+      // It ends with its summary.
+      await page.getByRole('dialog', { name: 'Papierkorb geleert' }).getByText('1 Map endgültig gelöscht.').waitFor();
+      await shot(page, 'library-trash-emptied-de');
+      await page.getByRole('dialog').getByRole('button', { name: 'Schließen' }).click();
       await page.getByText('Der Papierkorb ist leer').waitFor();
       expect(await byFile(11)).toBeUndefined();
       expect(unexpectedErrors(consoleErrors)).toEqual([]);

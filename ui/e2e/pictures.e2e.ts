@@ -410,8 +410,10 @@ describe('the Steam picker', () => {
         return w.firstTile - w.listed;
       });
 
-      await page.evaluate(() => ((window as unknown as { scrolling: boolean }).scrolling = true));
+      // Each day holds its estimated height before its tiles come: the scroll height hardly moves as they are drawn.
       const body = picker.locator('.steam-body');
+      const heightAtFirst = await body.evaluate((el) => el.scrollHeight);
+      await page.evaluate(() => ((window as unknown as { scrolling: boolean }).scrolling = true));
       await body.hover();
       for (let i = 0; i < 40; i++) {
         await page.mouse.wheel(0, 900);
@@ -425,6 +427,15 @@ describe('the Steam picker', () => {
       });
       // Every tile is drawn by now, a slice at a time.
       await expect.poll(() => picker.locator('.steam-tile').count(), { timeout: 20_000 }).toBe(PERF_SHOTS);
+      const heightDrawn = await body.evaluate((el) => el.scrollHeight);
+      expect(Math.abs(heightDrawn - heightAtFirst) / heightDrawn).toBeLessThan(0.02);
+      // "To the end" lands at the oldest day.
+      await body.evaluate((el) => (el.scrollTop = el.scrollHeight));
+      await page.waitForTimeout(100);
+      const lastDay = picker.getByRole('group').last();
+      const [dayBox, bodyBox] = [(await lastDay.boundingBox())!, (await body.boundingBox())!];
+      expect(dayBox.y + dayBox.height).toBeLessThanOrEqual(bodyBox.y + bodyBox.height + 2);
+      expect(dayBox.y + dayBox.height).toBeGreaterThan(bodyBox.y);
       console.log(
         `steam picker, ${PERF_SHOTS} shots: first tiles ${first.toFixed(0)} ms after the listing (goal < 300 ms); ` +
           `longest task while scrolling ${longest > 0 ? `${longest.toFixed(0)} ms` : 'under 50 ms (no long task)'} (goal < 50 ms); ` +

@@ -71,6 +71,11 @@ describe('the setup wizard', () => {
       await wizard.waitFor();
       await page.evaluate(() => document.fonts.ready);
       await shot('welcome');
+      // The wizard holds the focus: Tabs never land in the header behind it.
+      for (let i = 0; i < 8; i++) {
+        await page.keyboard.press('Tab');
+        expect(await page.evaluate(() => !!document.activeElement?.closest('[role="dialog"]')), `Tab ${i + 1}`).toBe(true);
+      }
 
       // The game folder is missing until the test creates it.
       await wizard.getByRole('button', { name: tx.start, exact: true }).click();

@@ -446,9 +446,8 @@ export interface DeleteOutcome {
   problems: string[];
 }
 
-export const listLocalMaps = (): Promise<LocalMap[]> => callCommand('list_local_maps');
-/** The same listing with every field of the record, for a screen that writes a map's fields back. */
-export const listMapRecords = () => callCommand('list_local_maps');
+/** The whole library, every field of each record, parsed as it arrives; the interface's one library store calls it. */
+export const listLocalMaps = () => callCommand('list_local_maps', undefined, { arrayAsItArrives: true });
 export const listCategories = () => callCommand('list_categories');
 export const reorderCategories = (ids: number[]) => callCommand('reorder_categories', { ids });
 export const setMapCategory = (ids: number[], choice: CategoryChoice) =>

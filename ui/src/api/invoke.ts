@@ -1,5 +1,6 @@
 // The one call function: every command of the core goes through here.
 import { carrierConfig, TOKEN_HEADER } from './config';
+import { readJsonArray } from './jsonArray';
 
 /** Sent on the window when the core refused the launch token. */
 export const SESSION_LOST_EVENT = 'vantrel:sessionLost';
@@ -8,6 +9,8 @@ export type CommandArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
 export interface InvokeOptions {
   headers?: Record<string, string>;
+  /** The answer is a large JSON array of records: parse it as it arrives (see jsonArray.ts). */
+  arrayAsItArrives?: boolean;
 }
 
 function isBytes(v: unknown): v is Uint8Array | ArrayBuffer {
@@ -49,6 +52,7 @@ export async function invokeCommand<T = unknown>(
   if (res.status === 403 && cfg.mode === 'serve') window.dispatchEvent(new Event(SESSION_LOST_EVENT));
   if (res.ok) {
     if (type.includes('application/json')) {
+      if (options.arrayAsItArrives && res.body) return (await readJsonArray(res.body)) as T;
       const text = await res.text();
       return (text === '' ? null : JSON.parse(text)) as T;
     }

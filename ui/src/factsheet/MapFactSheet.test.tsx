@@ -8,6 +8,7 @@ import { mapRecord } from '../test/mapRecord';
 import { settle } from '../test/settle';
 import { MapFactSheet, type MapFactSheetProps } from './MapFactSheet';
 import { PictureStrip } from './PictureStrip';
+import { libraryWrapper } from '../test/library';
 
 const base = mapRecord({
   creator: 'Bob', version: '1.2', tags: ['night'], rating: 3, sourceUrl: 'https://www.curseforge.com/pubg/maps/arena',
@@ -42,7 +43,7 @@ function sheet(map: LocalMap, answers: Record<string, unknown>, over: Partial<Ma
     onTag: vi.fn(),
     ...over,
   };
-  render(<MapFactSheet {...props} />);
+  render(<MapFactSheet {...props} />, { wrapper: libraryWrapper() });
   return { core, props };
 }
 

@@ -7,6 +7,7 @@ import { resetCarrierConfig } from '../api/config';
 import { Failure, fakeCore } from '../test/fakeCore';
 import { settle } from '../test/settle';
 import { FillInfosDialog } from './FillInfosDialog';
+import { libraryWrapper } from '../test/library';
 
 beforeEach(async () => {
   await i18next.changeLanguage('en');
@@ -51,7 +52,7 @@ describe('FillInfosDialog', () => {
   it('waits past old info files and failed polls, and takes the first new file', async () => {
     let listing: InfoFileEntry[] | Failure = [entry('/in/old.json', 'Old.')];
     const core = fakeCore(base({ list_inbox_infos: () => listing }));
-    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} pollMs={10} />);
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} pollMs={10} />, { wrapper: libraryWrapper() });
     fireEvent.click(await screen.findByRole('button', { name: 'Search on CurseForge' }));
     await screen.findByRole('status');
     expect(window.open).toHaveBeenCalledWith('https://www.curseforge.com/pubg-battlegrounds/search?search=Arena', '_blank', 'noopener,noreferrer');
@@ -80,12 +81,16 @@ describe('FillInfosDialog', () => {
         list_inbox_infos: () => (++calls === 1 ? [] : held),
       }),
     );
-    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} pollMs={10} />);
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} pollMs={10} />, { wrapper: libraryWrapper() });
     fireEvent.click(await screen.findByRole('button', { name: 'Search on CurseForge' }));
     await screen.findByRole('status');
     await waitFor(() => expect(calls).toBeGreaterThan(1));
+    // The header counts the queue with one bar, not a mark per map.
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuetext')).toBe('Map 1 of 2');
     fireEvent.click(screen.getByRole('button', { name: 'Skip' }));
     await screen.findByText(/Map 2 of 2/);
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('1');
+    expect(document.querySelectorAll('.fill-mark')).toHaveLength(0);
     release([entry('/in/new.json', 'New.')]);
     await new Promise((r) => setTimeout(r, 30));
     expect(screen.queryByRole('heading', { name: /^Take over from CurseForge/ })).toBeNull();
@@ -106,7 +111,7 @@ describe('FillInfosDialog', () => {
         },
       }),
     );
-    render(<FillInfosDialog onClose={onClose} onChanged={() => {}} />);
+    render(<FillInfosDialog onClose={onClose} onChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByRole('button', { name: 'Search on CurseForge' });
     expect(await paste('just words')).toBe(false);
     expect(await paste('{"pugcInfo":1}')).toBe(true);
@@ -142,7 +147,7 @@ describe('FillInfosDialog', () => {
       }),
     );
     const pasted = { ...entry('/in/pugc-info-arena.json', 'Run.'), mainFile: { id: 1, label: 'v2', name: 'Arena.pugc' } };
-    render(<FillInfosDialog onClose={onClose} onChanged={onChanged} only={7} pasted={pasted} />);
+    render(<FillInfosDialog onClose={onClose} onChanged={onChanged} only={7} pasted={pasted} />, { wrapper: libraryWrapper() });
     await screen.findByRole('heading', { name: 'Take over from CurseForge · Arena' });
     expect(screen.queryByText(/Map 1 of/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Take over' }));
@@ -169,7 +174,7 @@ describe('FillInfosDialog', () => {
         download_gallery: { added: 1, failed: 1 },
       }),
     );
-    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByRole('button', { name: 'Search on CurseForge' });
     await paste('{"pugcInfo":1}');
     await screen.findByText('1 own image');
@@ -185,7 +190,7 @@ describe('FillInfosDialog', () => {
 
   it('says so when a pasted text is no info', async () => {
     fakeCore(base({ pugc_info_from_text: null }));
-    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />);
+    render(<FillInfosDialog onClose={() => {}} onChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByRole('button', { name: 'Search on CurseForge' });
     await paste('pugcInfo but broken');
     await screen.findByText(/^That isn’t info from “PUGC-Info”/);

@@ -4,6 +4,7 @@
 import { useTranslation } from 'react-i18next';
 import { Modal } from '../common/Modal';
 import { ErrorNotice } from '../common/ErrorNotice';
+import { ProgressBar } from '../common/WorkProgress';
 import { BrowserHelperDialog } from '../inbox/bookmarklet/BrowserHelperDialog';
 import { FillMapCard } from './FillMapCard';
 import { ReviewTable } from './ReviewTable';
@@ -33,11 +34,12 @@ export function FillInfosDialog(props: FillInfosDialogProps) {
             )}
           </h2>
           {shown && !f.single && (
-            <div className="fill-marks" aria-hidden="true">
-              {f.queue.map((m, i) => (
-                <span key={m.id} className={`fill-mark ${i < f.index ? 'is-done' : i === f.index ? 'is-current' : ''}`} />
-              ))}
-            </div>
+            // One bar for the whole queue: a mark per map would be thousands at a large library.
+            <ProgressBar
+              label={title}
+              progress={{ done: f.index, total: f.queue.length }}
+              text={t('fillInfos.progress', { n: f.index + 1, total: f.queue.length })}
+            />
           )}
         </div>
         {(shown || !f.loaded) && (

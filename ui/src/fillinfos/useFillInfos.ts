@@ -12,7 +12,6 @@ import {
   getFillInfosNotFound,
   listCategories,
   listInboxInfos,
-  listMapRecords,
   listScreenshots,
   pugcInfoFromText,
   setFillInfosNotFound,
@@ -23,6 +22,8 @@ import { applyRenameMap, previewRenameMap, updateMapMetadata } from '../api/dial
 import { openUrl } from '../api/shell';
 import { errorText } from '../common/errorText';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
+import type { LibraryStore } from '../library/store/libraryStore';
+import { useLibraryStore } from '../library/store/useLibrary';
 import {
   buildQueue,
   firstUnseen,
@@ -58,6 +59,7 @@ interface Loaded {
 
 export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, only, pasted }: FillInfosOptions) {
   const { t, i18n } = useTranslation();
+  const library = useLibraryStore();
   const [data, setData] = useState<Loaded | null>(null);
   const [notFound, setNotFound] = useState<number[]>([]);
   const [index, setIndex] = useState(0);
@@ -121,7 +123,7 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
   /** The opening's load starts from the pasted info; a reload after bringing maps back does not. */
   const load = useCallback(async (withPasted: boolean) => {
     const [maps, categories, marked, gallery] = await Promise.all([
-      listMapRecords(),
+      libraryMaps(library),
       listCategories(),
       getFillInfosNotFound(),
       galleryAvailable().catch(() => false),
@@ -343,4 +345,13 @@ export function useFillInfos({ onClose, onChanged, pollMs = DEFAULT_POLL_MS, onl
     bringBack,
     close,
   };
+}
+
+/** The library as the store holds it after the loads asked for so far; its failure when it has none. */
+async function libraryMaps(library: LibraryStore) {
+  await library.ensureLoaded();
+  await library.settled();
+  const { maps, error } = library.getSnapshot();
+  if (!maps) throw new Error(error);
+  return maps;
 }

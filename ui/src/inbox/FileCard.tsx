@@ -1,6 +1,6 @@
 // One map file of the inbox with what the library knows of it. A click
-// anywhere on the card opens the file's dialog; its button does the same
-// from the keyboard.
+// anywhere on the card opens the file's dialog; from the keyboard the card is
+// one Tab stop, and Enter or Space opens it.
 import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { InboxFile } from '../api/commands';
@@ -21,7 +21,18 @@ export const FileCard = memo(function FileCard({ file, newVersionName, olderVers
   const status = cardStatus(file);
   const folder = labels ? folderLabel(file.folderKind) : null;
   return (
-    <article className="inbox-card" onClick={() => onOpen(file)}>
+    <article
+      className="inbox-card"
+      tabIndex={0}
+      role="button"
+      aria-label={file.filename}
+      onClick={() => onOpen(file)}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+        e.preventDefault();
+        onOpen(file);
+      }}
+    >
       <div className="inbox-card-thumb">
         <span className={`badge badge-${status.badge}`}>{t(status.key)}</span>
         <span className="inbox-card-ext">.PUGC</span>
@@ -43,6 +54,7 @@ export const FileCard = memo(function FileCard({ file, newVersionName, olderVers
         <button
           type="button"
           className="btn btn-small inbox-card-process"
+          tabIndex={-1}
           onClick={(e) => {
             e.stopPropagation();
             onOpen(file);

@@ -8,6 +8,7 @@ import { Failure, fakeCore } from '../test/fakeCore';
 import { inboxFile } from '../test/inboxFiles';
 import { InboxTab } from './InboxTab';
 import { DRAG_EVENTS } from './useWindowDrops';
+import { libraryWrapper } from '../test/library';
 
 beforeEach(async () => {
   await i18next.changeLanguage('de');
@@ -40,7 +41,7 @@ const drag = (type: string, paths?: string[]) =>
 
 describe('the inbox tab', () => {
   it('lists the files with what the library knows, without folder labels for one folder', async () => {
-    fakeCore(answers({
+    const { names } = fakeCore(answers({
       list_inbox_files: [
         inboxFile({ filename: 'Alpha v2.pugc', fileSize: 1536, newVersionOf: 1 }),
         inboxFile({ filename: 'Alpha (2).pugc', duplicateOf: 'Alpha v2.pugc', duplicateOfFolder: 'downloads' }),
@@ -48,7 +49,7 @@ describe('the inbox tab', () => {
       list_local_maps: [{ id: 1, filename: '01 Alpha.pugc', displayName: null }],
     }));
     const counts: number[] = [];
-    render(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     const card = (await screen.findByRole('heading', { name: 'Alpha v2.pugc' })).closest('article')!;
     expect(card.textContent).toContain('Neue Version?');
     expect(card.textContent).toContain('1,5 KB');
@@ -57,6 +58,26 @@ describe('the inbox tab', () => {
     expect(document.body.textContent).not.toMatch(/PUGC-Inbox|\(Downloads\)/);
     expect(screen.getByText('/home/mara/Downloads')).toBeTruthy();
     expect(counts).toEqual([2]);
+
+    // A refresh asks for the inbox's own lists; the map names come from the library store, listed once.
+    fireEvent.click(screen.getByRole('button', { name: 'Aktualisieren' }));
+    await waitFor(() => expect(names().filter((n) => n === 'list_inbox_files')).toHaveLength(2));
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Aktualisieren' })).not.toHaveProperty('disabled', true));
+    expect(names().filter((n) => n === 'list_local_maps')).toHaveLength(1);
+    expect(counts).toEqual([2, 2]);
+  });
+
+  it('while hidden asks only for the files (the header’s count); coming into view, for its side lists too', async () => {
+    const { names } = fakeCore(answers({ list_inbox_files: [inboxFile({ filename: 'a.pugc' })] }));
+    const counts: number[] = [];
+    const { rerender } = render(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} active={false} />, {
+      wrapper: libraryWrapper(),
+    });
+    await waitFor(() => expect(counts).toEqual([1]));
+    expect(names()).toEqual(['list_inbox_files']);
+    rerender(<InboxTab onCountChange={(n) => counts.push(n)} onLibraryChanged={() => {}} active />);
+    await waitFor(() => expect(names()).toEqual(expect.arrayContaining(['get_inbox_folders', 'list_inbox_infos', 'list_inbox_collections', 'list_local_maps'])));
+    expect(names().filter((n) => n === 'list_inbox_files')).toHaveLength(2);
   });
 
   it('names the folder of each card and copy once there are two folders', async () => {
@@ -67,10 +88,22 @@ describe('the inbox tab', () => {
         inboxFile({ filename: 'b.pugc', duplicateOf: 'a.pugc', duplicateOfFolder: 'inbox' }),
       ],
     }));
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByText('Duplikat von a.pugc (PUGC-Inbox)');
     const metas = [...document.querySelectorAll('.inbox-card-meta')].map((m) => m.textContent);
     expect(metas).toEqual(['2,0 KB · PUGC-Inbox', '2,0 KB · Downloads']);
+
+    // By keyboard: each card is one Tab stop, the arrow keys move between them, Enter opens one.
+    const [a, b] = [screen.getByRole('button', { name: 'a.pugc' }), screen.getByRole('button', { name: 'b.pugc' })];
+    expect([a.tabIndex, b.tabIndex]).toEqual([0, 0]);
+    expect(within(a).getByRole('button', { name: 'Verarbeiten →' }).tabIndex).toBe(-1);
+    a.focus();
+    fireEvent.keyDown(a, { key: 'ArrowRight' });
+    expect(document.activeElement).toBe(b);
+    fireEvent.keyDown(b, { key: 'Home' });
+    expect(document.activeElement).toBe(a);
+    fireEvent.keyDown(a, { key: 'Enter' });
+    expect(await screen.findByRole('dialog')).toBeTruthy();
   });
 
   it('shows the empty state with its bold part as markup and the collection files', async () => {
@@ -81,7 +114,7 @@ describe('the inbox tab', () => {
         { path: '/in/c.vantrel', filename: 'c.vantrel', sender: null, title: null, maps: 0, known: false, error: 'kaputt' },
       ],
     }));
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByText('Sammlung von Mara');
     const buttons = within(screen.getByRole('heading', { name: 'Sammlungen' }).parentElement!).getAllByRole('button');
     expect(buttons.map((b) => [b.textContent, b.className, (b as HTMLButtonElement).disabled, b.title])).toEqual([
@@ -95,7 +128,7 @@ describe('the inbox tab', () => {
 
   it('without the collections command, lists no collections and shows no error', async () => {
     const core = fakeCore(answers());
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     await waitFor(() => expect(core.names()).toContain('list_inbox_collections'));
     await screen.findByText('Inbox ist leer');
     expect(screen.queryByRole('alert')).toBeNull();
@@ -113,7 +146,7 @@ describe('the inbox tab', () => {
         return null;
       },
     }));
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     const region = await screen.findByRole('region', { name: 'Infos ohne Map' });
     expect(within(region).getAllByRole('listitem')).toHaveLength(1);
     fireEvent.click(within(region).getByRole('button', { name: 'Info löschen: Zombie Run' }));
@@ -126,7 +159,7 @@ describe('the inbox tab', () => {
     const core = fakeCore(answers({
       import_into_inbox: { copied: ['a.pugc', 'b.pugc'], skipped: [{ name: 'notes.txt', reason: 'notAMap' }] },
     }));
-    const { rerender } = render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} active />);
+    const { rerender } = render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} active />, { wrapper: libraryWrapper() });
     await screen.findByText('Inbox ist leer');
     await drag(DRAG_EVENTS.enter, ['/d/a.pugc', '/d/s.vantrel', '/d/b.pugc', '/d/notes.txt']);
     expect(screen.getByText('Loslassen zum Übernehmen')).toBeTruthy();
@@ -165,7 +198,7 @@ describe('the inbox tab', () => {
         return new Failure('Ordner nicht gefunden: x');
       },
     }));
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     await screen.findByText('gibt es nicht – bitte anderen Ordner wählen');
     expect((screen.getByRole('button', { name: 'Ordner öffnen' }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.queryByRole('button', { name: 'Downloads-Ordner verwenden' })).toBeNull();
@@ -187,7 +220,7 @@ describe('the inbox tab', () => {
 
   it('reports a failed listing in the banner, keeps no answer after unmounting', async () => {
     fakeCore(answers({ list_inbox_files: new Failure('Die Datenbank der App ließ sich nicht lesen oder schreiben.\nTechnische Angabe: locked') }));
-    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />);
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     const alert = await screen.findByRole('alert');
     expect(alert.querySelector('small')?.textContent).toBe('Technische Angabe: locked');
     cleanup();
@@ -195,7 +228,7 @@ describe('the inbox tab', () => {
     let answer: ((v: unknown) => void) | null = null;
     fakeCore(answers({ list_inbox_files: () => new Promise((r) => (answer = r)) }));
     const onCount = vi.fn();
-    const { unmount } = render(<InboxTab onCountChange={onCount} onLibraryChanged={() => {}} />);
+    const { unmount } = render(<InboxTab onCountChange={onCount} onLibraryChanged={() => {}} />, { wrapper: libraryWrapper() });
     await waitFor(() => expect(answer).not.toBeNull());
     unmount();
     answer!([inboxFile()]);

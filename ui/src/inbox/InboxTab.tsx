@@ -1,7 +1,7 @@
 // The inbox tab: the map files waiting in the inbox folder with what the
 // library knows of each, the collection files lying there, the info files no
 // map claims, and drops onto the window, which copy files into the inbox.
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   deleteInboxInfo,
@@ -13,11 +13,13 @@ import {
 } from '../api/commands';
 import { openDialog } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
+import { gridStep, isPlainKey } from '../common/gridKeys';
+import { useLibrary, useLibraryStore } from '../library/store/useLibrary';
 import { BrowserHelperDialog } from './bookmarklet/BrowserHelperDialog';
 import { FileCard } from './FileCard';
 import { FolderBar } from './FolderBar';
 import { RefreshIcon } from './icons';
-import { cardNames, mapsById, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
+import { cardNames, orphanInfos, showFolderLabels, splitDrop } from './inboxLogic';
 import { CollectionsSection, DropOverlay, EmptyInbox, ImportNotice, InboxNote, OrphanSection } from './InboxSections';
 import { CollectionDialog, InboxFileDialog } from './slots';
 import { errorText } from '../common/errorText';
@@ -31,19 +33,37 @@ export interface InboxTabProps {
   active?: boolean;
 }
 
+/** The arrow keys, Home and End between the cards of the CSS grid; its columns are the cards on the first row. */
+function moveBetweenCards(e: KeyboardEvent<HTMLDivElement>) {
+  if (!isPlainKey(e)) return;
+  const cards = [...e.currentTarget.children] as HTMLElement[];
+  const at = cards.indexOf(e.target as HTMLElement);
+  if (at < 0) return;
+  const columns = cards.filter((c) => c.offsetTop === cards[0].offsetTop).length;
+  const next = gridStep(e.key, at, columns, cards.length);
+  if (next === null) return;
+  e.preventDefault();
+  cards[next].focus();
+}
+
 const firstPath = (chosen: string | string[] | null) => (Array.isArray(chosen) ? chosen[0] : chosen) ?? null;
 
 export function InboxTab({ onCountChange, onLibraryChanged, active = true }: InboxTabProps) {
   const { t } = useTranslation();
-  const data = useInboxData(onCountChange);
-  const { files, infos, folders, maps, collections, checking, error, setError, refresh } = data;
+  const data = useInboxData(onCountChange, active);
+  const { files, infos, folders, collections, checking, error, setError, refresh } = data;
+  const library = useLibraryStore();
+  const { maps, byId } = useLibrary();
   const [openFile, setOpenFile] = useState<InboxFile | null>(null);
   const [collectionPath, setCollectionPath] = useState<string | null>(null);
   const [helperOpen, setHelperOpen] = useState(false);
   const [imported, setImported] = useState<ImportResult | null>(null);
   const [takeNote, setTakeNote] = useState('');
 
-  const byId = useMemo(() => mapsById(maps), [maps]);
+  // The cards name the maps they refer to from the library's records.
+  useEffect(() => {
+    if (active) void library.ensureLoaded();
+  }, [active, library]);
   const orphans = useMemo(() => orphanInfos(files, infos), [files, infos]);
   const labels = showFolderLabels(folders);
   const folder = folders[0];
@@ -139,7 +159,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       {dragged && <DropOverlay paths={dragged} />}
       {collections.length > 0 && <CollectionsSection items={collections} onOpen={setCollectionPath} />}
       {files.length > 0 ? (
-        <div className="inbox-cards">
+        <div className="inbox-cards" onKeyDown={moveBetweenCards}>
           {files.map((f) => {
             const names = cardNames(f, byId);
             return (
@@ -162,7 +182,7 @@ export function InboxTab({ onCountChange, onLibraryChanged, active = true }: Inb
       {openFile && (
         <InboxFileDialog
           file={openFile}
-          maps={maps}
+          maps={maps ?? []}
           infos={infos}
           showFolderLabels={labels}
           onClose={() => setOpenFile(null)}

@@ -106,6 +106,11 @@ export function keepUnchanged(prev: InboxFile[], next: InboxFile[]): InboxFile[]
   return same ? prev : out;
 }
 
+/** A state update that keeps the previous list when the new one holds the same values, so that nothing draws again. */
+export function keepSame<T>(next: T[]): (prev: T[]) => T[] {
+  return (prev) => (prev.length === next.length && JSON.stringify(prev) === JSON.stringify(next) ? prev : next);
+}
+
 const SKIP_KEYS = {
   notAMap: 'inbox.skip.notAMap',
   alreadyThere: 'inbox.skip.alreadyThere',

@@ -23,6 +23,7 @@ import { useBusyAction } from '../library/dialogs/useBusyAction';
 import { errorText } from '../common/errorText';
 import { addInTurn, byId, fileNameOf, IMAGE_EXTENSIONS, imagePaths, pastedImages, primaryPath, removeStep } from './imagesLogic';
 import { SteamPicker } from './SteamPicker';
+import { useStripEdges } from './useStripEdges';
 import './pictures.css';
 
 export interface ImagesManagerProps {
@@ -45,6 +46,9 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
   const { busy, run } = useBusyAction(setError);
   const [marked, setMarked] = useState<number | null>(null);
   const [pickerOpen, setPickerOpen] = useState(false);
+  // The strip scrolls sideways in a narrow column: its edges say how many pictures lie out of view.
+  const [listEl, setListEl] = useState<HTMLUListElement | null>(null);
+  const edges = useStripEdges(listEl, list.length);
   const mapRef = useRef(mapId);
   mapRef.current = mapId;
   const listRef = useRef(list);
@@ -172,49 +176,53 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
       {dragged && <p className="screenshot-drop-hint">{t('images.dropHint')}</p>}
       {error && <ErrorNotice message={error} />}
       {list.length > 0 && (
-        <ul className="screenshot-list">
-          {byId(list).map((s) => {
-            const own = s.origin === 'own';
-            const isMarked = marked === s.id;
-            return (
-              <li key={s.id} className={`screenshot${s.isPrimary ? ' is-primary' : ''}`}>
-                <img src={assetUrl(s.path)} alt="" loading="lazy" />
-                <div className="screenshot-buttons">
-                  <button
-                    type="button"
-                    className="screenshot-button"
-                    aria-label={t('images.title')}
-                    title={s.isPrimary ? t('images.title') : t('images.useAsTitle')}
-                    disabled={busy || s.isPrimary}
-                    onClick={(e) => firstClick(e) && void act(() => setPrimaryScreenshot(s.id))}
-                  >
-                    {s.isPrimary ? '★' : '☆'}
-                  </button>
-                  <button
-                    type="button"
-                    className={`screenshot-button screenshot-origin${own ? ' is-own' : ''}`}
-                    title={t('images.originTitle')}
-                    disabled={busy}
-                    onClick={(e) =>
-                      firstClick(e) && void act(() => setScreenshotOrigin(s.id, own ? 'external' : 'own'))
-                    }
-                  >
-                    {own ? t('images.own') : t('images.external')}
-                  </button>
-                  <button
-                    type="button"
-                    className={`screenshot-button screenshot-remove${isMarked ? ' is-marked' : ''}`}
-                    aria-label={isMarked ? t('images.removeAsk') : t('images.remove')}
-                    disabled={busy}
-                    onClick={(e) => onRemove(e, s.id)}
-                  >
-                    {isMarked ? t('images.removeShort') : '✕'}
-                  </button>
-                </div>
-              </li>
-            );
-          })}
-        </ul>
+        <div className="screenshot-scroller">
+          <ul className="screenshot-list" ref={setListEl}>
+            {byId(list).map((s) => {
+              const own = s.origin === 'own';
+              const isMarked = marked === s.id;
+              return (
+                <li key={s.id} className={`screenshot${s.isPrimary ? ' is-primary' : ''}`}>
+                  <img src={assetUrl(s.path)} alt="" loading="lazy" />
+                  <div className="screenshot-buttons">
+                    <button
+                      type="button"
+                      className="screenshot-button"
+                      aria-label={t('images.title')}
+                      title={s.isPrimary ? t('images.title') : t('images.useAsTitle')}
+                      disabled={busy || s.isPrimary}
+                      onClick={(e) => firstClick(e) && void act(() => setPrimaryScreenshot(s.id))}
+                    >
+                      {s.isPrimary ? '★' : '☆'}
+                    </button>
+                    <button
+                      type="button"
+                      className={`screenshot-button screenshot-origin${own ? ' is-own' : ''}`}
+                      title={t('images.originTitle')}
+                      disabled={busy}
+                      onClick={(e) =>
+                        firstClick(e) && void act(() => setScreenshotOrigin(s.id, own ? 'external' : 'own'))
+                      }
+                    >
+                      {own ? t('images.own') : t('images.external')}
+                    </button>
+                    <button
+                      type="button"
+                      className={`screenshot-button screenshot-remove${isMarked ? ' is-marked' : ''}`}
+                      aria-label={isMarked ? t('images.removeAsk') : t('images.remove')}
+                      disabled={busy}
+                      onClick={(e) => onRemove(e, s.id)}
+                    >
+                      {isMarked ? t('images.removeShort') : '✕'}
+                    </button>
+                  </div>
+                </li>
+              );
+            })}
+          </ul>
+          <StripEdge side="before" count={edges.before} list={listEl} label={t('images.earlier', { count: edges.before })} />
+          <StripEdge side="after" count={edges.after} list={listEl} label={t('images.more', { count: edges.after })} />
+        </div>
       )}
       <div className="screenshot-add">
         {buttonsTarget ? createPortal(buttons, buttonsTarget) : buttons}
@@ -224,5 +232,22 @@ export function ImagesManager({ mapId, onTitleChanged, active = true, buttonsTar
         <SteamPicker mapId={mapId} onClose={() => setPickerOpen(false)} onAdded={() => void act(async () => undefined)} />
       )}
     </section>
+  );
+}
+
+/** Beside the strip's edge while pictures lie beyond it: how many, and a way to them (the keyboard's focus scrolls by itself). */
+function StripEdge({ side, count, list, label }: { side: 'before' | 'after'; count: number; list: HTMLElement | null; label: string }) {
+  if (count === 0) return null;
+  return (
+    <button
+      type="button"
+      tabIndex={-1}
+      className={`screenshot-more is-${side}`}
+      title={label}
+      aria-label={label}
+      onClick={() => list?.scrollBy({ left: side === 'after' ? list.clientWidth : -list.clientWidth, behavior: 'smooth' })}
+    >
+      {side === 'after' ? `+${count} ›` : `‹ ${count}`}
+    </button>
   );
 }

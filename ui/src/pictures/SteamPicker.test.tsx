@@ -63,6 +63,23 @@ describe('the Steam picker', () => {
     expect(screen.getByRole('button', { name: 'Add (0)' })).toHaveProperty('disabled', true);
   });
 
+  it('gives every day its estimated height before its tiles are drawn', async () => {
+    // 100 shots a day for 30 days: the first view draws 60 tiles, the rest come slice by slice.
+    const shots = Array.from({ length: 30 * 100 }, (_, i) =>
+      shot(`s${i}`, `2024-02-${String(29 - Math.floor(i / 100)).padStart(2, '0')}T10:${String(i % 60).padStart(2, '0')}:00`),
+    );
+    fakeCore({ list_steam_screenshots: listing(shots), get_steam_preview: new Failure('none') });
+    render(<SteamPicker mapId={7} now={now} onClose={() => {}} onAdded={() => {}} />);
+    await screen.findByRole('group', { name: '29 February' });
+    const days = screen.getAllByRole('group');
+    expect(days).toHaveLength(30);
+    const heights = days.map((d) => parseFloat(d.style.minHeight));
+    // Drawn or not, each day of 100 shots holds the same place.
+    expect(new Set(heights).size).toBe(1);
+    expect(heights[0]).toBeGreaterThan(1000);
+    expect(days[29].querySelectorAll('.steam-tile')).toHaveLength(0);
+  });
+
   it('does not report an import that added nothing, and closes after one that failed nowhere', async () => {
     let answer = { added: 0, failed: ['An image is no longer in the list — please open it again.'] };
     fakeCore({

@@ -2,7 +2,7 @@
 // folder, grouped by day, newest first; the chosen ones are copied to the map
 // in the order they were picked. It lies above the edit dialog and takes
 // Escape before the dialog's own listener can see it.
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { TFunction } from 'i18next';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
@@ -19,7 +19,7 @@ import { Modal } from '../common/Modal';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
 import { errorText } from '../common/errorText';
 import { SteamThumb } from './SteamThumb';
-import { groupShotsByDay, tileTime, type DayGroup } from './steamDays';
+import { dayHeight, groupShotsByDay, metricsForWidth, tileTime, type DayGroup, type TileMetrics } from './steamDays';
 import { importFailureText, keepSelectable, toggleShot } from './steamLogic';
 import './pictures.css';
 
@@ -73,12 +73,19 @@ interface DayProps extends Omit<TileProps, 'shot' | 'position'> {
   heading: string;
   shots: readonly SteamShotEntry[];
   positions: ReadonlyMap<string, number>;
+  /** The day's whole height, estimated before its tiles are drawn: the scrollbar does not jump as they come. */
+  height: number;
 }
 
 // A day whose tiles are all drawn keeps its props while later days are drawn.
-const SteamDay = memo(function SteamDay({ heading, shots, positions, ...tile }: DayProps) {
+const SteamDay = memo(function SteamDay({ heading, shots, positions, height, ...tile }: DayProps) {
   return (
-    <section className="steam-day" role="group" aria-label={heading}>
+    <section
+      className="steam-day"
+      role="group"
+      aria-label={heading}
+      style={{ minHeight: height, containIntrinsicSize: `auto ${height}px` }}
+    >
       <h3 className="steam-day-head">{heading}</h3>
       <div className="steam-grid">
         {shots.map((s) => (
@@ -89,16 +96,41 @@ const SteamDay = memo(function SteamDay({ heading, shots, positions, ...tile }: 
   );
 });
 
-/** The days with at most `count` tiles in all; a day cut short gets a shorter list. */
-function drawnDays(groups: readonly DayGroup[], count: number): DayGroup[] {
-  const out: DayGroup[] = [];
+/** Every day, with at most `count` tiles drawn in all; a day cut short or not reached gets a shorter list, and its whole length for its height. */
+function drawnDays(groups: readonly DayGroup[], count: number): (DayGroup & { total: number })[] {
   let left = count;
-  for (const g of groups) {
-    if (left <= 0) break;
-    out.push(g.shots.length <= left ? g : { ...g, shots: g.shots.slice(0, left) });
-    left -= g.shots.length;
-  }
-  return out;
+  return groups.map((g) => {
+    const take = Math.max(0, Math.min(left, g.shots.length));
+    left -= take;
+    return { ...g, shots: take === g.shots.length ? g.shots : g.shots.slice(0, take), total: g.shots.length };
+  });
+}
+
+/** The grid's layout as drawn: measured from its first day, else from the body's width. */
+function useTileMetrics(body: HTMLElement | null, drawnKey: unknown): TileMetrics {
+  const [metrics, setMetrics] = useState<TileMetrics>(() => metricsForWidth(800));
+  useLayoutEffect(() => {
+    if (!body) return;
+    const measure = () => {
+      const grid = body.querySelector<HTMLElement>('.steam-grid');
+      const width = grid?.clientWidth || body.clientWidth - 32;
+      // Not laid out (hidden, or no layout at all): the estimate stays as it was.
+      if (width <= 0) return;
+      const next = metricsForWidth(width);
+      const tiles = grid ? ([...grid.children].slice(0, 64) as HTMLElement[]) : [];
+      if (tiles.length > 0 && tiles[0].offsetHeight > 0) {
+        next.tile = tiles[0].offsetHeight;
+        // The first row counts the columns only when a second row follows it.
+        const firstRow = tiles.filter((x) => x.offsetTop === tiles[0].offsetTop).length;
+        if (firstRow < tiles.length) next.columns = firstRow;
+      }
+      setMetrics((m) => (m.columns === next.columns && Math.abs(m.tile - next.tile) < 0.5 ? m : next));
+    };
+    measure();
+    window.addEventListener('resize', measure);
+    return () => window.removeEventListener('resize', measure);
+  }, [body, drawnKey]);
+  return metrics;
 }
 
 export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) {
@@ -185,6 +217,8 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
   const positions = useMemo(() => new Map(selection.map((id, i) => [id, i + 1])), [selection]);
   const lang = i18n.language;
   const days = useMemo(() => groupShotsByDay(listing?.shots ?? [], now ?? new Date(), lang), [listing, now, lang]);
+  const [bodyEl, setBodyEl] = useState<HTMLDivElement | null>(null);
+  const metrics = useTileMetrics(bodyEl, days.length > 0 && tileCount > 0 ? days[0].key : null);
   const chooseButton = (
     <button type="button" className="btn btn-small" disabled={busy} onClick={() => void chooseFolder()}>
       {t('steam.chooseFolder')}
@@ -215,7 +249,16 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
       <>
         {listing.truncated && <p className="dim">{t('steam.truncated')}</p>}
         {drawnDays(days, tileCount).map((g) => (
-          <SteamDay key={g.key} heading={g.heading} shots={g.shots} positions={positions} t={t} busy={busy} onToggle={onToggle} />
+          <SteamDay
+            key={g.key}
+            heading={g.heading}
+            shots={g.shots}
+            height={dayHeight(g.total, metrics)}
+            positions={positions}
+            t={t}
+            busy={busy}
+            onToggle={onToggle}
+          />
         ))}
       </>
     );
@@ -229,7 +272,7 @@ export function SteamPicker({ mapId, onClose, onAdded, now }: SteamPickerProps) 
           {t('common.close')}
         </button>
       </header>
-      <div className="steam-body">
+      <div className="steam-body" ref={setBodyEl}>
         {error && <ErrorNotice message={error} />}
         {body}
       </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SteamShotEntry } from '../api/commands';
-import { dayLabel, groupShotsByDay, parseTakenAt, tileTime } from './steamDays';
+import { dayHeight, dayLabel, groupShotsByDay, metricsForWidth, parseTakenAt, tileTime } from './steamDays';
 
 const now = new Date(2024, 2, 15, 10, 0, 0);
 const shot = (id: string, takenAt: string): SteamShotEntry => ({ id, name: `${id}.jpg`, takenAt, alreadyAdded: false });
@@ -67,4 +67,18 @@ describe('the tile time', () => {
     ['2024-03-15T21:07:45', '21:07'],
     ['2024-03-15T00:05:00', '00:05'],
   ])('of %s is %s', (takenAt, time) => expect(tileTime(takenAt)).toBe(time));
+});
+
+describe('dayHeight', () => {
+  // 800 px wide: four columns of 194 px, tiles 110.9 px high with their border, gaps of 8 px, a 22 px heading.
+  const m = metricsForWidth(800);
+  it.each([
+    [1, 22 + 110.875],
+    [4, 22 + 110.875],
+    [5, 22 + 2 * 110.875 + 8],
+    [100, 22 + 25 * 110.875 + 24 * 8],
+  ])('of %i tiles', (count, height) => {
+    expect(m.columns).toBe(4);
+    expect(dayHeight(count, m)).toBe(Math.round(height));
+  });
 });

@@ -64,3 +64,25 @@ export function groupShotsByDay(shots: readonly SteamShotEntry[], now: Date, lan
 
 /** Hours and minutes of a shot: "21:07" from "2024-03-15T21:07:45". */
 export const tileTime = (takenAt: string) => takenAt.slice(11, 16);
+
+/** How the picker's grid lays out tiles: its columns, a tile's height, the gap and a day heading's height with its margin (px). */
+export interface TileMetrics {
+  columns: number;
+  tile: number;
+  gap: number;
+  head: number;
+}
+
+/** The grid's layout for a width, as its CSS makes it (columns of at least 168 px, 16:9 tiles with a 2 px border, gaps of 8 px). */
+export function metricsForWidth(width: number): TileMetrics {
+  const gap = 8;
+  const columns = Math.max(1, Math.floor((width + gap) / (168 + gap)));
+  const tileWidth = (width - gap * (columns - 1)) / columns;
+  return { columns, tile: (tileWidth - 4) * (9 / 16) + 4, gap, head: 22 };
+}
+
+/** The height a day of `count` tiles takes, drawn or not yet: what its place holds before its tiles come. */
+export function dayHeight(count: number, m: TileMetrics): number {
+  const rows = Math.ceil(count / Math.max(1, m.columns));
+  return Math.round(m.head + rows * m.tile + Math.max(0, rows - 1) * m.gap);
+}

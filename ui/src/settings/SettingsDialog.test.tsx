@@ -3,6 +3,7 @@ import i18next from 'i18next';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../i18n';
 import { Failure, fakeCore } from '../test/fakeCore';
+import { libraryWrapper } from '../test/library';
 import { SettingsDialog } from './SettingsDialog';
 
 const BASE = {
@@ -13,6 +14,7 @@ const BASE = {
 function open(onChanged = vi.fn(), onClose = vi.fn()) {
   render(
     <SettingsDialog onClose={onClose} onChanged={onChanged} onAbout={vi.fn()} onSetup={vi.fn()} onCleanup={vi.fn()} />,
+    { wrapper: libraryWrapper() },
   );
   return { onChanged, onClose };
 }

@@ -4,7 +4,7 @@
 // nothing, since the library is being changed or re-read.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getCleanupUndoCount, listLocalMaps, undoCleanup, type UndoResult } from '../api/commands';
+import { getCleanupUndoCount, undoCleanup, type UndoResult } from '../api/commands';
 import {
   getNamingOptions,
   getTrashAutoPurge,
@@ -16,6 +16,7 @@ import { UndoReport } from '../cleanup/UndoReport';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { Modal } from '../common/Modal';
 import { errorText } from '../common/errorText';
+import { useLibraryStore } from '../library/store/useLibrary';
 import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
 import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
 import type { SettingsDialogProps } from '../shell/slots';
@@ -67,6 +68,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
     (focusAfterUndo.current === 'link' ? undoLink.current : undoNoteRef.current)?.focus();
     focusAfterUndo.current = null;
   }, [confirmUndo, undoNote]);
+  const library = useLibraryStore();
 
   useEffect(() => {
     let live = true;
@@ -97,9 +99,13 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
     try {
       await setNamingOptions(next);
       setNaming(next);
-      const count = mapsToBeNamed(await listLocalMaps());
-      setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
+      // The frame lists the library again after a change; the count reads that listing.
       onChanged();
+      await library.settled();
+      const listed = library.getSnapshot();
+      if (listed.error !== '') throw new Error(listed.error);
+      const count = mapsToBeNamed(listed.maps ?? []);
+      setNotice(count === 0 ? t('settings.naming.allNamed') : t('settings.naming.toBeNamed', { count }));
     } catch (e) {
       setError(errorText(e));
     } finally {

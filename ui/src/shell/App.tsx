@@ -5,6 +5,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { analyzeCleanup, revealDatabase } from '../api/commands';
 import { windowIsFullscreen, windowSetFullscreen, windowStartDragging } from '../api/shell';
 import { InGameContext, useInGameSource } from '../library/ingame/inGameState';
+import { LibraryStore } from '../library/store/libraryStore';
+import { LibraryContext, useLibraryStore } from '../library/store/useLibrary';
 import type { LiveState } from '../library/ingame/selectionLogic';
 import { DOWNLOAD_URL } from './buildValues';
 import { ComingSoon } from './ComingSoon';
@@ -25,18 +27,32 @@ import { StartupProblemScreen } from './StartupProblemScreen';
 import { SubBar, type Tab } from './SubBar';
 import { useStartDecisions } from './useStartDecisions';
 
+/** The frame with the library's records, one store for every screen. */
 export function App() {
+  const [library] = useState(() => new LibraryStore());
+  return (
+    <LibraryContext.Provider value={library}>
+      <Frame />
+    </LibraryContext.Provider>
+  );
+}
+
+function Frame() {
   const [mode, setMode] = useState<ModeKey>('ugc');
   const [tab, setTab] = useState<Tab>('library');
   const [libraryCount, setLibraryCount] = useState<number | null>(null);
   const [inboxCount, setInboxCount] = useState<number | null>(null);
   const [showRequest, setShowRequest] = useState<ShowRequest | null>(null);
-  // Raised when something outside the library tab changed what it lists.
+  // Raised with the library's reload when something outside the library tab changed it.
+  const library = useLibraryStore();
   const [reloadKey, setReloadKey] = useState(0);
   const [dialog, setDialog] = useState<FrameDialog | null>(null);
   const [palette, setPalette] = usePalette();
 
-  const raiseReload = useCallback(() => setReloadKey((k) => k + 1), []);
+  const raiseReload = useCallback(() => {
+    void library.load();
+    setReloadKey((k) => k + 1);
+  }, [library]);
   const open = useCallback((d: FrameDialog) => setDialog(d), []);
   const close = useCallback(() => setDialog(null), []);
   // What the program opens by itself never pushes aside a dialog the user has open.
@@ -109,7 +125,6 @@ export function App() {
               {start.startChecked && (
                 <LibraryScreen
                   onCountChange={setLibraryCount}
-                  reloadKey={reloadKey}
                   onUgcChanged={inGame.reload}
                   active={mode === 'ugc' && tab === 'library'}
                   onCleanup={() => open({ kind: 'cleanup' })}

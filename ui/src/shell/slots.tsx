@@ -6,7 +6,6 @@ import type { ShowRequest } from './frameLogic';
 
 export interface LibraryScreenProps {
   onCountChange: (n: number) => void;
-  reloadKey: number;
   onUgcChanged: () => void;
   active: boolean;
   onCleanup: () => void;

@@ -1,12 +1,15 @@
 // "Match file names …" for several maps: the preview of every rename, then
-// the renames in one go and what came of them. Nothing is ever overwritten.
+// the renames with their progress and what came of them. Nothing is ever
+// overwritten.
 import { useEffect, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { previewRenameMany, renameMany, type BulkRenameResult, type BulkRenameRow } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
+import type { Progress } from '../../common/progress';
+import { WorkProgress } from '../../common/WorkProgress';
 import { errorText } from '../../common/errorText';
-import { bulkGroups } from './renameLogic';
+import { bulkGroups, renameInBatches } from './renameLogic';
 import { useBusyAction } from './useBusyAction';
 import './dialogs.css';
 
@@ -21,6 +24,7 @@ export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogPr
   const [rows, setRows] = useState<BulkRenameRow[] | null>(null);
   const [results, setResults] = useState<BulkRenameResult[] | null>(null);
   const [error, setError] = useState('');
+  const [progress, setProgress] = useState<Progress | null>(null);
   const { busy, busyRef, run } = useBusyAction(setError);
 
   useEffect(() => {
@@ -37,8 +41,13 @@ export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogPr
   const rename = (e: MouseEvent) => {
     if (e.detail > 1) return;
     return run(async () => {
-      setResults(await renameMany(g.toRename.map((r) => r.id)));
-      onChanged();
+      try {
+        setResults(await renameInBatches(g.toRename.map((r) => r.id), renameMany, setProgress));
+      } finally {
+        // Batches done before a failure have renamed their maps.
+        setProgress(null);
+        onChanged();
+      }
     });
   };
 
@@ -62,6 +71,8 @@ export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogPr
       <div className="sheet-body">
         {rows === null ? (
           <p className="dim">{t('bulkRename.loading')}</p>
+        ) : progress ? (
+          <WorkProgress label={t('bulkRename.renaming')} progress={progress} />
         ) : results ? (
           <div role="status">
             <p>

@@ -72,3 +72,16 @@ describe('saving in the edit dialog', () => {
     await waitFor(() => expect(core.calls.map((c) => c.name)).toContain('apply_rename_map'));
   });
 });
+
+describe('the edit dialog’s facts', () => {
+  it('keeps each label with its field, and the source link’s button under the link, in one item of the grid', async () => {
+    fakeCore({ list_categories: [], list_map_versions: [], list_filename_history: [], list_screenshots: [], preview_map_name: 'Arena.pugc' });
+    const linked = { ...map, sourceUrl: 'https://www.curseforge.com/pubg/maps/arena' } as LocalMap;
+    render(<EditDialog map={linked} maps={[linked]} playlists={[]} onClose={vi.fn()} onChanged={vi.fn()} />);
+    const item = (el: Element) => [...document.querySelectorAll('.edit-facts > *')].find((c) => c.contains(el))!;
+    const select = screen.getByLabelText('Category');
+    expect(item(select).textContent).toContain('Category');
+    const open = await screen.findByRole('button', { name: 'Open on CurseForge' });
+    expect(item(open)).toBe(item(screen.getByLabelText('Source link')));
+  });
+});

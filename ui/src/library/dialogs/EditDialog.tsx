@@ -254,10 +254,13 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
             <span>{t('detail.version')}</span>
             <input value={form.version} disabled={busy} onChange={(e) => set('version', e.target.value)} />
           </label>
-          <label className="field" htmlFor="edit-category">
-            <span>{t('detail.category')}</span>
-          </label>
-          <CategorySelect value={form.choice} onChange={(v) => set('choice', v)} categories={categories} detected={map.detectedCategory} disabled={busy} />
+          {/* Each label with its field is one item of the facts' grid, so the two never part. */}
+          <div className="edit-fact">
+            <label className="field" htmlFor="edit-category">
+              <span>{t('detail.category')}</span>
+            </label>
+            <CategorySelect value={form.choice} onChange={(v) => set('choice', v)} categories={categories} detected={map.detectedCategory} disabled={busy} />
+          </div>
           <div className="field">
             <span>{t('detail.rating')}</span>
             <StarRow value={form.rating} onChange={(v) => set('rating', v)} disabled={busy} />
@@ -268,21 +271,23 @@ export function EditDialog({ map: listed, maps, playlists, onClose, onChanged }:
               {status} <span className="dim">{t('detail.statusNote')}</span>
             </span>
           </div>
-          <label className="field">
-            <span>{t('detail.sourceUrl')}</span>
-            <input type="url" value={form.sourceUrl} disabled={busy} onChange={(e) => set('sourceUrl', e.target.value)} />
-          </label>
-          {link.kind !== 'none' ? (
-            <button type="button" className="btn btn-small" onClick={() => void openUrl(form.sourceUrl.trim())}>
-              {link.button}
-            </button>
-          ) : (
-            search && (
-              <button type="button" className="btn btn-small" onClick={() => void openUrl(search)}>
-                {t('detail.searchCurseForge')}
+          <div className="edit-fact">
+            <label className="field">
+              <span>{t('detail.sourceUrl')}</span>
+              <input type="url" value={form.sourceUrl} disabled={busy} onChange={(e) => set('sourceUrl', e.target.value)} />
+            </label>
+            {link.kind !== 'none' ? (
+              <button type="button" className="btn btn-small" onClick={() => void openUrl(form.sourceUrl.trim())}>
+                {link.button}
               </button>
-            )
-          )}
+            ) : (
+              search && (
+                <button type="button" className="btn btn-small" onClick={() => void openUrl(search)}>
+                  {t('detail.searchCurseForge')}
+                </button>
+              )
+            )}
+          </div>
         </div>
 
         <div className="edit-below">

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { HistoryEntry } from '../../api/dialogCommands';
-import { nameDiffers, originalRowDue, restorableRows, withoutNumber } from './renameLogic';
+import { nameDiffers, originalRowDue, renameInBatches, restorableRows, withoutNumber } from './renameLogic';
 
 const h = (id: number, oldFilename: string, source = 'smart_rename', withoutNumber = false): HistoryEntry => ({
   id,
@@ -33,5 +33,29 @@ describe('the file-name rows', () => {
     expect(originalRowDue('O.pugc', 'B.pugc', null, [])).toBe(true);
     expect(originalRowDue('O.pugc', '05 O.pugc', '05 ', [])).toBe(false);
     expect(originalRowDue('O.pugc', 'B.pugc', null, [h(1, 'O.pugc')])).toBe(false);
+  });
+});
+
+describe('renameInBatches', () => {
+  it('renames in batches with its progress; a rename waiting for a later batch’s name is tried again', async () => {
+    // Map 1 may only take its name once map 9 has given its own up; map 5 never can.
+    const renamed = new Set<number>();
+    const calls: number[][] = [];
+    const rename = async (ids: number[]) => {
+      calls.push(ids);
+      return ids.map((id) => {
+        const ok = id === 5 ? false : id === 1 ? renamed.has(9) : true;
+        if (ok) renamed.add(id);
+        return { id, ok, filename: `${id}.pugc`, error: ok ? null : 'taken' };
+      });
+    };
+    const steps: number[] = [];
+    const ids = Array.from({ length: 9 }, (_, i) => i + 1);
+    const out = await renameInBatches(ids, rename, (p) => steps.push(p.done));
+    expect(out.map((r) => [r.id, r.ok])).toEqual(ids.map((id) => [id, id !== 5]));
+    expect(steps[0]).toBe(0);
+    expect(steps[steps.length - 1]).toBe(9);
+    // The batches, then the two failed ones together, then map 5 alone until nothing more moves.
+    expect(calls.slice(-2)).toEqual([[1, 5], [5]]);
   });
 });

@@ -1,6 +1,7 @@
 // The file-name rows' rules: names shown without the in-game number, when
 // the proposal row shows, which earlier names can be restored.
-import type { HistoryEntry } from '../../api/dialogCommands';
+import type { BulkRenameResult, HistoryEntry } from '../../api/dialogCommands';
+import { inBatches, type Progress } from '../../common/progress';
 
 export function withoutNumber(name: string, prefix: string | null | undefined): string {
   return prefix && name.startsWith(prefix) ? name.slice(prefix.length) : name;
@@ -70,4 +71,27 @@ export function bulkGroups<R extends { changes: boolean; problem: string | null 
     unchanged: rows.filter((r) => !r.changes),
     withProblem: rows.filter((r) => r.changes && r.problem),
   };
+}
+
+/**
+ * Renames `ids` in batches with their progress, one result per id in their
+ * order. A rename may need the name that a map of a later batch gives up, so
+ * the failed ones try again, as one batch, for as long as that renames more.
+ */
+export async function renameInBatches(
+  ids: number[],
+  rename: (ids: number[]) => Promise<BulkRenameResult[]>,
+  onProgress: (p: Progress) => void,
+): Promise<BulkRenameResult[]> {
+  const byId = new Map<number, BulkRenameResult>();
+  const keep = (list: BulkRenameResult[]) => list.forEach((r) => byId.set(r.id, r));
+  keep(await inBatches(ids, rename, onProgress));
+  for (;;) {
+    const failed = ids.filter((id) => byId.get(id)?.ok === false);
+    if (failed.length === 0) break;
+    const again = await rename(failed);
+    keep(again);
+    if (!again.some((r) => r.ok)) break;
+  }
+  return ids.flatMap((id) => byId.get(id) ?? []);
 }

@@ -1,7 +1,7 @@
 // The sidebar's playlists: the favourites and the quick collection in the
 // library section, the own and archived playlists in their own section,
 // each with its context menu, in-place naming and reordering.
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   clearQuickCollection,
@@ -88,7 +88,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
   const [showArchived, setShowArchived] = useState(false);
   const [focusId, setFocusId] = useState<number | null>(null);
   const listRef = useRef<HTMLUListElement>(null);
-  const mapsById = new Map(props.maps.map((m) => [m.id, m]));
+  const mapsById = useMemo(() => new Map(props.maps.map((m) => [m.id, m])), [props.maps]);
 
   const run = async <T,>(fn: () => Promise<T>): Promise<T | undefined> => {
     setBusy(true);

@@ -1,7 +1,7 @@
 // The categories of the sidebar: counts over status and search, a click
 // for only this one, the box to add; their order by the grip or by Alt+arrow
 // keys; the category menu that puts categories into the game.
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { reorderCategories, type Category, type LocalMap } from '../../api/commands';
 import { categoryMenu, isLiveCategory, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
@@ -33,7 +33,7 @@ export interface CategorySectionProps {
 export function CategorySection(p: CategorySectionProps) {
   const { t } = useTranslation();
   const [menu, setMenu] = useState<{ x: number; y: number; entry: CategoryEntry } | null>(null);
-  const list = categoryList(p.base, p.categories, p.selected, p.sort);
+  const list = useMemo(() => categoryList(p.base, p.categories, p.selected, p.sort), [p.base, p.categories, p.selected, p.sort]);
   const isSel = (name: string) => p.selected.some((s) => s.trim().toLowerCase() === name.trim().toLowerCase());
   const label = (name: string) => (name === '' ? t('library.noCategory') : name);
 

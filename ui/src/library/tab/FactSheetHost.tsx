@@ -7,7 +7,7 @@ import { MapFactSheet, type EditField } from '../../factsheet/MapFactSheet';
 export interface FactSheetHostProps {
   map: LocalMap;
   maps: LocalMap[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   categories: Category[];
   playlists: Playlist[];
   onViewMap: (m: LocalMap) => void;

@@ -1,9 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18next from 'i18next';
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../i18n';
 import { InGameContext, useInGameSource } from '../ingame/inGameState';
+import { LibraryStore } from '../store/libraryStore';
+import { LibraryContext } from '../store/useLibrary';
 import type { ShowRequest } from '../../shell/frameLogic';
 import { Failure, fakeCore } from '../../test/fakeCore';
 import { mapRecord } from '../../test/mapRecord';
@@ -32,7 +34,12 @@ function core(over: Record<string, unknown> = {}) {
 }
 
 function InFrame({ children }: { children: ReactNode }) {
-  return <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>;
+  const [library] = useState(() => new LibraryStore());
+  return (
+    <LibraryContext.Provider value={library}>
+      <InGameContext.Provider value={useInGameSource(0, true)}>{children}</InGameContext.Provider>
+    </LibraryContext.Provider>
+  );
 }
 
 function tab(showRequest: ShowRequest | null = null) {
@@ -40,7 +47,6 @@ function tab(showRequest: ShowRequest | null = null) {
     <InFrame>
       <LibraryScreen
         onCountChange={vi.fn()}
-        reloadKey={0}
         onUgcChanged={vi.fn()}
         active
         onCleanup={vi.fn()}
@@ -210,5 +216,94 @@ describe('the grid and the keyboard', () => {
     const first = card('Arena');
     const e = fireEvent.keyDown(first, { key: 'Tab' });
     expect(e).toBe(true);
+  });
+});
+
+describe('the library grid', () => {
+  /** A ResizeObserver whose callbacks the test runs, as the browser would on a resize. */
+  function observers() {
+    const made: { targets: Element[]; fire: () => void }[] = [];
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        targets: Element[] = [];
+        constructor(private readonly cb: () => void) {
+          made.push(this);
+        }
+        observe(el: Element) {
+          this.targets.push(el);
+        }
+        disconnect() {}
+        fire() {
+          this.cb();
+        }
+      },
+    );
+    return { resize: () => act(() => made.forEach((o) => o.fire())), watched: () => made.flatMap((o) => o.targets) };
+  }
+  const sized = (el: Element, size: { width?: number; height?: number }) => {
+    if (size.width !== undefined) Object.defineProperty(el, 'clientWidth', { configurable: true, value: size.width });
+    if (size.height !== undefined) Object.defineProperty(el, 'clientHeight', { configurable: true, value: size.height });
+  };
+  const drawn = () => [...document.querySelectorAll<HTMLElement>('.grid-cell')];
+  const many = Array.from({ length: 60 }, (_, i) => mapRecord({ id: i + 1, displayName: `Map ${String(i + 1).padStart(2, '0')}`, filename: `m${i}.pugc` }));
+
+  it('from its first render follows the scroller and the width: rows come into view, columns fill the row', async () => {
+    core({ list_local_maps: many });
+    const ro = observers();
+    render(tab());
+    await waitFor(() => card('Map 01'));
+    const scroller = document.querySelector('.lib-main')!;
+    const grid = document.querySelector('.map-grid')!;
+    expect(ro.watched()).toEqual(expect.arrayContaining([grid, scroller]));
+
+    // 1,200 px wide at tile 280: four cards of (1,200 − 3 × 14) / 4 px share the row.
+    sized(grid, { width: 1200 });
+    sized(scroller, { height: 600 });
+    await ro.resize();
+    expect(drawn()[0].style.width).toBe('289.5px');
+    expect(drawn()[3].style.transform).toBe('translate(910.5px, 0px)');
+    // The sidebar opens, the grid narrows: three columns.
+    sized(grid, { width: 900 });
+    await ro.resize();
+    expect(drawn()[2].style.transform).toMatch(/^translate\(609\.\d+px, 0px\)$/);
+    expect(drawn()[3].style.transform).toMatch(/^translate\(0px, \d+px\)$/);
+
+    // Scrolled down, the rows in view are drawn and the first ones are gone.
+    // The grid starts 300 px down the scroller's content and moves up as it scrolls.
+    grid.getBoundingClientRect = () => ({ top: 300 - (scroller as HTMLElement).scrollTop }) as DOMRect;
+    (scroller as HTMLElement).scrollTop = 2000;
+    await act(async () => {
+      scroller.dispatchEvent(new Event('scroll'));
+      await new Promise((r) => requestAnimationFrame(() => r(null)));
+    });
+    const first = Math.min(...drawn().map((c) => Number(c.dataset.index)));
+    expect(first).toBeGreaterThan(10);
+    expect(screen.queryByRole('button', { name: /^Map 01/ })).toBeNull();
+  });
+
+  it('moves the focus by row and column with the arrow keys; each card is one Tab stop', async () => {
+    core({ list_local_maps: many });
+    const ro = observers();
+    render(tab());
+    await waitFor(() => card('Map 01'));
+    sized(document.querySelector('.map-grid')!, { width: 1200 });
+    sized(document.querySelector('.lib-main')!, { height: 600 });
+    await ro.resize();
+    const one = card('Map 01');
+    expect([...one.querySelectorAll('button')].every((b) => b.tabIndex === -1)).toBe(true);
+    one.focus();
+    const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+    press('ArrowRight');
+    expect(document.activeElement).toBe(card('Map 02'));
+    press('ArrowDown');
+    expect(document.activeElement).toBe(card('Map 06'));
+    press('ArrowLeft');
+    press('ArrowUp');
+    expect(document.activeElement).toBe(card('Map 01'));
+    // To a card not drawn yet: the grid scrolls to it and focuses it.
+    press('End');
+    await waitFor(() => expect(document.activeElement).toBe(card('Map 60')));
+    expect((document.querySelector('.lib-main') as HTMLElement).scrollTop).toBeGreaterThan(2000);
   });
 });

@@ -7,6 +7,7 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LocalMap } from '../../api/commands';
 import { ErrorNotice } from '../../common/ErrorNotice';
+import { useLatestHandlers } from '../../common/useLatestHandlers';
 import type { LibraryScreenProps } from '../../shell/slots';
 import { SelectionDialog } from '../ingame/SelectionDialog';
 import { toolbarButton } from '../ingame/selectionLogic';
@@ -35,10 +36,18 @@ import { useShownMaps } from './useShownMaps';
 import { useTabKeys } from './useTabKeys';
 import { useTabView } from './useTabView';
 
-export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
+export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, onFillInfos, showRequest }: LibraryScreenProps) {
   const { t, i18n } = useTranslation();
+  // The scroller as a ref for those who read it on demand, and as state for
+  // the grid, whose listeners must follow the element once it exists.
   const scroller = useRef<HTMLDivElement>(null);
+  const [scrollerEl, setScrollerEl] = useState<HTMLDivElement | null>(null);
+  const attachScroller = useCallback((el: HTMLDivElement | null) => {
+    scroller.current = el;
+    setScrollerEl(el);
+  }, []);
   const gridRef = useRef<HTMLDivElement>(null);
+  const stickyRef = useRef<HTMLDivElement>(null);
   const searchRef = useRef<HTMLInputElement>(null);
   const [dialog, setDialog] = useState<TabDialog | null>(null);
   const closeDialog = useCallback(() => setDialog(null), []);
@@ -46,7 +55,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const [mergeNote, setMergeNote] = useState<MergeNote | null>(null);
   const [layout, setLayout] = useState<GridLayout | null>(null);
 
-  const tab = useTabData(active, reloadKey, onCountChange, onUgcChanged);
+  const tab = useTabData(active, onCountChange, onUgcChanged);
   const { data, ingame, reload, maps, categories, playlists, quick, inQuick } = tab;
   const selection = useSelection();
   const { sel, selecting } = selection;
@@ -57,7 +66,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
   const tabView = useTabView(playlists, showRequest, scroller, viewHooks);
   const { view, patch, search, shown, kind, chooseView, titleBelow } = tabView;
   const [orderOverride, setOrderOverride] = useOrderOverride(playlists);
-  const { counts, base, ordered, stacks, shownIds, byId, catByKey } = useShownMaps({ maps, categories, view, search, shown, selecting, orderOverride });
+  const { counts, base, ordered, stacks, shownIds, byId, catByKey } = useShownMaps({ maps, byId: tab.byId, categories, view, search, shown, selecting, orderOverride });
   useSelectionFollows(selection, shownIds);
   const actions = useMapActions(reload, quick, inQuick);
 
@@ -99,6 +108,19 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
     onTrash: (targets) => setDialog({ kind: 'trash', targets }),
   });
 
+  // The cards' handlers keep their identity, so a scroll step draws only the cards that come into view.
+  const cardHandlers = useLatestHandlers({
+    onClick: cards.onCardClick,
+    onMenu: cards.onCardMenu,
+    onKey: cards.onCardKey,
+    onPointerDown: order.onPointerDown,
+    onFavorite: (m: LocalMap) => void actions.flipFavorite(m),
+    onQuick: (m: LocalMap) => void actions.quick([m], true),
+    onTag: (tag: string) => patch({ tags: [tag] }),
+    onRestore: (m: LocalMap) => void actions.restore([m]),
+    onDelete: (m: LocalMap) => setDialog({ kind: 'deleteOne', map: m }),
+  });
+
   const activateButton = (() => {
     if (kind !== 'all' && kind !== 'playlist') return null;
     const b = toolbarButton(t, ingame.live, shown, ingame.busy);
@@ -116,7 +138,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
     );
   })();
   const empty = stacks.length > 0 || data.maps === null ? null : emptyState(t, { kind, shown, view, search, total: maps.length });
-  const error = actions.error || data.loadError;
+  const error = actions.error || data.error;
 
   return (
     <section className="screen screen-library" hidden={!active} aria-hidden={!active}>
@@ -136,7 +158,7 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
             onError={actions.setError}
           />
         )}
-        <div className="lib-main" ref={scroller}>
+        <div className="lib-main" ref={attachScroller}>
           <Banner
             kind={kind}
             shown={shown}
@@ -148,12 +170,12 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
             viewTotal={kind === 'trash' ? counts.trashed : kind === 'archive' ? counts.archived : counts.installed}
             loading={data.loading}
             onRefresh={() => void data.rescan().then(() => ingame.reload())}
-            onEmptyTrash={() => setDialog({ kind: 'emptyTrash', count: counts.trashed })}
+            onEmptyTrash={() => setDialog({ kind: 'emptyTrash' })}
             onOpenFolder={actions.openFolder}
             onCleanup={onCleanup}
             onFillInfos={onFillInfos}
           />
-          <div className="lib-sticky">
+          <div className="lib-sticky" ref={stickyRef}>
             <Toolbar
               searchRef={searchRef}
               search={search}
@@ -205,8 +227,9 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
               items={stacks}
               tile={view.tileSize}
               body={bodyHeight(titleBelow, kind === 'trash')}
-              scroller={scroller}
+              scroller={scrollerEl}
               gridRef={gridRef}
+              stickyRef={stickyRef}
               className={titleBelow ? 'title-below' : 'title-overlay'}
               keyOf={(s) => s.rep.id}
               onLayout={setLayout}
@@ -228,15 +251,8 @@ export function LibraryScreen({ onCountChange, reloadKey, onUgcChanged, active, 
                       place={place?.text ?? null}
                       placeTitle={place?.title ?? null}
                       dragOffset={drag?.started === true && drag.id === s.rep.id ? { x: drag.dx, y: drag.dy } : null}
-                      onClick={cards.onCardClick}
-                      onMenu={cards.onCardMenu}
-                      onKey={cards.onCardKey}
-                      onPointerDown={order.onPointerDown}
-                      onFavorite={(m) => void actions.flipFavorite(m)}
-                      onQuick={(m) => void actions.quick([m], true)}
-                      onTag={(tag) => patch({ tags: [tag] })}
-                      onRestore={(m) => void actions.restore([m])}
-                      onDelete={(m) => setDialog({ kind: 'deleteOne', map: m })}
+                      {...cardHandlers}
+                      t={t}
                       lang={i18n.language}
                       titleBelow={titleBelow}
                     />

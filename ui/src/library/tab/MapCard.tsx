@@ -1,6 +1,8 @@
-// One card of the grid: picture, marks, title, tags and the meta line.
+// One card of the grid: picture, marks, title, tags and the meta line. The
+// card is one Tab stop; its small buttons are for the pointer, and the card's
+// menu and keys (F, B, the fact sheet's tags) reach the same from the keyboard.
 import { memo, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { useTranslation } from 'react-i18next';
+import type { TFunction } from 'i18next';
 import { assetUrl } from '../../api/invoke';
 import type { Category, LocalMap } from '../../api/commands';
 import { CategoryIcon } from '../../common/CategoryIcon';
@@ -27,6 +29,8 @@ export interface MapCardProps {
   onTag: (tag: string) => void;
   onRestore: (m: LocalMap) => void;
   onDelete: (m: LocalMap) => void;
+  /** The texts come from the grid: a card drawn on every scroll step needs no language listener of its own. */
+  t: TFunction;
   lang: string;
   titleBelow: boolean;
 }
@@ -41,7 +45,7 @@ function trashedSince(ts: string, lang: string): string {
 }
 
 export const MapCard = memo(function MapCard(p: MapCardProps) {
-  const { t } = useTranslation();
+  const { t } = p;
   const m = p.stack.rep;
   const [imgFailed, setImgFailed] = useState(false);
   const title = cardTitle(m);
@@ -103,6 +107,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             {p.inQuick !== null && (
               <button
                 type="button"
+                tabIndex={-1}
                 className={`mark-quick${p.inQuick ? ' on' : ''}`}
                 title={p.inQuick ? t('quick.dotRemove') : t('quick.dotAdd')}
                 aria-label={p.inQuick ? t('quick.dotRemove') : t('quick.dotAdd')}
@@ -116,6 +121,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             )}
             <button
               type="button"
+              tabIndex={-1}
               className={`mark-pin${m.favorite ? ' on' : ''}`}
               title={m.favorite ? t('library.card.unpin') : t('library.card.pin')}
               aria-label={m.favorite ? t('library.card.unpin') : t('library.card.pin')}
@@ -144,6 +150,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
               <button
                 key={tag}
                 type="button"
+                tabIndex={-1}
                 className="map-tag"
                 title={t('library.card.filterTag', { tag })}
                 onClick={(e) => {
@@ -186,6 +193,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
             <div className="map-trash-actions">
               <button
                 type="button"
+                tabIndex={-1}
                 className="btn btn-small"
                 onClick={(e) => {
                   e.stopPropagation();
@@ -196,6 +204,7 @@ export const MapCard = memo(function MapCard(p: MapCardProps) {
               </button>
               <button
                 type="button"
+                tabIndex={-1}
                 className="btn btn-small btn-danger"
                 onClick={(e) => {
                   e.stopPropagation();

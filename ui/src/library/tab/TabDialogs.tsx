@@ -10,6 +10,7 @@ import type { EditField } from '../../factsheet/MapFactSheet';
 import type { MergeNote } from '../dialogs/MergeDialog';
 import { useBusyAction } from '../dialogs/useBusyAction';
 import { AddTagDialog, ConfirmDialog, DeleteMapConfirm, NameDialog } from './dialogs';
+import { EmptyTrashDialog } from './EmptyTrashDialog';
 import { FactSheetHost } from './FactSheetHost';
 import { cardTitle, tagSuggestions } from './mapView';
 import { BulkRenameDialog, CategoriesManager, MapDialog, VariantLinkDialog, VersionLinkDialog, type MapDialogMode } from './stands';
@@ -18,7 +19,7 @@ import type { MapActions } from './useMapActions';
 export type TabDialog =
   | { kind: 'trash'; targets: LocalMap[] }
   | { kind: 'deleteOne'; map: LocalMap }
-  | { kind: 'emptyTrash'; count: number }
+  | { kind: 'emptyTrash' }
   | { kind: 'newPlaylist'; targets: LocalMap[] }
   | { kind: 'addTag'; targets: LocalMap[] }
   | { kind: 'map'; map: LocalMap; mode: MapDialogMode; focus?: EditField }
@@ -36,7 +37,7 @@ export interface TabDialogsProps {
   onOpen: (dialog: TabDialog) => void;
   onClose: () => void;
   maps: LocalMap[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   categories: Category[];
   playlists: Playlist[];
   actions: MapActions;
@@ -66,7 +67,7 @@ export function TabDialogs(props: TabDialogsProps) {
     case 'deleteOne':
       return <Confirmation dialog={dialog} onClose={onClose} run={() => actions.deleteForGood(dialog.map)} />;
     case 'emptyTrash':
-      return <Confirmation dialog={dialog} onClose={onClose} run={actions.emptyTrash} />;
+      return <EmptyTrashDialog trashed={maps.filter((m) => m.status === 'trashed')} run={actions.emptyTrash} onClose={onClose} />;
     case 'newPlaylist':
       return <NewPlaylistDialog targets={dialog.targets} onClose={onClose} reload={reload} />;
     case 'addTag':
@@ -107,7 +108,7 @@ export function TabDialogs(props: TabDialogsProps) {
   }
 }
 
-type ConfirmKind = Extract<TabDialog, { kind: 'trash' | 'deleteOne' | 'emptyTrash' }>;
+type ConfirmKind = Extract<TabDialog, { kind: 'trash' | 'deleteOne' }>;
 
 /** Runs once on confirming, then closes whatever the run brought. */
 function Confirmation({ dialog, run, onClose }: { dialog: ConfirmKind; run: () => Promise<unknown>; onClose: () => void }) {
@@ -129,21 +130,13 @@ function Confirmation({ dialog, run, onClose }: { dialog: ConfirmKind; run: () =
   return <ConfirmDialog {...confirmTexts(t, dialog)} busy={busy} onCancel={onClose} onConfirm={() => void go()} />;
 }
 
-/** Title, text and button of the trash and empty-trash confirmations. */
-export function confirmTexts(t: TFunction, c: Exclude<ConfirmKind, { kind: 'deleteOne' }>): { title: string; text: string; confirm: string; danger: boolean } {
-  if (c.kind === 'trash') {
-    return {
-      title: t('library.trash.askTitle', { count: c.targets.length }),
-      text: t('library.trash.askText'),
-      confirm: t('library.menu.toTrash'),
-      danger: false,
-    };
-  }
+/** Title, text and button of the trash confirmation. */
+export function confirmTexts(t: TFunction, c: Extract<TabDialog, { kind: 'trash' }>): { title: string; text: string; confirm: string; danger: boolean } {
   return {
-    title: t('library.trash.emptyTitle'),
-    text: t('library.trash.emptyText', { count: c.count }),
-    confirm: t('library.trash.empty'),
-    danger: true,
+    title: t('library.trash.askTitle', { count: c.targets.length }),
+    text: t('library.trash.askText'),
+    confirm: t('library.menu.toTrash'),
+    danger: false,
   };
 }
 

@@ -1,6 +1,6 @@
 // The toolbar over the grid: sidebar button, search with matching tags,
 // filters, sort order (or the playlist's order) and the tile size.
-import { useState, type ReactNode, type RefObject } from 'react';
+import { useMemo, useState, type ReactNode, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { LocalMap } from '../../api/commands';
 import { filterCounts, matchingTags } from './mapView';
@@ -36,8 +36,8 @@ export function Toolbar(p: ToolbarProps) {
   const [filterOpen, setFilterOpen] = useState(false);
   const q = p.search.trim();
   const tagQuery = q.startsWith('#') ? q.slice(1) : null;
-  const tags = tagQuery !== null ? matchingTags(p.base, tagQuery).slice(0, 12) : [];
-  const counts = filterCounts(p.base);
+  const tags = useMemo(() => (tagQuery !== null ? matchingTags(p.base, tagQuery).slice(0, 12) : []), [p.base, tagQuery]);
+  const counts = useMemo(() => filterCounts(p.base), [p.base]);
   const showVariants = counts.variants > 0 || p.variants !== 'all';
   const showPlacement = counts.standby > 0 || p.placement !== 'all';
   const active = (p.variants !== 'all' ? 1 : 0) + (p.placement !== 'all' ? 1 : 0);
@@ -139,8 +139,10 @@ export function Toolbar(p: ToolbarProps) {
         </span>
       ) : (
         <label className="lib-sort">
-          <span>{t('library.sort.label')}</span>
-          <select value={p.sort} onChange={(e) => p.onSort(e.target.value as SortKey)}>
+          <span className="lib-sort-label" aria-hidden="true">
+            {t('library.sort.label')}
+          </span>
+          <select aria-label={t('library.sort.label')} value={p.sort} onChange={(e) => p.onSort(e.target.value as SortKey)}>
             {SORTS.map((s) => (
               <option key={s} value={s}>
                 {t(`library.sort.${s}`)}

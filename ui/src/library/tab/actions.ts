@@ -1,6 +1,7 @@
 // Running a command over several maps, one after another.
-import type { LocalMap } from '../../api/commands';
+import type { DeleteOutcome, LocalMap } from '../../api/commands';
 import { errorText } from '../../common/errorText';
+import { inBatches, type Progress } from '../../common/progress';
 import { cardTitle } from './mapView';
 
 export interface Failure {
@@ -43,4 +44,29 @@ export function favoriteChange(targets: LocalMap[]): { on: boolean; maps: LocalM
 export function quickChange(targets: LocalMap[], members: Set<number>): { on: boolean; ids: number[] } {
   const on = !targets.every((m) => members.has(m.id));
   return { on, ids: targets.filter((m) => members.has(m.id) !== on).map((m) => m.id) };
+}
+
+/**
+ * Empties the trash map by map, so that its progress shows, and then once as
+ * a whole: that last call tries the maps that failed once more, in its own
+ * words, and sweeps stray files out of the trash folder.
+ */
+export async function emptyTrashInBatches(
+  trashed: LocalMap[],
+  deleteOne: (id: number) => Promise<unknown>,
+  emptyRest: () => Promise<DeleteOutcome>,
+  onProgress: (p: Progress) => void,
+): Promise<DeleteOutcome> {
+  let deleted = 0;
+  await inBatches(
+    trashed,
+    async (batch) => {
+      const failures = await runEach(batch, (m) => deleteOne(m.id));
+      deleted += batch.length - failures.length;
+      return batch;
+    },
+    onProgress,
+  );
+  const rest = await emptyRest();
+  return { deleted: deleted + rest.deleted, problems: rest.problems };
 }

@@ -40,7 +40,11 @@ export interface Filters {
 
 /** The search rule; a "#" alone filters nothing. */
 export function matchesSearch(m: LocalMap, search: string): boolean {
-  const q = search.trim().toLowerCase();
+  return matchesQuery(m, search.trim().toLowerCase());
+}
+
+/** The search rule for a search already trimmed and lower-cased. */
+function matchesQuery(m: LocalMap, q: string): boolean {
   if (q === '' || q === '#') return true;
   if (q.startsWith('#')) {
     const tag = q.slice(1);
@@ -56,13 +60,15 @@ export function matchesSearch(m: LocalMap, search: string): boolean {
 
 /** Status and search: the base of every count. */
 export function baseList(maps: LocalMap[], status: ViewStatus, search: string): LocalMap[] {
-  return maps.filter((m) => m.status === status && matchesSearch(m, search));
+  const q = search.trim().toLowerCase();
+  return maps.filter((m) => m.status === status && matchesQuery(m, q));
 }
 
 /** The remaining rules over the base list. */
 export function applyFilters(base: LocalMap[], f: Filters): LocalMap[] {
   const cats = new Set(f.categories.map((c) => c.trim().toLowerCase()));
   const tags = new Set(f.tags.map((t) => t.toLowerCase()));
+  if (cats.size === 0 && tags.size === 0 && !f.unnamedOnly && f.variants === 'all' && f.placement === 'all') return base;
   return base.filter((m) => {
     if (cats.size > 0 && !cats.has(categoryKey(m))) return false;
     if (tags.size > 0 && !m.tags.some((t) => tags.has(t.toLowerCase()))) return false;
@@ -119,6 +125,8 @@ export interface Stack {
 
 /** Gathers the shown variants under their shown base map, drawn at the first member with an in-game number. */
 export function stackMaps(list: LocalMap[]): Stack[] {
+  // Most lists hold no variant: every map its own card, without the maps below.
+  if (!list.some((m) => m.variantOf != null)) return singles(list);
   const shown = new Map(list.map((m) => [m.id, m]));
   const groups = new Map<number, LocalMap[]>();
   const baseOf = (m: LocalMap) => (m.variantOf != null && shown.has(m.variantOf) ? m.variantOf : m.id);

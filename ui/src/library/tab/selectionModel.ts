@@ -34,6 +34,8 @@ export function clickSelect(sel: Selection, shown: number[], id: number, mods: C
 
 /** Ids that left the shown list are dropped; the same object comes back when nothing changed. */
 export function pruneSelection(sel: Selection, shown: number[]): Selection {
+  // Nothing selected (as in every list that loads): nothing to look up among thousands.
+  if (sel.ids.length === 0 && sel.anchor == null) return sel;
   const set = new Set(shown);
   const ids = sel.ids.filter((id) => set.has(id));
   const anchor = sel.anchor != null && set.has(sel.anchor) ? sel.anchor : null;

@@ -9,7 +9,7 @@ import type { TabSelection } from './useSelection';
 export interface CardEventInputs {
   selection: TabSelection;
   shownIds: number[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   /** Set while the click that ends a drag arrives. */
   dragJustEnded: RefObject<boolean>;
   canDrag: boolean;

@@ -1,84 +1,51 @@
-// The tab's loaded lists: maps and categories, loaded again on demand; the
-// first showing of the tab also scans the UGC folder, then loads again.
-// Beside them the frame's in-game state with the playlists, and the one
-// reload that asks for all of it again.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { listCategories, listLocalMaps, rescanLibrary, type Category, type LocalMap } from '../../api/commands';
+// The tab's loaded lists, from the interface's one library store: the first
+// showing of the tab starts the store (one scan, then the listing). Beside
+// them the frame's in-game state with the playlists, and the one reload that
+// asks for all of it again.
+import { startTransition, useCallback, useEffect, useMemo, useRef } from 'react';
+import type { LocalMap } from '../../api/commands';
+import type { LibraryRecords } from '../store/libraryStore';
 import { useInGameSelection } from '../ingame/useInGameSelection';
 import { groupPlaylists } from '../playlists/playlistLogic';
-import { errorText } from '../../common/errorText';
+import { useLibrary, useLibraryStore } from '../store/useLibrary';
 
-export interface LibraryData {
-  maps: LocalMap[] | null;
-  categories: Category[];
-  loading: boolean;
-  loadError: string;
+/** The store's records with the two calls the tab makes. */
+export type LibraryData = LibraryRecords & {
   load: () => Promise<void>;
   rescan: () => Promise<void>;
-}
+};
 
-export function useLibraryData(active: boolean, reloadKey: number, onLoaded: (maps: LocalMap[]) => void): LibraryData {
-  const [maps, setMaps] = useState<LocalMap[] | null>(null);
-  const [categories, setCategories] = useState<Category[]>([]);
-  const [busy, setBusy] = useState(0);
-  const [loadError, setLoadError] = useState('');
-  const round = useRef(0);
-  const scanned = useRef(false);
+export function useLibraryData(active: boolean, onLoaded: (maps: LocalMap[]) => void): LibraryData {
+  const store = useLibraryStore();
+  const records = useLibrary();
   const loadedRef = useRef(onLoaded);
   loadedRef.current = onLoaded;
 
-  const load = useCallback(async () => {
-    const r = ++round.current;
-    setBusy((b) => b + 1);
-    try {
-      const [list, cats] = await Promise.all([listLocalMaps(), listCategories().catch(() => null)]);
-      if (r !== round.current) return;
-      const safe = Array.isArray(list) ? list : [];
-      setMaps(safe);
-      if (Array.isArray(cats)) setCategories(cats);
-      setLoadError('');
-      loadedRef.current(safe);
-    } catch (e) {
-      // The previous list stays.
-      if (r === round.current) setLoadError(errorText(e));
-    } finally {
-      setBusy((b) => b - 1);
-    }
-  }, []);
-
-  const rescan = useCallback(async () => {
-    setBusy((b) => b + 1);
-    try {
-      await rescanLibrary();
-    } catch (e) {
-      setLoadError(errorText(e));
-    } finally {
-      setBusy((b) => b - 1);
-    }
-    await load();
-  }, [load]);
-
   useEffect(() => {
-    void load();
-  }, [reloadKey, load]);
-
+    if (active) void store.start();
+  }, [active, store]);
+  // Told after the cards are drawn: the frame's count is no reason to hold up their first paint.
   useEffect(() => {
-    if (!active || scanned.current) return;
-    scanned.current = true;
-    void rescan();
-  }, [active, rescan]);
+    const maps = records.maps;
+    if (maps) startTransition(() => loadedRef.current(maps));
+  }, [records.maps]);
 
-  return { maps, categories, loading: busy > 0, loadError, load, rescan };
+  const load = useCallback(() => store.load(), [store]);
+  const rescan = useCallback(() => store.rescan(), [store]);
+  return { ...records, load, rescan };
 }
+
+// One empty list for the time before the first load, so that what is derived from it stays put.
+const NO_MAPS: LocalMap[] = [];
 
 /**
  * The lists the tab shows: the maps (empty until the first load), the
  * categories, the playlists and the quick collection's members. `reload`
  * loads the maps again, asks for the in-game state again and tells the frame.
  */
-export function useTabData(active: boolean, reloadKey: number, onCountChange: (n: number) => void, onUgcChanged: () => void) {
+export function useTabData(active: boolean, onCountChange: (n: number) => void, onUgcChanged: () => void) {
   // The frame's tab count follows every load.
-  const data = useLibraryData(active, reloadKey, (list) => onCountChange(list.filter((m) => m.status === 'installed').length));
+  const data = useLibraryData(active, (list) => onCountChange(list.filter((m) => m.status === 'installed').length));
   const ingame = useInGameSelection(() => {
     void data.load();
     onUgcChanged();
@@ -94,7 +61,7 @@ export function useTabData(active: boolean, reloadKey: number, onCountChange: (n
     onUgcChanged();
   }, [data, ingame, onUgcChanged]);
 
-  return { data, ingame, reload, maps: data.maps ?? [], categories: data.categories, playlists, groups, quick, inQuick };
+  return { data, ingame, reload, maps: data.maps ?? NO_MAPS, byId: data.byId, categories: data.categories, playlists, groups, quick, inQuick };
 }
 
 export type TabData = ReturnType<typeof useTabData>;

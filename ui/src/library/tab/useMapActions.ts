@@ -29,7 +29,8 @@ import {
 import { openUrl } from '../../api/shell';
 import type { PlaylistGroups } from '../playlists/playlistLogic';
 import { errorText } from '../../common/errorText';
-import { failureList, favoriteChange, quickChange, runEach, runUntilFailure, type Failure } from './actions';
+import { emptyTrashInBatches, failureList, favoriteChange, quickChange, runEach, runUntilFailure, type Failure } from './actions';
+import type { Progress } from '../../common/progress';
 
 /**
  * `key`: a key or a card's button; it stops at the first failure and reloads
@@ -125,7 +126,15 @@ export function useMapActions(reload: () => void, quick: PlaylistGroups['quick']
     unarchive: (targets: LocalMap[]) => eachThenReload(targets, (m) => unarchiveMap(m.id)),
     restore: (targets: LocalMap[]) => eachThenReload(targets, (m) => restoreMap(m.id)),
     deleteForGood: (m: LocalMap) => deleteThenReload(() => deleteMapForGood(m.id)),
-    emptyTrash: () => deleteThenReload(emptyTrash),
+    /** The trashed maps with their progress; answers what came of it (problems included), or throws. */
+    emptyTrash: async (trashed: LocalMap[], onProgress: (p: Progress) => void) => {
+      setError('');
+      try {
+        return await emptyTrashInBatches(trashed, deleteMapForGood, emptyTrash, onProgress);
+      } finally {
+        reload();
+      }
+    },
 
     /** All on, or all off when every target already is a favourite. */
     favorite: (targets: LocalMap[], style: RunStyle) => {

@@ -38,7 +38,7 @@ export interface PlaylistOrderInputs {
   shown: Playlist | null;
   /** The shown maps in their order. */
   ordered: LocalMap[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   /** Only a playlist of one's own, shown without a selection, takes a new order. */
   canDrag: boolean;
   columns: number;
@@ -146,7 +146,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
 }
 
 /** The toolbar's line about the order while a playlist is shown. */
-export function orderHint(t: TFunction, shown: Playlist | null, drag: Drag | null, byId: Map<number, LocalMap>): { hint: string } | null {
+export function orderHint(t: TFunction, shown: Playlist | null, drag: Drag | null, byId: ReadonlyMap<number, LocalMap>): { hint: string } | null {
   if (!shown) return null;
   if (shown.collectionId != null) return { hint: t('library.toolbar.orderFromCollection') };
   if (drag?.started) {

@@ -13,6 +13,8 @@ export interface OrderOverride {
 
 export interface ShownInputs {
   maps: LocalMap[];
+  /** The same maps by id (the library store's). */
+  byId: ReadonlyMap<number, LocalMap>;
   categories: Category[];
   view: ViewSettings;
   search: string;
@@ -21,7 +23,7 @@ export interface ShownInputs {
   orderOverride: OrderOverride | null;
 }
 
-export function useShownMaps({ maps, categories, view, search, shown, selecting, orderOverride }: ShownInputs) {
+export function useShownMaps({ maps, byId, categories, view, search, shown, selecting, orderOverride }: ShownInputs) {
   const counts = useMemo(() => libraryCounts(maps), [maps]);
   const base = useMemo(() => baseList(maps, view.status, search), [maps, view.status, search]);
   const filtered = useMemo(
@@ -45,7 +47,6 @@ export function useShownMaps({ maps, categories, view, search, shown, selecting,
   // A selection and a shown playlist show every map on its own card.
   const stacks = useMemo(() => (shown || selecting ? singles(ordered) : stackMaps(ordered)), [ordered, shown, selecting]);
   const shownIds = useMemo(() => stacks.map((s) => s.rep.id), [stacks]);
-  const byId = useMemo(() => new Map(maps.map((m) => [m.id, m])), [maps]);
   const catByKey = useMemo(() => new Map(categories.map((c) => [c.name.trim().toLowerCase(), c])), [categories]);
   return { counts, base, ordered, stacks, shownIds, byId, catByKey };
 }

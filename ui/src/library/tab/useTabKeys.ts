@@ -13,7 +13,7 @@ export interface TabKeyInputs {
   searchRef: RefObject<HTMLInputElement | null>;
   selection: TabSelection;
   shownIds: number[];
-  byId: Map<number, LocalMap>;
+  byId: ReadonlyMap<number, LocalMap>;
   /** The card under the pointer, for B. */
   hoverId: RefObject<number | null>;
   actions: MapActions;
