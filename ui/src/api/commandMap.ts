@@ -14,7 +14,7 @@
 //   3. A command the core does not have yet goes into AWAITED in
 //      commandMap.test.ts until it lands in src/app/command_table.cpp.
 import type { BackupInfo, BackupPreview, RestoreResult } from './backupCommands';
-import type { CollectionSelection, ExportSummary } from './collectionCommands';
+import type { CollectionSelection, ExportSummary, ReceiveSummary } from './collectionCommands';
 import type {
   AlignOutcome,
   Category,
@@ -130,6 +130,7 @@ export interface CommandMap {
   preview_version_merge: { args: { a: number; b: number }; result: MergePreview };
   process_inbox_file: { args: { request: TakeOverRequest }; result: number };
   pugc_info_from_text: { args: { text: string }; result: (PugcInfo & { path: string | null }) | null };
+  receive_collection: { args: { path: string; ownPlaylists: boolean }; result: ReceiveSummary };
   remove_from_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   remove_map_tag: { args: { ids: number[]; tag: string }; result: null };
   rename_many: { args: { ids: number[] }; result: BulkRenameResult[] };
