@@ -16,6 +16,8 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
+  'apply_cleanup_favorites',
+  'apply_cleanup_groups',
   'backup_preview',
   'collection_missing',
   'create_backup',

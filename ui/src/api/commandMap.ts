@@ -21,7 +21,10 @@ import type {
   CategoryChoice,
   CleanupAnalysis,
   DeleteOutcome,
+  FavoritesResult,
   GalleryResult,
+  GroupPick,
+  GroupResult,
   ImportResult,
   InboxCollection,
   InboxFile,
@@ -65,6 +68,11 @@ export interface CommandMap {
   add_steam_screenshots: { args: { mapId: number; ids: string[] }; result: SteamImportResult };
   add_to_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   analyze_cleanup: { args: undefined; result: CleanupAnalysis };
+  apply_cleanup_favorites: {
+    args: { mapIds: number[]; playlistName: string; newPass: boolean };
+    result: FavoritesResult;
+  };
+  apply_cleanup_groups: { args: { picks: GroupPick[]; newPass: boolean }; result: GroupResult[] };
   apply_rename_map: { args: { id: number }; result: string };
   archive_map: { args: { id: number }; result: null };
   backup_file_name: { args: undefined; result: string };
