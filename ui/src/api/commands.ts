@@ -260,6 +260,33 @@ export const collectionMissing = (playlistId: number) =>
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => callCommand('analyze_cleanup');
 
+/** The names the user chose for one map; a null or blank version or creator clears it. */
+export interface NameChoice {
+  mapId: number;
+  displayName: string;
+  version?: string | null;
+  creator?: string | null;
+}
+/** The category picked for one map without a category (an existing category's name). */
+export interface CategoryPick {
+  mapId: number;
+  category: string;
+}
+/**
+ * The file names the choices would give, by map id written as a decimal key;
+ * maps that are gone have no key. Changes nothing.
+ */
+export const previewCleanupNames = (choices: NameChoice[]) => callCommand('preview_cleanup_names', { choices });
+/**
+ * `newPass` is true for the first apply of a wizard run and false for every
+ * later one, so that one run is undone as a whole. One result per chosen map
+ * that still exists, in the order of the choices.
+ */
+export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
+  callCommand('apply_cleanup_names', { choices, newPass });
+export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_categories', { picks, newPass });
+
 /** What an undo of the last tidy-up gave back, left alone, and could not reset. */
 export interface UndoResult {
   restored: number;
