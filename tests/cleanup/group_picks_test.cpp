@@ -168,6 +168,31 @@ TEST_F(GroupPicks, AFailedTrashMoveRevertsTheMergeWithTheJournalInOneGo) {
   EXPECT_EQ(setting("cleanup.pending_pass"), "1");
 }
 
+// The version merge's refusals as a pick meets them; each changes nothing.
+TEST_F(GroupPicks, AVersionPickThatTheMergeRefusesChangesNothing) {
+  const int64_t older = maps({"Zone v1.pugc"})[0];
+  const int64_t night = maps({"Zone [Night].pugc"})[0];
+  sql("UPDATE maps SET variant_label = 'Night', variant_of = " + n(keep) + " WHERE id = " + n(night));
+  ok("trash_map", {{"id", copy}});
+  const auto before = library_state();
+  const struct {
+    const char* name;
+    json pick;
+    const char* en;
+  } cases[] = {
+      {"a map with itself", pick("version", other, other), "“Zone” contains the same file as “Zone” — please check by hand."},
+      {"a trashed map", pick("version", keep, copy), "One of the two maps is in the archive — please reactivate it first."},
+      {"a variant and a plain map", pick("version", older, night),
+       "A variant or fix can't be merged as a version — only versions of the same map."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcome(c.pick), c.en);
+  }
+  EXPECT_EQ(library_state(), before);
+  EXPECT_EQ(setting("cleanup.last"), "∅");
+}
+
 TEST_F(GroupPicks, AFailedVersionMergeTransactionPutsTheFileBack) {
   sql("CREATE TRIGGER refuse BEFORE DELETE ON maps BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   const int64_t older = maps({"Zone v1.pugc"})[0];
