@@ -88,7 +88,11 @@ double picks_once(const Library& lib) {
   for (const auto& r : results)
     if (!r.ok) fail("pick of map " + std::to_string(r.other_id) + " failed: " + r.error.value_or(""));
   if (results.size() != lib.picks.size()) fail("one result per pick");
-  if (!fs::exists(lib.ugc / "_Trash" / "Twin 00001 (2).pugc")) fail("the duplicate is not in the trash");
+  const int64_t trashed =
+      must(d->with([](db::Conn& c) { return c.query_int("SELECT COUNT(*) FROM maps WHERE status = 'trashed'"); }));
+  const int64_t merged = must(
+      d->with([](db::Conn& c) { return c.query_int("SELECT COUNT(*) FROM map_versions WHERE is_current = 0"); }));
+  if (trashed != kDuplicates || merged != kVersions) fail("not every duplicate trashed, not every version merged");
   return ms;
 }
 
