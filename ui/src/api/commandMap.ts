@@ -19,15 +19,21 @@ import type {
   AlignOutcome,
   Category,
   CategoryChoice,
+  CategoryPick,
   CleanupAnalysis,
   DeleteOutcome,
+  FavoritesResult,
   GalleryResult,
+  GroupPick,
+  GroupResult,
   ImportResult,
   InboxCollection,
   InboxFile,
   InboxFolderInfo,
   InboxNameProposal,
   InfoFileEntry,
+  ItemResult,
+  NameChoice,
   NameOverride,
   PlacementPreview,
   Playlist,
@@ -65,6 +71,13 @@ export interface CommandMap {
   add_steam_screenshots: { args: { mapId: number; ids: string[] }; result: SteamImportResult };
   add_to_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   analyze_cleanup: { args: undefined; result: CleanupAnalysis };
+  apply_cleanup_categories: { args: { picks: CategoryPick[]; newPass: boolean }; result: ItemResult[] };
+  apply_cleanup_favorites: {
+    args: { mapIds: number[]; playlistName: string; newPass: boolean };
+    result: FavoritesResult;
+  };
+  apply_cleanup_groups: { args: { picks: GroupPick[]; newPass: boolean }; result: GroupResult[] };
+  apply_cleanup_names: { args: { choices: NameChoice[]; newPass: boolean }; result: ItemResult[] };
   apply_rename_map: { args: { id: number }; result: string };
   archive_map: { args: { id: number }; result: null };
   backup_file_name: { args: undefined; result: string };
@@ -121,6 +134,8 @@ export interface CommandMap {
   open_ugc_folder: { args: undefined; result: null };
   parse_inbox_filename: { args: { filename: string; fields?: NameOverride }; result: InboxNameProposal };
   preview_categories: { args: { names: string[] }; result: PlacementPreview };
+  /** Map id (a decimal key) → the file name that map would get. */
+  preview_cleanup_names: { args: { choices: NameChoice[] }; result: Record<string, string> };
   preview_collection: { args: { selection: CollectionSelection }; result: ExportSummary };
   preview_map_name: { args: { id: number; update: MapMetadataUpdate }; result: string };
   preview_placement: { args: undefined; result: PlacementPreview };

@@ -257,8 +257,63 @@ export const downloadGallery = (mapId: number, urls: string[]) =>
 export const collectionMissing = (playlistId: number) =>
   callCommand('collection_missing', { playlistId });
 
-// Cleanup (the frame's check after the first setup)
+/** A name row as the user leaves it: blank version or creator clears the field. */
+export interface NameChoice {
+  mapId: number;
+  displayName: string;
+  version: string | null;
+  creator: string | null;
+}
+
+/** The category a map without one gets. */
+export interface CategoryPick {
+  mapId: number;
+  category: string;
+}
+
+/** The user's decision on a group row: carry the suggestion out, or declare the maps different. */
+export interface GroupPick {
+  kind: CleanupGroupRow['kind'];
+  keepId: number;
+  otherId: number;
+  apply: boolean;
+  archiveOriginal: boolean;
+}
+
+/** How one map of a names or categories step came out. */
+export interface ItemResult {
+  id: number;
+  ok: boolean;
+  /** The name the file has now: the new one when `ok`. */
+  filename: string;
+  error: string | null;
+}
+
+/** How one group pick came out, in the order of the picks. */
+export interface GroupResult {
+  otherId: number;
+  ok: boolean;
+  error: string | null;
+}
+
+export interface FavoritesResult {
+  /** Maps this step newly marked as favourites. */
+  favorites: number;
+  /** The playlist created, or null when none was. */
+  playlist: string | null;
+}
+
+// Cleanup: the analysis, the four steps of the wizard (one pass per opening) and their undo.
 export const analyzeCleanup = () => callCommand('analyze_cleanup');
+export const previewCleanupNames = (choices: NameChoice[]) => callCommand('preview_cleanup_names', { choices });
+export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
+  callCommand('apply_cleanup_names', { choices, newPass });
+export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_categories', { picks, newPass });
+export const applyCleanupGroups = (picks: GroupPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_groups', { picks, newPass });
+export const applyCleanupFavorites = (mapIds: number[], playlistName: string, newPass: boolean) =>
+  callCommand('apply_cleanup_favorites', { mapIds, playlistName, newPass });
 
 /** What an undo of the last tidy-up gave back, left alone, and could not reset. */
 export interface UndoResult {
