@@ -32,7 +32,6 @@ import type {
   InboxFolderInfo,
   InboxNameProposal,
   InfoFileEntry,
-  ItemResult,
   NameChoice,
   NameOverride,
   PlacementPreview,
@@ -50,9 +49,9 @@ import type {
   UndoResult,
 } from './commands';
 import type {
-  BulkRenameResult,
   BulkRenameRow,
   HistoryEntry,
+  ItemResult,
   MapMetadataUpdate,
   MapRecord as FullMapRecord,
   MapVersion,
@@ -134,7 +133,6 @@ export interface CommandMap {
   open_ugc_folder: { args: undefined; result: null };
   parse_inbox_filename: { args: { filename: string; fields?: NameOverride }; result: InboxNameProposal };
   preview_categories: { args: { names: string[] }; result: PlacementPreview };
-  /** Map id (a decimal key) → the file name that map would get. */
   preview_cleanup_names: { args: { choices: NameChoice[] }; result: Record<string, string> };
   preview_collection: { args: { selection: CollectionSelection }; result: ExportSummary };
   preview_map_name: { args: { id: number; update: MapMetadataUpdate }; result: string };
@@ -147,7 +145,7 @@ export interface CommandMap {
   pugc_info_from_text: { args: { text: string }; result: (PugcInfo & { path: string | null }) | null };
   remove_from_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   remove_map_tag: { args: { ids: number[]; tag: string }; result: null };
-  rename_many: { args: { ids: number[] }; result: BulkRenameResult[] };
+  rename_many: { args: { ids: number[] }; result: ItemResult[] };
   rename_playlist: { args: { id: number; name: string }; result: null };
   reorder_categories: { args: { ids: number[] }; result: null };
   reorder_playlist_maps: { args: { playlistId: number; mapIds: number[] }; result: null };

@@ -257,19 +257,35 @@ export const downloadGallery = (mapId: number, urls: string[]) =>
 export const collectionMissing = (playlistId: number) =>
   callCommand('collection_missing', { playlistId });
 
-/** A name row as the user leaves it: blank version or creator clears the field. */
+// Cleanup (the frame's check after the first setup)
+export const analyzeCleanup = () => callCommand('analyze_cleanup');
+
+/** The names the user chose for one map; a null or blank version or creator clears it. */
 export interface NameChoice {
   mapId: number;
   displayName: string;
-  version: string | null;
-  creator: string | null;
+  version?: string | null;
+  creator?: string | null;
 }
-
-/** The category a map without one gets. */
+/** The category picked for one map without a category (an existing category's name). */
 export interface CategoryPick {
   mapId: number;
   category: string;
 }
+/**
+ * The file names the choices would give, by map id written as a decimal key;
+ * maps that are gone have no key. Changes nothing.
+ */
+export const previewCleanupNames = (choices: NameChoice[]) => callCommand('preview_cleanup_names', { choices });
+/**
+ * `newPass` is true for the first apply of a wizard run and false for every
+ * later one, so that one run is undone as a whole. One result per chosen map
+ * that still exists, in the order of the choices.
+ */
+export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
+  callCommand('apply_cleanup_names', { choices, newPass });
+export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_categories', { picks, newPass });
 
 /** The user's decision on a group row: carry the suggestion out, or declare the maps different. */
 export interface GroupPick {
@@ -277,39 +293,19 @@ export interface GroupPick {
   keepId: number;
   otherId: number;
   apply: boolean;
-  archiveOriginal: boolean;
+  archiveOriginal?: boolean;
 }
-
-/** How one map of a names or categories step came out. */
-export interface ItemResult {
-  id: number;
-  ok: boolean;
-  /** The name the file has now: the new one when `ok`. */
-  filename: string;
-  error: string | null;
-}
-
 /** How one group pick came out, in the order of the picks. */
 export interface GroupResult {
   otherId: number;
   ok: boolean;
   error: string | null;
 }
-
+/** What the favourites step did: maps newly marked, and the playlist made (null when none). */
 export interface FavoritesResult {
-  /** Maps this step newly marked as favourites. */
   favorites: number;
-  /** The playlist created, or null when none was. */
   playlist: string | null;
 }
-
-// Cleanup: the analysis, the four steps of the wizard (one pass per opening) and their undo.
-export const analyzeCleanup = () => callCommand('analyze_cleanup');
-export const previewCleanupNames = (choices: NameChoice[]) => callCommand('preview_cleanup_names', { choices });
-export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
-  callCommand('apply_cleanup_names', { choices, newPass });
-export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
-  callCommand('apply_cleanup_categories', { picks, newPass });
 export const applyCleanupGroups = (picks: GroupPick[], newPass: boolean) =>
   callCommand('apply_cleanup_groups', { picks, newPass });
 export const applyCleanupFavorites = (mapIds: number[], playlistName: string, newPass: boolean) =>

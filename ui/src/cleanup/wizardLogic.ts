@@ -9,10 +9,10 @@ import type {
   CleanupNameRow,
   GroupPick,
   GroupResult,
-  ItemResult,
   LocalMap,
   NameChoice,
 } from '../api/commands';
+import type { ItemResult } from '../api/dialogCommands';
 import { displayTitle } from '../common/displayTitle';
 
 export type StepKey = 'names' | 'categories' | 'groups' | 'favorites';
