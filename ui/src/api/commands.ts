@@ -287,15 +287,24 @@ export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
 export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
   callCommand('apply_cleanup_categories', { picks, newPass });
 
-/** The user's decision on a group row: carry the suggestion out, or declare the maps different. */
+/** What an undo of the last tidy-up gave back, left alone, and could not reset. */
+export interface UndoResult {
+  restored: number;
+  /** Names of maps (and steps) the user changed since: they stay as they are. */
+  kept: string[];
+  /** "{name}: {message}", one per thing left for a later try. */
+  problems: string[];
+}
+/** The user's decision on one group row: carry out the suggestion (`apply`) or reject it. */
 export interface GroupPick {
   kind: CleanupGroupRow['kind'];
   keepId: number;
   otherId: number;
   apply: boolean;
+  /** Fix and variant picks: move the original (`keepId`) into the archive after linking. */
   archiveOriginal?: boolean;
 }
-/** How one group pick came out, in the order of the picks. */
+/** One per pick, in pick order; `error` is null when `ok`. */
 export interface GroupResult {
   otherId: number;
   ok: boolean;
@@ -310,15 +319,6 @@ export const applyCleanupGroups = (picks: GroupPick[], newPass: boolean) =>
   callCommand('apply_cleanup_groups', { picks, newPass });
 export const applyCleanupFavorites = (mapIds: number[], playlistName: string, newPass: boolean) =>
   callCommand('apply_cleanup_favorites', { mapIds, playlistName, newPass });
-
-/** What an undo of the last tidy-up gave back, left alone, and could not reset. */
-export interface UndoResult {
-  restored: number;
-  /** Names of maps (and steps) the user changed since: they stay as they are. */
-  kept: string[];
-  /** "{name}: {message}", one per thing left for a later try. */
-  problems: string[];
-}
 /** How many maps an undo of the last tidy-up would reset (0 without one). */
 export const getCleanupUndoCount = () => callCommand('get_cleanup_undo_count');
 export const undoCleanup = () => callCommand('undo_cleanup');
