@@ -126,15 +126,17 @@ export function CleanupWizard({ onClose, onChanged }: CleanupWizardProps) {
     })();
   }, [page, library]);
 
-  // A new page takes the focus to its first control, as a newly opened sheet does.
+  // A new page, and the overview once the analysis arrived, take the focus
+  // to their first control, as a newly opened sheet does.
   const body = useRef<HTMLDivElement>(null);
-  const shownPage = useRef(page);
+  const shown = `${page}/${analysis !== null}`;
+  const shownBefore = useRef(shown);
   useEffect(() => {
-    if (shownPage.current === page || !body.current) return;
-    shownPage.current = page;
+    if (shownBefore.current === shown || !body.current) return;
+    shownBefore.current = shown;
     const sheet = body.current.closest<HTMLElement>('.modal-sheet');
     if (sheet) (firstFocus(sheet) ?? sheet).focus();
-  }, [page]);
+  }, [shown]);
 
   const close = () => {
     if (!busyRef.current) onClose();
