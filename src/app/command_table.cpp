@@ -43,6 +43,8 @@ constexpr std::array kTable = {
     Command{"add_steam_screenshots", pic::add_steam_screenshots, kBlocking},
     Command{"add_to_playlist", lib::add_to_playlist, kBlocking},
     Command{"analyze_cleanup", cleanup::commands::analyze_cleanup, kTask},
+    Command{"apply_cleanup_favorites", cleanup::commands::apply_cleanup_favorites, kBlocking},
+    Command{"apply_cleanup_groups", cleanup::commands::apply_cleanup_groups, kBlocking},
     Command{"apply_rename_map", maps::commands::apply_rename_map, kBlocking},
     Command{"archive_map", maps::commands::archive_map, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},

@@ -56,7 +56,7 @@ Result<std::vector<db::Entry>> record_entries(db::Conn& c, const std::vector<int
   return made;
 }
 
-Status record_after(db::Conn& c, const std::vector<int64_t>& map_ids) {
+Status record_after_states(db::Conn& c, const std::vector<int64_t>& map_ids) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   VT_TRY_ASSIGN(Journal j, load_journal(c));
   for (int64_t id : map_ids) {

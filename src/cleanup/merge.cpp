@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cleanup/apply_steps.hpp"
 #include "cleanup/journal.hpp"
 #include "core/io.hpp"
 #include "core/logging.hpp"
@@ -160,7 +161,7 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
   for (const auto& [table, rows] : r.snapshot.tables) {
     if (table != "playlist_maps") continue;
     plan.added_playlists = db::memberships_to_add(rows, keep->playlist_ids);
-    for (const auto& [id, position] : plan.added_playlists) r.added_playlists.push_back(id);
+    r.added_playlists = first_members(plan.added_playlists);
   }
   VT_TRY_ASSIGN(r.repointed_variants, db.with([&](db::Conn& c) { return db::variant_ids_of(c, gone_id); }));
 

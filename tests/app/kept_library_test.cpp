@@ -223,6 +223,23 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
                              {"title", "All"}});
   step("undo_cleanup");
 
+  // The tidy-up's groups (a duplicate fold, a variant link, a version merge,
+  // a rejection) and its first playlist, then their undo.
+  std::ofstream(ugc / "Twin.pugc", std::ios::binary) << "twin";
+  std::ofstream(ugc / "Twin (2).pugc", std::ios::binary) << "twin";
+  step("rescan_library");
+  const int64_t twin = one("SELECT id FROM maps WHERE filename = 'Twin.pugc'");
+  const int64_t twin_copy = one("SELECT id FROM maps WHERE filename = 'Twin (2).pugc'");
+  auto pick = [](const char* kind, int64_t keep, int64_t other, bool apply) {
+    return json{{"kind", kind}, {"keepId", keep}, {"otherId", other}, {"apply", apply}};
+  };
+  step("apply_cleanup_groups", {{"picks",
+                                 {pick("duplicate", twin, twin_copy, true), pick("variant", ids[4], ids[3], true),
+                                  pick("version", ids[6], ids[5], true), pick("fix", ids[4], ids[7], false)}},
+                                {"newPass", true}});
+  step("apply_cleanup_favorites", {{"mapIds", {a, twin}}, {"playlistName", "Tidy"}, {"newPass", false}});
+  step("undo_cleanup");
+
   std::vector<std::string> unplaced;
   for (const auto& cmd : app::command_table()) {
     const std::string name(cmd.name);

@@ -17,8 +17,6 @@ const repo = join(uiSrc, '..', '..');
  */
 const AWAITED = [
   'apply_cleanup_categories',
-  'apply_cleanup_favorites',
-  'apply_cleanup_groups',
   'apply_cleanup_names',
   'backup_preview',
   'collection_missing',
