@@ -1,12 +1,14 @@
 #include "cleanup/commands.hpp"
 
 #include "cleanup/analysis.hpp"
+#include "cleanup/apply_choices.hpp"
 #include "cleanup/favorites.hpp"
 #include "cleanup/group_picks.hpp"
 #include "cleanup/journal.hpp"
 #include "cleanup/undo.hpp"
 #include "core/folders.hpp"
 #include "db/db.hpp"
+#include "db/settings.hpp"
 #include "library/library_lock.hpp"
 #include "library/placement.hpp"
 
@@ -74,6 +76,56 @@ Result<std::vector<GroupPick>> picks_from(const command::Args& args) {
   return picks;
 }
 
+// A member of one record of the list argument `key`, converted as the
+// bridge converts its own arguments; a missing member is an error unless T
+// is optional.
+template <class T>
+Result<T> member(const command::Args& args, std::string_view key, const json& record, const char* name) {
+  auto it = record.find(name);
+  if (it == record.end()) {
+    if constexpr (command::detail::is_optional<T>::value) return T{};
+    return args.invalid(key, std::string("missing field `") + name + "`");
+  }
+  auto v = command::detail::convert<T>(*it);
+  if (!v) return args.invalid(key, v.error().text());
+  return std::move(v).value();
+}
+
+// The list argument `key`, each record read by `read`; other keys ignored.
+template <class Item, class Read>
+Result<std::vector<Item>> records(const command::Args& args, std::string_view key, const char* type, Read&& read) {
+  VT_TRY_ASSIGN(const json* given, args.value(key));
+  if (!given->is_array()) return args.invalid(key, command::json_mismatch(*given, "a sequence"));
+  std::vector<Item> out;
+  out.reserve(given->size());
+  for (const json& r : *given) {
+    if (!r.is_object()) return args.invalid(key, command::json_mismatch(r, type));
+    VT_TRY_ASSIGN(Item item, read(r));
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+Result<std::vector<NameChoice>> name_choices(const command::Args& args) {
+  return records<NameChoice>(args, "choices", "struct NameChoice", [&](const json& r) -> Result<NameChoice> {
+    NameChoice ch;
+    VT_TRY_ASSIGN(ch.map_id, member<int64_t>(args, "choices", r, "mapId"));
+    VT_TRY_ASSIGN(ch.display_name, member<std::string>(args, "choices", r, "displayName"));
+    VT_TRY_ASSIGN(ch.version, member<std::optional<std::string>>(args, "choices", r, "version"));
+    VT_TRY_ASSIGN(ch.creator, member<std::optional<std::string>>(args, "choices", r, "creator"));
+    return ch;
+  });
+}
+
+Result<std::vector<CategoryPick>> category_picks(const command::Args& args) {
+  return records<CategoryPick>(args, "picks", "struct CategoryPick", [&](const json& r) -> Result<CategoryPick> {
+    CategoryPick p;
+    VT_TRY_ASSIGN(p.map_id, member<int64_t>(args, "picks", r, "mapId"));
+    VT_TRY_ASSIGN(p.category, member<std::string>(args, "picks", r, "category"));
+    return p;
+  });
+}
+
 }  // namespace
 
 Result<command::Json> apply_cleanup_groups(AppState& state, const command::Args& args) {
@@ -112,6 +164,54 @@ Result<command::Json> apply_cleanup_favorites(AppState& state, const command::Ar
       return o;
     });
   });
+}
+
+command::Json item_results_json(const std::vector<ItemResult>& results) {
+  command::Json out = command::Json::array();
+  for (const auto& r : results) {
+    command::Json o = command::Json::object();
+    o["id"] = r.id;
+    o["ok"] = r.ok;
+    o["filename"] = r.filename;
+    o["error"] = r.error ? command::Json(*r.error) : command::Json();
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+Result<command::Json> preview_cleanup_names(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(auto choices, name_choices(args));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  VT_TRY_ASSIGN(auto names, preview_name_choices(*d, choices));
+  command::Json out = command::Json::object();
+  for (auto& [id, name] : names) out[std::to_string(id)] = std::move(name);
+  return out;
+}
+
+Result<command::Json> apply_cleanup_names(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(auto choices, name_choices(args));
+  VT_TRY_ASSIGN(bool new_pass, args.get<bool>("newPass"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  const auto ugc = folders::resolve_ugc_folder();
+  VT_TRY_ASSIGN(auto results, library::with_library_lock(state, [&] {
+                  return apply_name_choices(*d, ugc, choices, new_pass);
+                }));
+  return item_results_json(results);
+}
+
+Result<command::Json> apply_cleanup_categories(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(auto picks, category_picks(args));
+  VT_TRY_ASSIGN(bool new_pass, args.get<bool>("newPass"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  const auto ugc = folders::resolve_ugc_folder();
+  // Asked before the lock: a new category changes what the game sees only
+  // when it sees maps by categories.
+  VT_TRY_ASSIGN(auto selected, db::selected_category_names(*d));
+  auto work = [&] { return apply_category_picks(*d, ugc, picks, new_pass); };
+  VT_TRY_ASSIGN(auto results, library::with_library_lock(state, [&] {
+                  return selected.empty() ? work() : placement::with_resync(*d, ugc, work);
+                }));
+  return item_results_json(results);
 }
 
 Result<command::Bytes> analyze_cleanup(AppState& state, const command::Args&) {

@@ -16,14 +16,11 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
-  'apply_cleanup_categories',
-  'apply_cleanup_names',
   'backup_preview',
   'collection_missing',
   'create_backup',
   'inspect_backup',
   'list_inbox_collections',
-  'preview_cleanup_names',
   'restore_backup',
 ];
 
