@@ -3,7 +3,7 @@
 // fix and no playlist: its three openings (the tools menu, the settings link,
 // after the first setup), the overview, every step and the done page, in
 // German and English, photographed at the usual and the smallest window.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -88,6 +88,7 @@ const TEXTS = {
     applyFavorites: 'Create 1 favorite + playlist',
     done: 'Done',
     nothingChanged: 'Nothing changed.',
+    undone: 'Everything is back the way it was.',
     close: 'Close',
     settings: 'Settings',
     nothingToDo: 'All tidy – nothing to do here.',
@@ -141,6 +142,7 @@ const TEXTS = {
     applyFavorites: '1 Favorit + Playlist anlegen',
     done: 'Fertig',
     nothingChanged: 'Nichts verändert.',
+    undone: 'Alles ist wieder wie vorher.',
     close: 'Schließen',
     settings: 'Einstellungen',
     nothingToDo: 'Alles aufgeräumt – hier gibt es nichts zu tun.',
@@ -220,7 +222,13 @@ describe.each(Object.entries(TEXTS))('the cleanup wizard (%s)', (lang, tx) => {
         '',
         '',
       ]);
+      // A correction is previewed; edited back, the proposal shows again.
+      const name = skyRow.getByRole('textbox').first();
+      await name.fill('Sky Fortress Remade');
+      await skyRow.getByText('Sky Fortress Remade.pugc', { exact: true }).waitFor();
       await shot(page, `cleanup-names-edit-${lang}`, skyRow);
+      await name.fill('07 Sky Fortress');
+      await skyRow.getByText('Sky Fortress.pugc', { exact: true }).waitFor();
       await skyRow.getByRole('button', { name: tx.editDone }).click();
       expect(await skyRow.getByRole('textbox').count()).toBe(0);
 
@@ -367,6 +375,144 @@ describe('after the first setup', () => {
     } finally {
       await context.close();
       await first.stop();
+    }
+  });
+});
+
+/** The map files of the UGC folder and its status folders, sorted. */
+function filesOf(ugc: string): string[] {
+  const list: string[] = [];
+  for (const sub of ['', '_Archive', '_Trash', '_Standby']) {
+    const dir = join(ugc, sub);
+    if (!existsSync(dir)) continue;
+    for (const f of readdirSync(dir)) if (f.endsWith('.pugc')) list.push(sub ? `${sub}/${f}` : f);
+  }
+  return list.sort();
+}
+
+const APPLIED = {
+  en: {
+    summary:
+      '7 names adjusted · 1 category set · 1 version merged · 1 fix linked · 1 duplicate file sorted out · 1 favorite set · Playlist “Keepers” created',
+    problem: 'desert_storm.pugc: The UGC folder already contains “desert storm.pugc”. Please choose a different name.',
+    problemsHead: "It didn't work for these maps:",
+    undoHint: 'You can undo everything with one click – later in the settings too, until you tidy up the next time.',
+    undoAll: 'Undo everything',
+  },
+  de: {
+    summary: '7 Namen angepasst · 1 Kategorie gesetzt · 1 Favorit gesetzt · Playlist „Keepers“ angelegt',
+    problem: 'desert_storm.pugc: Im UGC-Ordner gibt es schon „desert storm.pugc“. Bitte einen anderen Namen wählen.',
+    problemsHead: 'Bei diesen Maps hat es nicht geklappt:',
+    undoHint: 'Du kannst alles mit einem Klick zurücknehmen – auch später in den Einstellungen, bis du das nächste Mal aufräumst.',
+    undoAll: 'Alles rückgängig',
+  },
+};
+
+/** The names step's files after it: seven renamed, one kept by the file outside the library. */
+const RENAMED = ['RACE - Sky Fortress.pugc', 'castle siege.pugc', 'frost bite.pugc', 'harbor run.pugc', 'iron valley.pugc', 'RACE - night drift.pugc', 'ZOMBIE - Zombie Arena.pugc'];
+
+// English applies every group, German declares all of them different maps;
+// English undoes in the wizard, German in the settings.
+describe.each(Object.entries(TEXTS))('applying the tidy-up (%s)', (lang, tx) => {
+  const done = APPLIED[lang as keyof typeof APPLIED];
+  const english = lang === 'en';
+
+  it('applies every step, shows the failure, and takes everything back', async () => {
+    const own = await scanned(await startCore(({ root }) => writeMaps(join(root, 'UGC'), [...NAME_FILES, ...PAIR_FILES, TIDY])));
+    writeFileSync(join(own.ugc, 'Bridge Battle copy.pugc'), bytes('Bridge Battle.pugc'));
+    await scanned(own);
+    const { context, page, consoleErrors } = await openPage(browser, own, tx.locale);
+    try {
+      const wizard = await openFromTools(page, tx);
+      await wizard.getByRole('button', { name: tx.start }).click();
+      await wizard.getByRole('button', { name: tx.showList }).click();
+      // A file outside the library has the name one row would get.
+      writeFileSync(join(own.ugc, 'desert storm.pugc'), bytes('outside'));
+      const before = filesOf(own.ugc);
+      await wizard.getByRole('button', { name: tx.apply }).click();
+
+      // Applied: no way back to it.
+      await wizard.getByRole('heading', { name: tx.categories, exact: true }).waitFor();
+      expect(await wizard.getByRole('button', { name: tx.back, exact: true }).count()).toBe(0);
+      const renamed = filesOf(own.ugc);
+      for (const f of ['Sky Fortress.pugc', 'castle siege.pugc', 'desert_storm.pugc', 'desert storm.pugc']) expect(renamed).toContain(f);
+      expect(renamed).not.toContain('castle_siege_v3.pugc');
+      await wizard.getByRole('combobox', { name: tx.pickFor }).selectOption('RACE');
+      await wizard.getByRole('button', { name: tx.applyCategories }).click();
+
+      await wizard.getByRole('heading', { name: tx.groups }).waitFor();
+      expect(await wizard.getByRole('button', { name: tx.back, exact: true }).count()).toBe(0);
+      if (!english) {
+        for (const b of await wizard.getByRole('button', { name: tx.different }).all()) await b.click();
+        expect(await wizard.getByRole('button', { name: tx.different, pressed: true }).count()).toBe(3);
+      }
+      await wizard.getByRole('button', { name: tx.applyGroups }).click();
+
+      await wizard.getByRole('heading', { name: tx.favorites }).waitFor();
+      await wizard.getByRole('button', { name: 'Bridge Battle', exact: true }).click();
+      const playlist = wizard.getByRole('textbox', { name: tx.playlist });
+      const create = wizard.getByRole('button', { name: tx.applyFavorites });
+      await playlist.fill('');
+      expect(await create.isEnabled()).toBe(false);
+      await playlist.fill(' Keepers ');
+      await create.click();
+
+      await wizard.getByRole('heading', { name: tx.done, exact: true }).waitFor();
+      expect(await wizard.locator('.cw-summary').textContent()).toBe(done.summary);
+      expect(await wizard.getByText(done.problemsHead).count()).toBe(1);
+      expect(await wizard.locator('.cw-problems li').allTextContents()).toEqual([done.problem]);
+      expect(await wizard.getByText(done.undoHint).count()).toBe(1);
+      await shot(page, `cleanup-done-${lang}`);
+
+      // On disk: renamed, and (English) the older version archived, the copy trashed, the original of the fix archived.
+      const after = filesOf(own.ugc);
+      for (const f of RENAMED) expect(after).toContain(f);
+      if (english) {
+        expect(after.filter((f) => f.startsWith('Desert Run v1.0') || f.startsWith('Bridge Battle copy') || f === 'Canyon Clash.pugc')).toEqual([]);
+        expect(after).toContain('_Trash/Bridge Battle copy.pugc');
+        expect(after).toContain('_Archive/Canyon Clash.pugc');
+        expect(after.filter((f) => f.startsWith('_Archive/Desert Run'))).toHaveLength(1);
+      } else {
+        for (const f of ['Desert Run v1.0.pugc', 'Bridge Battle copy.pugc', 'Canyon Clash.pugc']) expect(after).toContain(f);
+      }
+      const playlists = (await callCore(own, 'list_playlists')).body as { name: string }[];
+      expect(playlists.map((p) => p.name)).toContain('Keepers');
+
+      const count = (await callCore(own, 'get_cleanup_undo_count')).body as number;
+      expect(count).toBeGreaterThan(0);
+      if (english) {
+        await wizard.getByRole('button', { name: done.undoAll }).click();
+        const report = wizard.getByRole('status');
+        await report.waitFor();
+        expect(await report.textContent()).toBe(tx.undone);
+        expect(await wizard.getByRole('button', { name: done.undoAll }).count()).toBe(0);
+        expect(await wizard.locator('.cw-summary').count()).toBe(0);
+        await shot(page, `cleanup-done-undone-${lang}`);
+        await wizard.getByRole('button', { name: tx.close }).click();
+      } else {
+        await wizard.getByRole('button', { name: tx.close }).click();
+        await wizard.waitFor({ state: 'detached' });
+        await page.getByRole('button', { name: tx.settings, exact: true }).click();
+        const settings = page.getByRole('dialog', { name: tx.settings, exact: true });
+        await settings.getByRole('button', { name: 'Letztes Aufräumen rückgängig' }).click();
+        const question = settings.getByRole('group', { name: `${count} Maps zurücksetzen?` });
+        await question.waitFor();
+        await shot(page, `cleanup-settings-confirm-${lang}`, question);
+        await question.getByRole('button', { name: 'Zurücksetzen' }).click();
+        const report = settings.getByRole('status');
+        await report.waitFor();
+        expect(await report.textContent()).toBe(tx.undone);
+        await shot(page, `cleanup-settings-report-${lang}`, report);
+        // Nothing left to undo: the link is gone.
+        await settings.getByRole('button', { name: 'Letztes Aufräumen rückgängig' }).waitFor({ state: 'detached' });
+      }
+      // Every file is back where and as it was.
+      expect(filesOf(own.ugc)).toEqual(before);
+      expect((await callCore(own, 'get_cleanup_undo_count')).body).toBe(0);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    } finally {
+      await context.close();
+      await own.stop();
     }
   });
 });
