@@ -589,6 +589,10 @@ TEST_F(Catalog, TheVariantsOfAMapComeInListOrder) {
     if (m.variant_of == base) want.push_back(m.id);
   EXPECT_EQ(ok(variant_ids_of(c(), base)), want);
   EXPECT_TRUE(ok(variant_ids_of(c(), 999)).empty());
+  // Through the index the migrations give every catalog, not over the table.
+  EXPECT_EQ(ok(c().query_text("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'maps' AND "
+                              "sql LIKE '%(variant_of)%'")),
+            "idx_maps_variant_of");
 }
 
 }  // namespace
