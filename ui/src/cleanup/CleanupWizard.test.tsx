@@ -349,6 +349,26 @@ describe('going through the steps', () => {
   });
 });
 
+describe('failures on the way', () => {
+  it('keeps the loading text when the maps cannot be listed, and the summary and undo when the undo fails', async () => {
+    open({
+      analyze_cleanup: analysis({ names: [nameRow(1)], firstPlaylist: true }),
+      apply_cleanup_names: [ok(1)],
+      list_local_maps: new Failure('The catalog is busy.'),
+      undo_cleanup: new Failure('The journal cannot be read.'),
+    });
+    fireEvent.click(await screen.findByRole('button', { name: "Let's go" }));
+    click('Apply 1 map and continue');
+    expect((await screen.findByRole('alert')).textContent).toBe('The catalog is busy.');
+    expect(screen.getByText('Loading the maps …')).toBeTruthy();
+    click('Skip');
+    click('Undo everything');
+    expect((await screen.findByRole('alert')).textContent).toBe('The journal cannot be read.');
+    expect(screen.getByText('1 name adjusted')).toBeTruthy();
+    expect(button('Undo everything')).toHaveProperty('disabled', false);
+  });
+});
+
 describe('in German', () => {
   beforeEach(() => void i18next.changeLanguage('de'));
 
