@@ -2,7 +2,8 @@
 // the collection files, the empty state and the info files without a map.
 import type { TFunction } from 'i18next';
 import { Trans, useTranslation } from 'react-i18next';
-import type { ImportResult, InboxCollection, InfoFileEntry } from '../api/commands';
+import type { InboxCollection } from '../api/collectionCommands';
+import type { ImportResult, InfoFileEntry } from '../api/commands';
 import { InboxIcon } from './icons';
 import { dragHint, importNotice } from './inboxLogic';
 

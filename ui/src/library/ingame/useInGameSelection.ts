@@ -2,8 +2,8 @@
 // dialog asks and the outcome of its last selection command, beside what the
 // game sees now (the frame's one in-game state).
 import { useCallback, useRef, useState } from 'react';
+import { collectionMissing } from '../../api/collectionCommands';
 import {
-  collectionMissing,
   previewCategories,
   previewSelection,
   selectCategories,

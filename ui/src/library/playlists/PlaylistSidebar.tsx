@@ -50,6 +50,8 @@ export interface PlaylistSidebarProps {
   onAsk: (ask: Ask) => void;
   /** Reload maps and playlists after a change. */
   onChanged: () => void;
+  /** Opens the export dialog with the playlist chosen. */
+  onShare: (id: number) => void;
   /** Draws the library section around the favourites and the quick collection. */
   renderLibrary: (special: ReactNode) => ReactNode;
 }
@@ -179,6 +181,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
       },
     };
     const theme: MenuEntry = { kind: 'sub', label: t('menu.theme'), entries: themeEntries(p) };
+    const share: MenuEntry = { kind: 'item', label: `⇪ ${t('collections.share.menu')}`, onSelect: () => props.onShare(p.id) };
     const del: MenuEntry = {
       kind: 'item',
       label: t('menu.deleteDots'),
@@ -190,6 +193,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
       const n = p.mapIds.length;
       return [
         activate,
+        share,
         { kind: 'item', label: t('quick.saveAs'), disabled: busy || n === 0, onSelect: () => setDialog({ kind: 'saveQuick', p }) },
         {
           kind: 'item',
@@ -199,11 +203,12 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         },
       ];
     }
-    if (p.isFavorites) return [activate, duplicate, theme];
+    if (p.isFavorites) return [activate, duplicate, theme, share];
     if (p.archived) {
       return [
         { kind: 'item', label: t('menu.restorePlaylist'), disabled: busy, onSelect: () => void run(() => setPlaylistArchived(p.id, false)) },
         duplicate,
+        share,
         del,
       ];
     }
@@ -221,6 +226,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         disabled: busy || at < 0 || at >= visible.length - 1,
         onSelect: () => void move(p.id, at + 1),
       },
+      share,
       {
         kind: 'item',
         label: t('menu.archive'),

@@ -156,6 +156,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onManageCategories={() => setDialog({ kind: 'categories' })}
             onCategoriesReordered={() => void data.load()}
             onError={actions.setError}
+            onShare={(initial) => setDialog({ kind: 'share', initial })}
           />
         )}
         <div className="lib-main" ref={attachScroller}>
@@ -174,6 +175,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onOpenFolder={actions.openFolder}
             onCleanup={onCleanup}
             onFillInfos={onFillInfos}
+            onShare={() => setDialog({ kind: 'share', initial: shown ? { kind: 'playlists', ids: [shown.id] } : { kind: 'library' } })}
           />
           <div className="lib-sticky" ref={stickyRef}>
             <Toolbar

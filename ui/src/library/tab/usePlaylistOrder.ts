@@ -148,7 +148,7 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
 /** The toolbar's line about the order while a playlist is shown. */
 export function orderHint(t: TFunction, shown: Playlist | null, drag: Drag | null, byId: ReadonlyMap<number, LocalMap>): { hint: string } | null {
   if (!shown) return null;
-  if (shown.collectionId != null) return { hint: t('library.toolbar.orderFromCollection') };
+  if (shown.collectionId != null) return { hint: t('library.toolbar.followsCollection') };
   if (drag?.started) {
     const m = byId.get(drag.id);
     return { hint: t('library.toolbar.dropHint', { name: m ? cardTitle(m) : '', place: drag.place + 1 }) };
