@@ -67,6 +67,7 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"bulk rename of nothing", "rename_many", R"({"ids":[]})"},
       {"merge preview of one map twice", "preview_version_merge", R"({"a":5,"b":5})"},
       {"undo of no merge", "undo_version_merge", R"({"goneId":5})"},
+      {"receive of no file", "receive_collection", R"({"path":"/nonexistent/x.vantrel","ownPlaylists":false})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

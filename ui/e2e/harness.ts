@@ -218,6 +218,21 @@ export async function scriptFolderDialog(page: Page, answers: (string | string[]
   return asked;
 }
 
+const DIALOG_SAVE = `/ipc/${encodeURIComponent('plugin:dialog|save')}`;
+
+/** Answers the shell's save dialog with the next of `answers` (a path, or null for cancel), and keeps the options it was called with. */
+export async function scriptSaveDialog(page: Page, answers: (string | null)[]) {
+  const asked: unknown[] = [];
+  await page.route(
+    (url) => url.pathname === DIALOG_SAVE,
+    async (route, request: Request) => {
+      asked.push(request.postDataJSON());
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
+    },
+  );
+  return asked;
+}
+
 /** A paste of text on the focused element, as the browser dispatches it; tells whether the page took it. */
 export async function pasteText(page: Page, text: string): Promise<boolean> {
   return page.evaluate((t) => {

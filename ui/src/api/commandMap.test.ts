@@ -30,7 +30,6 @@ const AWAITED = [
   'list_collections',
   'list_inbox_collections',
   'preview_receive_collection',
-  'receive_collection',
   'restore_backup',
   'sender_infos',
 ];
