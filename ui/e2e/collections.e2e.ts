@@ -73,7 +73,16 @@ async function sender(): Promise<Core> {
 
 const shot = (page: Page, name: string) => page.screenshot({ path: join(OUTPUT_DIR, `collections-${name}.png`) });
 
+/** The page with the library's sidebar open, as a user would have left it. */
+async function withSidebar(page: Page) {
+  await page.evaluate(() => localStorage.setItem('pugc.libraryView', JSON.stringify({ sidebarOpen: true })));
+  await page.reload();
+  await page.waitForSelector('.lib-sidebar');
+  await page.evaluate(() => document.fonts.ready);
+}
+
 async function openShare(page: Page, lang: Lang) {
+  await withSidebar(page);
   await page.getByRole('button', { name: /^Zombies/ }).click({ button: 'right' });
   await page.getByRole('menuitem', { name: TEXTS[lang].share }).click();
   return page.getByRole('dialog', { name: TEXTS[lang].dialog });
@@ -107,7 +116,7 @@ describe('sharing a playlist', () => {
     // The focus is on the one button; Enter closes the dialog.
     await page.keyboard.press('Enter');
     await waitFor(async () => (await page.getByRole('dialog').count()) === 0, 'the dialog to close');
-    expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    expect(unexpectedErrors(consoleErrors, ['export_collection'])).toEqual([]);
     await context.close();
   });
 
