@@ -473,6 +473,9 @@ export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'> &
 export interface InboxCollection {
   path: string;
   filename: string;
+  /** Bytes, and the last write in milliseconds since 1970 (0 before): newest first. */
+  size: number;
+  modified: number;
   sender: string | null;
   title: string | null;
   maps: number;
