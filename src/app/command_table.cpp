@@ -110,6 +110,7 @@ constexpr std::array kTable = {
     Command{"preview_version_merge", maps::commands::preview_version_merge, kTask},
     Command{"process_inbox_file", inb::process_inbox_file, kBlocking},
     Command{"pugc_info_from_text", inb::pugc_info_from_text, kBlocking},
+    Command{"receive_collection", col::receive_collection, kBlocking},
     Command{"remove_from_playlist", lib::remove_from_playlist, kBlocking},
     Command{"remove_map_tag", maps::commands::remove_map_tag, kTask},
     Command{"rename_many", maps::commands::rename_many, kBlocking},

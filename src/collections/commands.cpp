@@ -2,6 +2,7 @@
 
 #include "collections/collection.hpp"
 #include "collections/collection_read.hpp"
+#include "collections/collection_store.hpp"
 #include "collections/inbox_collections.hpp"
 #include "collections/matching.hpp"
 #include "collections/received.hpp"
@@ -118,6 +119,12 @@ Result<Json> with_placement(AppState& state, F&& change) {
   return null_or(library::with_library_lock(state, [&] { return placement::with_resync(*state.db, ugc, change); }));
 }
 
+Json receive_summary(const collection_store::ReceiveSummary& s) {
+  return Json{{"collectionId", s.collection_id}, {"updated", s.updated},   {"maps", s.maps},
+              {"have", s.have},                  {"possible", s.possible}, {"missing", s.missing},
+              {"newCategories", s.new_categories}};
+}
+
 }  // namespace
 
 Result<Json> preview_collection(AppState& state, const command::Args& args) {
@@ -212,6 +219,21 @@ Result<Json> delete_collection(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   const auto collections = collection_store::collections_folder(state.data_dir);
   return with_placement(state, [&] { return collection_store::delete_collection(*state.db, collections, id); });
+}
+
+Result<Json> receive_collection(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  VT_TRY_ASSIGN(bool own_playlists, args.get<bool>("ownPlaylists"));
+  if (!state.db) return Error::db("catalog not open");
+  db::Db& d = *state.db;
+  const auto ugc = folders::resolve_ugc_folder();
+  const auto collections = state.data_dir / "collections";
+  return library::with_library_lock(state, [&] {
+    return placement::with_resync(d, ugc, [&]() -> Result<Json> {
+      VT_TRY_ASSIGN(auto summary, collection_store::receive(d, path, collections, own_playlists));
+      return receive_summary(summary);
+    });
+  });
 }
 
 }  // namespace vantrel::collection::commands

@@ -216,11 +216,15 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
   step("rescan_library");
 
   // A collection written out (it stores the sender and the collection's id),
-  // and an undo with no tidy-up to take back.
+  // received, and an undo with no tidy-up to take back.
   step("export_collection", {{"selection", {{"kind", "library"}}},
                              {"dest", (b.temp().path() / "Maps.vantrel").string()},
                              {"sender", "Ann"},
                              {"title", "All"}});
+  // Received back: following playlists made, filled and kept as the user's own.
+  const std::string received = (b.temp().path() / "Maps.vantrel").string();
+  EXPECT_EQ(step("receive_collection", {{"path", received}, {"ownPlaylists", false}}).value("updated", true), false);
+  EXPECT_EQ(step("receive_collection", {{"path", received}, {"ownPlaylists", true}}).value("updated", false), true);
   step("undo_cleanup");
 
   // A received collection (its rows as a receive leaves them): one item

@@ -74,6 +74,7 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"declining no suggestion", "decline_collection_match", R"({"itemId":5})"},
       {"confirming with no map", "confirm_collection_match", R"({"itemId":5,"mapId":5})"},
       {"deleting no collection", "delete_collection", R"({"id":5})"},
+      {"receive of no file", "receive_collection", R"({"path":"/nonexistent/x.vantrel","ownPlaylists":false})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

@@ -1,5 +1,7 @@
-// Wrappers of the collection export: what an export of a choice would hold,
-// writing the file, and the sender name used last.
+// Wrappers of the collection commands: the export (what an export of a choice
+// would hold, writing the file, the sender name used last), receiving a file
+// and what it would do, the received collections and their items, and the
+// sender's infos beside an own map.
 import { callCommand } from './commandMap';
 
 /** The whole library, or chosen playlists (ids in any order). */
@@ -18,11 +20,27 @@ export interface ExportSummary {
   skippedExternalImages: number;
 }
 
+/** What a receive stored: `have` + `possible` + `missing` = `maps`. */
+export interface ReceiveSummary {
+  collectionId: number;
+  /** A collection with the same id had been received before. */
+  updated: boolean;
+  maps: number;
+  have: number;
+  possible: number;
+  missing: number;
+  /** The categories this receive created, in the collection's order. */
+  newCategories: string[];
+}
+
 export const previewCollection = (selection: CollectionSelection) =>
   callCommand('preview_collection', { selection });
 export const exportCollection = (selection: CollectionSelection, title: string, sender: string | null, dest: string) =>
   callCommand('export_collection', { selection, title, sender, dest });
 export const lastCollectionSender = () => callCommand('last_collection_sender');
+/** `ownPlaylists`: the new playlists become the user's own at once (they no longer follow the collection). */
+export const receiveCollection = (path: string, ownPlaylists: boolean) =>
+  callCommand('receive_collection', { path, ownPlaylists });
 
 // ---- Receiving: what a file would bring, and the file lying in the inbox ----
 

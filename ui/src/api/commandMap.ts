@@ -21,6 +21,7 @@ import type {
   PossibleMatch,
   ReceivedCollection,
   ReceivePreview,
+  ReceiveSummary,
   SenderField,
   SenderInfo,
 } from './collectionCommands';
@@ -148,6 +149,7 @@ export interface CommandMap {
   preview_version_merge: { args: { a: number; b: number }; result: MergePreview };
   process_inbox_file: { args: { request: TakeOverRequest }; result: number };
   pugc_info_from_text: { args: { text: string }; result: (PugcInfo & { path: string | null }) | null };
+  receive_collection: { args: { path: string; ownPlaylists: boolean }; result: ReceiveSummary };
   remove_from_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   remove_map_tag: { args: { ids: number[]; tag: string }; result: null };
   rename_many: { args: { ids: number[] }; result: BulkRenameResult[] };
