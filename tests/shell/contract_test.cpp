@@ -67,6 +67,13 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"bulk rename of nothing", "rename_many", R"({"ids":[]})"},
       {"merge preview of one map twice", "preview_version_merge", R"({"a":5,"b":5})"},
       {"undo of no merge", "undo_version_merge", R"({"goneId":5})"},
+      {"collection files of the inbox", "list_inbox_collections", "{}"},
+      {"inspecting no collection file", "inspect_collection", R"({"path":"/nowhere/x.vantrel"})"},
+      {"received collections", "list_collections", "{}"},
+      {"missing items of no playlist", "collection_missing", R"({"playlistId":5})"},
+      {"declining no suggestion", "decline_collection_match", R"({"itemId":5})"},
+      {"confirming with no map", "confirm_collection_match", R"({"itemId":5,"mapId":5})"},
+      {"deleting no collection", "delete_collection", R"({"id":5})"},
       {"receive of no file", "receive_collection", R"({"path":"/nonexistent/x.vantrel","ownPlaylists":false})"},
   };
   for (const auto& c : calls) {

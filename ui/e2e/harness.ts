@@ -195,7 +195,7 @@ export async function callInPage(page: Page, core: Core, name: string, args: unk
 }
 
 /** Commands the interface calls before the core has them; their failed loads are expected until they land. */
-export const WAITING_COMMANDS = ['list_inbox_collections', 'list_collections', 'collection_missing', 'sender_infos'];
+export const WAITING_COMMANDS = ['sender_infos'];
 
 /** The console errors beside the failed loads (400) of the waiting commands and of those named. */
 export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {

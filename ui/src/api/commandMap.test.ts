@@ -17,18 +17,9 @@ const repo = join(uiSrc, '..', '..');
  */
 const AWAITED = [
   'adopt_sender_fields',
-  'ask_collection_match_again',
   'backup_preview',
-  'collection_missing',
-  'collection_possible_matches',
-  'confirm_collection_match',
   'create_backup',
-  'decline_collection_match',
-  'delete_collection',
-  'detach_collection_playlist',
   'inspect_backup',
-  'list_collections',
-  'list_inbox_collections',
   'preview_receive_collection',
   'restore_backup',
   'sender_infos',
