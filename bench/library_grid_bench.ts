@@ -294,6 +294,8 @@ async function buildFollowed(): Promise<string> {
     });
     try {
       await must(to, 'rescan_library');
+      // The followed playlist is named in the receiver's language, the page's.
+      await must(to, 'set_language', { language: 'en' });
       const own = ((await must(to, 'list_local_maps')) as { id: number }[]).map((m) => m.id);
       const present = await must(to, 'create_playlist', { name: 'Present' });
       await must(to, 'add_to_playlist', { playlistId: present, mapIds: own });

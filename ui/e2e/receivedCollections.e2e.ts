@@ -3,11 +3,12 @@
 // playlist follows it in the sidebar, locked against hand edits, with the
 // missing maps as cards after the map cards, the activation hint, the
 // detach and remove entries, and the sender's infos on the fact sheet.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, mapBytes, openPage, OUTPUT_DIR, startCore, unexpectedErrors, waitFor, type Core } from './harness';
+import { must, receiversLibrary, sendersLibrary } from './collectionFixtures';
+import { launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
 
 const TEXTS = {
   de: {
@@ -78,44 +79,12 @@ afterEach(async () => {
   for (const c of cores.splice(0)) await c.stop();
 });
 
-async function must(core: Core, name: string, args: unknown = {}) {
-  const r = await callCore(core, name, args);
-  if (r.status !== 200) throw new Error(`${name}: ${JSON.stringify(r.body)}`);
-  return r.body;
-}
-
-async function library(files: Record<string, Buffer>): Promise<Core> {
-  const c = await startCore(({ root }) => {
-    mkdirSync(join(root, 'inbox'));
-    mkdirSync(join(root, 'UGC'), { recursive: true });
-    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(root, 'UGC', name), bytes);
-  });
-  cores.push(c);
-  await must(c, 'rescan_library');
-  return c;
-}
-
-const META = { displayName: null, creator: null, version: null, notes: null, sourceUrl: null, summary: null, description: null, rating: null, tags: [] };
-
-/**
- * Mara's "Zombies" (Alpha, Bravo, Charlie, Delta), received by a library
- * that has Alpha as it is and another file named Bravo.pugc: Alpha is there,
- * Bravo asks, Charlie (with a CurseForge link) and Delta are missing.
- */
+/** Mara's "Zombies" received: Alpha is there, Bravo asks, Charlie (with a CurseForge link) and Delta are missing. */
 async function received(lang: Lang): Promise<{ to: Core; file: string }> {
-  const from = await library(Object.fromEntries(['Alpha', 'Bravo', 'Charlie', 'Delta'].map((n) => [`${n}.pugc`, mapBytes(n)])));
-  const maps = (await must(from, 'list_local_maps')) as { id: number; filename: string }[];
-  const id = (name: string) => maps.find((m) => m.filename === `${name}.pugc`)!.id;
-  await must(from, 'update_map_metadata', { id: id('Alpha'), update: { ...META, creator: 'Kestrel', rating: 4, tags: ['night'], notes: 'Go left at the tower.' } });
-  await must(from, 'update_map_metadata', { id: id('Charlie'), update: { ...META, sourceUrl: 'https://www.curseforge.com/pubg/custom-maps/charlie' } });
-  const list = await must(from, 'create_playlist', { name: 'Zombies' });
-  await must(from, 'add_to_playlist', { playlistId: list, mapIds: ['Alpha', 'Bravo', 'Charlie', 'Delta'].map(id) });
+  const { from, playlist } = await sendersLibrary(cores);
   const file = join(from.root, 'Night Runs.vantrel');
-  await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [list] }, title: 'Night Runs', sender: 'Mara', dest: file });
-
-  const to = await library({ 'Alpha.pugc': mapBytes('Alpha'), 'Bravo.pugc': mapBytes('Bravo, another file') });
-  // The receiver names the followed playlist in its language.
-  await must(to, 'set_language', { language: lang });
+  await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [playlist] }, title: 'Night Runs', sender: 'Mara', dest: file });
+  const to = await receiversLibrary(cores, lang);
   await must(to, 'receive_collection', { path: file, ownPlaylists: false });
   return { to, file };
 }
