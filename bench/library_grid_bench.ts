@@ -324,6 +324,8 @@ interface ViewFigures {
   firstCards: number;
   whole: number;
   items: number;
+  /** The missing list's request, from its start to its last byte (0 for an own playlist). */
+  missingCall: number;
 }
 
 /** Clicks a sidebar entry; in the page: the time to the first card in view, and until the grid holds `items` cells. */
@@ -355,7 +357,10 @@ async function openPlaylistView({ name, items }: { name: string; items: number }
     return Math.round((g.offsetHeight + 14) / (cell.offsetHeight + 14)) * columns;
   };
   while (cells() < items - 30) await frame();
-  return { firstCards, whole: performance.now() - t0, items: cells() };
+  const whole = performance.now() - t0;
+  const calls = performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ipc/collection_missing') && e.startTime >= t0);
+  const call = calls[calls.length - 1] as PerformanceResourceTiming | undefined;
+  return { firstCards, whole, items: cells(), missingCall: call ? call.responseEnd - call.startTime : 0 };
 }
 
 it('following playlist', async () => {
@@ -411,7 +416,8 @@ it('following playlist', async () => {
   const emptyStops = Math.max(...runs.scroll.map((s) => s.emptyStops));
   console.log(
     `followed playlist of ${FOLLOWED} (${FOLLOWED / PRESENT_EVERY} present): first cards ${runs.followed.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
-      `whole view ${runs.followed.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${followedWhole.toFixed(0)}, ${med('items', runs.followed)} cells); ` +
+      `whole view ${runs.followed.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${followedWhole.toFixed(0)}, ${med('items', runs.followed)} cells; ` +
+      `the missing list's request ${runs.followed.map((x) => x.missingCall.toFixed(0)).join(', ')} ms of it); ` +
       `own playlist of its present maps: first cards ${runs.own.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
       `whole view ${runs.own.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${ownWhole.toFixed(0)}); ` +
       `scrolling the followed grid: longest task ${scrollTask.toFixed(0)} ms, ${emptyStops} empty stops`,
