@@ -3,12 +3,12 @@
 // playlist follows it in the sidebar, locked against hand edits, with the
 // missing maps as cards after the map cards, the activation hint, the
 // detach and remove entries, and the sender's infos on the fact sheet.
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { must, receiversLibrary, sendersLibrary } from './collectionFixtures';
-import { launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
+import { launchBrowser, openPage, OUTPUT_DIR, UI_DIR, unexpectedErrors, waitFor, type Core } from './harness';
 
 const TEXTS = {
   de: {
@@ -97,6 +97,11 @@ async function openLibrary(core: Core, lang: Lang) {
   await opened.page.evaluate(() => document.fonts.ready);
   return opened;
 }
+
+const SENDER = {
+  de: { from: 'Von Mara', stars: 'Sterne', adoptStars: 'Sterne übernehmen', adoptAll: 'Alles übernehmen', trash: 'Papierkorb' },
+  en: { from: 'From Mara', stars: 'Stars', adoptStars: 'Take over Stars', adoptAll: 'Take over all', trash: 'Trash' },
+} as const;
 
 const shot = (page: Page, name: string) => page.screenshot({ path: join(OUTPUT_DIR, `received-${name}.png`) });
 const sideEntry = (page: Page, name: string) => page.locator('.side-entry', { has: page.locator('.side-name', { hasText: name }) });
@@ -192,3 +197,46 @@ describe('a received collection in the library', () => {
     }
   });
 });
+
+// The sender's infos beside a map come from the core's sender_infos; until it has them, this waits.
+const senderInfosLanded = readFileSync(join(UI_DIR, '..', 'src', 'app', 'command_table.cpp'), 'utf8').includes('"sender_infos"');
+
+describe.runIf(senderInfosLanded)('the sender-infos panel', () => {
+  it.each(['de', 'en'] as const)('takes one field, then all, over; a map in the trash shows none (%s)', async (lang) => {
+    const tx = SENDER[lang];
+    const { to } = await received(lang);
+    const { page, consoleErrors, context } = await openLibrary(to, lang);
+    try {
+      await page.getByRole('button', { name: /^Alpha/ }).click();
+      const box = page.getByRole('article', { name: tx.from });
+      await box.waitFor();
+      expect(await box.locator('dt').allTextContents()).toEqual(expect.arrayContaining([tx.stars, 'Creator', 'Tags']));
+      expect(await box.textContent()).toContain('Go left at the tower.');
+      await page.evaluate(() => document.fonts.ready);
+      await shot(page, `sender-${lang}`);
+
+      await box.getByRole('button', { name: tx.adoptStars }).click();
+      await waitFor(async () => (await box.getByRole('button', { name: tx.adoptStars }).count()) === 0, 'the stars row to go');
+      const alpha = async () => ((await must(to, 'list_local_maps')) as { filename: string; rating: number | null; creator: string | null }[]).find((m) => m.filename === 'Alpha.pugc')!;
+      expect((await alpha()).rating).toBe(4);
+      await box.getByRole('button', { name: tx.adoptAll }).click();
+      await waitFor(async () => (await box.locator('dt').count()) === 0, 'every row to go');
+      expect((await alpha()).creator).toBe('Kestrel');
+      await page.keyboard.press('Escape');
+
+      const id = ((await must(to, 'list_local_maps')) as { id: number; filename: string }[]).find((m) => m.filename === 'Alpha.pugc')!.id;
+      await must(to, 'trash_map', { id });
+      await page.reload();
+      await page.waitForSelector('.lib-sidebar');
+      await page.locator('.side-entry', { hasText: tx.trash }).click();
+      await page.getByRole('button', { name: /^Alpha/ }).click();
+      await page.getByRole('dialog').waitFor();
+      await page.waitForTimeout(500);
+      expect(await page.locator('.sender-boxes').count()).toBe(0);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
