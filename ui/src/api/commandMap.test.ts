@@ -16,12 +16,13 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
+  'adopt_sender_fields',
   'backup_preview',
-  'collection_missing',
   'create_backup',
   'inspect_backup',
-  'list_inbox_collections',
+  'preview_receive_collection',
   'restore_backup',
+  'sender_infos',
 ];
 
 function tableNames(): Set<string> {
