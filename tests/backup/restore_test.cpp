@@ -321,6 +321,12 @@ TEST_F(Restore, InspectGivesTheReadersRefusalsAndTheDescription) {
     EXPECT_EQ(texts(call), texts_of(*c.refusal)) << c.what;
   }
   EXPECT_EQ(texts([&] { return open_backup(lib.root() / "missing.zip", kLimits); }), texts_of(Refusal::NotABackup));
+  // The file's size is read before the archive: its limit allows an equal size.
+  BackupLimits size;
+  size.max_archive_bytes = fs::file_size(lib.root() / "inspect.zip");
+  EXPECT_TRUE(open_backup(lib.root() / "inspect.zip", size));
+  size.max_archive_bytes -= 1;
+  EXPECT_EQ(texts([&] { return open_backup(lib.root() / "inspect.zip", size); }), texts_of(Refusal::TooLarge));
   BackupLimits two;
   two.max_entries = 2;
   EXPECT_TRUE(open_backup((test::write_file(lib.root() / "two.zip", backup_with()), lib.root() / "two.zip"), two));
