@@ -17,11 +17,7 @@ const repo = join(uiSrc, '..', '..');
  */
 const AWAITED = [
   'adopt_sender_fields',
-  'backup_preview',
-  'create_backup',
-  'inspect_backup',
   'preview_receive_collection',
-  'restore_backup',
   'sender_infos',
 ];
 
