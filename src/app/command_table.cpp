@@ -19,6 +19,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "backup/commands.hpp"
 #include "cleanup/commands.hpp"
 #include "collections/commands.hpp"
 #include "inbox/commands.hpp"
@@ -46,9 +47,11 @@ constexpr std::array kTable = {
     Command{"apply_rename_map", maps::commands::apply_rename_map, kBlocking},
     Command{"archive_map", maps::commands::archive_map, kBlocking},
     Command{"backup_file_name", cc::backup_file_name, kSync},
+    Command{"backup_preview", backup::commands::backup_preview, kBlocking},
     Command{"clear_map_variant", maps::commands::clear_map_variant, kTask},
     Command{"clear_quick_collection", lib::clear_quick_collection, kBlocking},
     Command{"confirm_variant_current", maps::commands::confirm_variant_current, kTask},
+    Command{"create_backup", backup::commands::create_backup, kBlocking},
     Command{"create_category", maps::commands::create_category, kTask},
     Command{"create_playlist", lib::create_playlist, kTask},
     Command{"delete_category", maps::commands::delete_category, kBlocking},
@@ -76,6 +79,7 @@ constexpr std::array kTable = {
     Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
     Command{"import_into_inbox", inb::import_into_inbox, kBlocking},
+    Command{"inspect_backup", backup::commands::inspect_backup, kBlocking},
     Command{"last_collection_sender", col::last_collection_sender, kTask},
     Command{"list_categories", maps::commands::list_categories, kTask},
     Command{"list_filename_history", maps::commands::list_filename_history, kTask},
@@ -110,6 +114,7 @@ constexpr std::array kTable = {
     Command{"reorder_screenshots", pic::reorder_screenshots, kTask},
     Command{"rescan_library", lib::rescan_library, kBlocking},
     Command{"restart_app", cc::restart_app, kSync},
+    Command{"restore_backup", backup::commands::restore_backup, kBlocking},
     Command{"restore_default_categories", maps::commands::restore_default_categories, kTask},
     Command{"restore_filename", maps::commands::restore_filename, kBlocking},
     Command{"restore_map", maps::commands::restore_map, kBlocking},

@@ -7,13 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "backup/backup_format.hpp"
 #include "backup/data_move.hpp"
 #include "backup/move_support.hpp"
+#include "backup/staging.hpp"
 #include "core/folders.hpp"
 #include "core/io.hpp"
 #include "core/language.hpp"
 #include "core/logging.hpp"
-#include "naming/file_name_check.hpp"
 #include "platform/text.hpp"
 
 namespace vantrel::backup {
@@ -22,11 +23,12 @@ namespace {
 
 using data_move::look;
 
+constexpr const char* kLogTarget = "quorvik_lib::backup";
+
 constexpr int kAttempts = 30;
 constexpr auto kRetryPause = std::chrono::milliseconds(200);
 constexpr std::string_view kGermanPrefix = "Vor-Wiederherstellung-";
 constexpr std::string_view kEnglishPrefix = "Before-Restore-";
-constexpr std::size_t kMaxAsideChars = 200;
 // ASIDE holds one short name; anything longer is no marker of ours.
 constexpr std::size_t kMaxAsideBytes = 4096;
 
@@ -36,11 +38,6 @@ Error still_in_use() {
       "verloren – bitte starte Vantrel noch einmal.",
       "Vantrel couldn't put the backup in place yet because a file is still in use. Nothing is lost – please "
       "start Vantrel again.");
-}
-
-Error not_a_backup() {
-  return Error::user("Das ist keine Vantrel-Sicherung, oder die Datei ist beschädigt.",
-                     "This is not a Vantrel backup, or the file is damaged.");
 }
 
 // Another program holds the file: worth the wait. A denied access is not,
@@ -64,29 +61,16 @@ Status while_in_use(std::string_view what, Attempt&& attempt) {
   }
 }
 
-// One name of a folder, as the backup's names are: 1 to 200 characters,
-// not "." or "..", none of the characters Windows refuses, no control
-// character, no space or dot at its end, no reserved device name.
-bool is_safe_single_name(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || !text::is_valid_utf8(name)) return false;
-  if (text::char_count(name) > kMaxAsideChars) return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos)
-      return false;
-  if (name.back() == ' ' || name.back() == '.') return false;
-  return !naming::is_reserved_name(name);
-}
-
 bool regular_file(const fs::path& p) { return platform::is_regular_file_nofollow(p); }
 
 // The aside name from S's marker, trimmed; the not-a-backup error when it
 // cannot be read or breaks the rule.
 Result<std::string> read_aside_name(const fs::path& staging) {
-  auto read = platform::read_regular_file(staging / std::string(kAsideMarker), kMaxAsideBytes, platform::Links::Refuse);
+  auto read = platform::read_regular_file(staging / std::string(kAsideFile), kMaxAsideBytes, platform::Links::Refuse);
   if (!read || read->outcome != platform::BoundedRead::Outcome::Read || !text::is_valid_utf8(read->bytes))
     return not_a_backup();
   std::string name(text::trim(read->bytes));
-  if (!is_aside_name(name) || !is_safe_single_name(name)) return not_a_backup();
+  if (!is_aside_name(name) || !is_safe_name(name)) return not_a_backup();
   return name;
 }
 
@@ -124,11 +108,11 @@ Status set_current_data_aside(const fs::path& data_dir, const fs::path& aside, c
     VT_TRY(move_with_retry(data_dir / name, target));
   }
   VT_TRY(sync_folders({&data_dir, &aside}));
-  return io::from_platform(platform::create_marker(staging / std::string(kSwappingMarker)));
+  return io::from_platform(platform::create_marker(staging / std::string(kSwappingFile)));
 }
 
 bool is_marker(std::string_view name) {
-  return name == kSwappingMarker || name == kReadyMarker || name == kAsideMarker;
+  return name == kSwappingFile || name == kReadyFile || name == kAsideFile;
 }
 
 // Phase 2: S's payload into D (previous-ui.json as A's ui.json); a target
@@ -152,7 +136,7 @@ Status move_backup_in(const fs::path& data_dir, const fs::path& aside, const fs:
 Result<std::optional<fs::path>> complete_locked(const fs::path& data_dir, const fs::path& staging) {
   VT_TRY_ASSIGN(auto present, look(staging));
   if (!present) return std::optional<fs::path>{};  // another start completed it meanwhile
-  if (*present != fs::file_type::directory || !regular_file(staging / std::string(kReadyMarker))) {
+  if (*present != fs::file_type::directory || !regular_file(staging / std::string(kReadyFile))) {
     log::warn(kLogTarget, "Unfertige Wiederherstellung verworfen: {}", staging.string());
     VT_TRY(data_move::remove_dir_all_retrying(staging));
     return std::optional<fs::path>{};
@@ -163,9 +147,9 @@ Result<std::optional<fs::path>> complete_locked(const fs::path& data_dir, const 
 
   VT_TRY_ASSIGN(auto held, take_data_folder(data_dir));
   VT_TRY(io::create_folders(aside));
-  if (!regular_file(staging / std::string(kSwappingMarker))) VT_TRY(set_current_data_aside(data_dir, aside, staging));
+  if (!regular_file(staging / std::string(kSwappingFile))) VT_TRY(set_current_data_aside(data_dir, aside, staging));
   VT_TRY(move_backup_in(data_dir, aside, staging));
-  VT_TRY(io::remove_file(staging / std::string(kReadyMarker)));
+  VT_TRY(io::remove_file(staging / std::string(kReadyFile)));
 
   std::error_code ec;
   fs::remove_all(staging, ec);
@@ -174,12 +158,6 @@ Result<std::optional<fs::path>> complete_locked(const fs::path& data_dir, const 
 }
 
 }  // namespace
-
-fs::path real_data_dir(const fs::path& data_dir) {
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(data_dir, ec);
-  return ec ? data_dir : real;
-}
 
 bool is_aside_name(std::string_view name) { return name.starts_with(kGermanPrefix) || name.starts_with(kEnglishPrefix); }
 
@@ -208,7 +186,7 @@ Result<platform::FileLock> hold_data_folder(const fs::path& data_dir) {
 
 Result<std::optional<fs::path>> restore_pending_before_start(const fs::path& data_dir) {
   const fs::path real = real_data_dir(data_dir);
-  const fs::path staging = folders::restoring_dir(real);
+  const fs::path staging = staging_dir(real);
   VT_TRY_ASSIGN(auto present, look(staging));
   if (!present) return std::optional<fs::path>{};
 

@@ -1,7 +1,7 @@
 #pragma once
 // Completing a prepared restore at start. A restore never replaces the live
 // data folder D while a program runs on it: it fills the staging folder S
-// beside D (folders::restoring_dir), names in S's ASIDE the folder inside D
+// beside D (backup/staging.hpp), names in S's ASIDE the folder inside D
 // that is to receive the current data, and marks S ready (READY). At the
 // next start, before the catalog is opened, phase 1 sets D's current data
 // aside into that folder A and marks S (SWAPPING); phase 2 moves S's payload
@@ -24,18 +24,12 @@ namespace vantrel::backup {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view kReadyMarker = "READY";
-inline constexpr std::string_view kAsideMarker = "ASIDE";
-inline constexpr std::string_view kSwappingMarker = "SWAPPING";
-inline constexpr std::string_view kPreviousUiFile = "previous-ui.json";
-inline constexpr const char* kLogTarget = "quorvik_lib::backup";
+// Written into S once phase 1 has set the current data aside.
+inline constexpr std::string_view kSwappingFile = "SWAPPING";
 
-// The data folder with its symbolic links resolved: the staging folder, the
-// locks and the aside folder are derived from it, as the restore derives
-// them, so that every move stays within one file system.
-fs::path real_data_dir(const fs::path& data_dir);
-
-// Completes or discards a prepared restore of `data_dir`: nothing when
+// Completes or discards a prepared restore of `data_dir` (S, the locks and
+// the aside folder derived from its real path, as the restore derives
+// them): nothing when
 // there was none or an unfinished one was discarded, else the aside folder
 // that now holds the earlier data. A file in use (or the data folder held
 // by a running program) past the retries is a user error that promises

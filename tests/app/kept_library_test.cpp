@@ -24,7 +24,7 @@ using nlohmann::json;
 // Commands that write nothing the library's records are derived from (they
 // read, open a window or a folder, or touch only files outside the catalog).
 const std::set<std::string> kReadsOnly = {
-    "analyze_cleanup", "backup_file_name", "get_cleanup_undo_count", "last_collection_sender", "preview_collection", "gallery_available", "get_fill_infos_not_found", "get_inbox_folders", "get_local_map",
+    "analyze_cleanup", "backup_file_name", "backup_preview", "inspect_backup", "get_cleanup_undo_count", "last_collection_sender", "preview_collection", "gallery_available", "get_fill_infos_not_found", "get_inbox_folders", "get_local_map",
     "get_naming_options", "get_pubg_selection", "get_setup_done", "get_startup_problem", "get_steam_preview",
     "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "list_categories", "list_filename_history",
     "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
@@ -222,6 +222,11 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
                              {"sender", "Ann"},
                              {"title", "All"}});
   step("undo_cleanup");
+  // A backup with the map files (the catalog copied by VACUUM INTO on the
+  // live connection).
+  step("create_backup", {{"dest", (b.temp().path() / "Backup").string()}, {"includeMaps", true}, {"ui", "{}"}});
+  // Its restore: prepared beside the data folder, every map file present.
+  step("restore_backup", {{"path", (b.temp().path() / "Backup.zip").string()}, {"ui", nullptr}});
 
   std::vector<std::string> unplaced;
   for (const auto& cmd : app::command_table()) {

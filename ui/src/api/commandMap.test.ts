@@ -16,12 +16,8 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
-  'backup_preview',
   'collection_missing',
-  'create_backup',
-  'inspect_backup',
   'list_inbox_collections',
-  'restore_backup',
 ];
 
 function tableNames(): Set<string> {
