@@ -257,6 +257,12 @@ std::string aside_name(const fs::path& data_dir, std::chrono::system_clock::time
   return candidate;
 }
 
+Result<BackupInfo> check_backup(const fs::path& backup, const BackupLimits& limits) {
+  VT_TRY_ASSIGN(BackupArchive archive, open_backup(backup, limits));
+  VT_TRY_ASSIGN(Accepted accepted, check_pass(archive, limits));
+  return std::move(accepted.info);
+}
+
 Result<RestoreResult> restore(const RestoreRequest& request, const BackupLimits& limits,
                               std::chrono::system_clock::time_point start) {
   VT_TRY_ASSIGN(BackupArchive archive, open_backup(request.backup, limits));

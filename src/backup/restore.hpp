@@ -38,6 +38,9 @@ struct RestoreRequest {
 Result<RestoreResult> restore(const RestoreRequest& request, const BackupLimits& limits = kLimits,
                               std::chrono::system_clock::time_point start = std::chrono::system_clock::now());
 
+// The check pass alone: the description, if every entry passes.
+Result<BackupInfo> check_backup(const std::filesystem::path& backup, const BackupLimits& limits = kLimits);
+
 // "Vor-Wiederherstellung-" / "Before-Restore-" + the local date of `start`,
 // then " (2)", " (3)", … while `data_dir` holds an entry of that name.
 std::string aside_name(const std::filesystem::path& data_dir, std::chrono::system_clock::time_point start);

@@ -208,6 +208,19 @@ TEST_F(BackupCreate, WhatTheRestoreWouldRefuseIsNotWritten) {
   EXPECT_EQ(names, (std::vector<std::string>{"backup.json", "catalog.db", "data/screenshots/1/fits.png"}));
   ASSERT_TRUE(restore(dest, std::nullopt, tiny));
 
+  // A picture whose name differs from a taken one only in letter case goes
+  // under "external", which the restore accepts beside it.
+  test::write_file(data() / "screenshots/1/FITS.png", test::png_bytes("upper"));
+  shot(a, data() / "screenshots/1/FITS.png");
+  ASSERT_TRUE(create(dest, false, std::nullopt, tiny));
+  names.clear();
+  for (const auto& e : read_zip(dest)) names.push_back(e.name);
+  // The catalog hands out "FITS.png" first (byte order), so "fits.png" moves.
+  EXPECT_EQ(names, (std::vector<std::string>{"backup.json", "catalog.db", "data/screenshots/1/FITS.png",
+                                              "data/external/" +
+                                                  hash::sha256_hex(test::png_bytes(std::string(8, 'x'))) + ".png"}));
+  ASSERT_TRUE(restore(dest, std::nullopt, tiny));
+
   // Two map files alike after lower-casing, or a name too long for a safe
   // name, refuse the backup with the file's name.
   lib.put("Arena.pugc");

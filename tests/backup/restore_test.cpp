@@ -321,6 +321,12 @@ TEST_F(Restore, InspectGivesTheReadersRefusalsAndTheDescription) {
     EXPECT_EQ(texts(call), texts_of(*c.refusal)) << c.what;
   }
   EXPECT_EQ(texts([&] { return open_backup(lib.root() / "missing.zip", kLimits); }), texts_of(Refusal::NotABackup));
+  // The file's size is read before the archive: its limit allows an equal size.
+  BackupLimits size;
+  size.max_archive_bytes = fs::file_size(lib.root() / "inspect.zip");
+  EXPECT_TRUE(open_backup(lib.root() / "inspect.zip", size));
+  size.max_archive_bytes -= 1;
+  EXPECT_EQ(texts([&] { return open_backup(lib.root() / "inspect.zip", size); }), texts_of(Refusal::TooLarge));
   BackupLimits two;
   two.max_entries = 2;
   EXPECT_TRUE(open_backup((test::write_file(lib.root() / "two.zip", backup_with()), lib.root() / "two.zip"), two));
@@ -476,6 +482,43 @@ TEST_F(Restore, AFailureAtEachStagingStepLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(staging() / "READY")) << skip;
     EXPECT_EQ(lib.names_in(lib.ugc()).size(), 5u) << skip;
   }
+}
+
+TEST_F(Restore, LimitsExactlyMetAreAccepted) {
+  const std::string png = test::png_bytes("p");
+  const struct {
+    const char* what;
+    std::vector<RawEntry> entries;
+  } cases[] = {
+      {"a picture of exactly its limit", {stored("data/screenshots/1/a.png", png + std::string(64 - 9, 'x'))}},
+      {"pictures of exactly their total",
+       {stored("data/screenshots/1/a.png", png + std::string(50 - 9, 'a')),
+        stored("data/screenshots/1/b.png", png + std::string(50 - 9, 'b'))}},
+      {"map files of exactly their total",
+       {stored("maps/a.pugc", std::string(50, 'a')), stored("maps/_Trash/b.pugc", std::string(50, 'b'))}},
+      {"a ui.json of exactly its limit", {deflated("ui.json", R"({"pugc.a":")" + std::string(32 - 13, 'u') + "\"}")}},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = lib.root() / "exact.zip";
+    test::write_file(file, backup_with(c.entries));
+    auto r = restore(file, std::nullopt, tiny_limits());
+    EXPECT_TRUE(r) << c.what << ": " << (r ? "" : r.error().text());
+  }
+}
+
+TEST_F(Restore, AMapNameTooLongForTheFileSystemFailsAndTheFilesPlacedGo) {
+  // 250 bytes in 125 characters and ".pugc": a safe name whose temporary
+  // name is too long.
+  std::string name;
+  for (int i = 0; i < 125; ++i) name += "\xc3\xa4";
+  name += ".pugc";
+  const fs::path file = lib.root() / "long.zip";
+  test::write_file(file, backup_with({stored("maps/a.pugc", "first"), stored("maps/" + name, "long")}));
+  auto r = restore(file);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().os_code(), ENAMETOOLONG) << r.error().debug();
+  EXPECT_EQ(test::file_names_in(lib.ugc()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(staging()));
 }
 
 }  // namespace
