@@ -2,6 +2,8 @@
 
 #include "cleanup/analysis.hpp"
 #include "cleanup/apply_choices.hpp"
+#include "cleanup/favorites.hpp"
+#include "cleanup/group_picks.hpp"
 #include "cleanup/journal.hpp"
 #include "cleanup/undo.hpp"
 #include "core/folders.hpp"
@@ -19,6 +21,60 @@ Result<db::Db*> catalog(AppState& state) {
 }
 
 using nlohmann::json;
+
+constexpr const char* kPickKeys[] = {"kind", "keepId", "otherId", "apply", "archiveOriginal"};
+
+Result<GroupKind> pick_kind(const json& v) {
+  if (!v.is_string()) return Error::user(command::json_mismatch(v, "a string"));
+  const std::string& k = v.get_ref<const std::string&>();
+  for (GroupKind kind : {GroupKind::Version, GroupKind::Fix, GroupKind::Variant, GroupKind::Duplicate})
+    if (k == group_kind_text(kind)) return kind;
+  return Error::user("unknown variant `" + k + "`, expected one of `version`, `fix`, `variant`, `duplicate`");
+}
+
+// The pick's values in key order; the last one may be missing (or null).
+Result<GroupPick> pick_from_values(const json* values[5]) {
+  GroupPick p;
+  VT_TRY_ASSIGN(p.kind, pick_kind(*values[0]));
+  VT_TRY_ASSIGN(p.keep_id, command::detail::convert<int64_t>(*values[1]));
+  VT_TRY_ASSIGN(p.other_id, command::detail::convert<int64_t>(*values[2]));
+  VT_TRY_ASSIGN(p.apply, command::detail::convert<bool>(*values[3]));
+  if (values[4] && !values[4]->is_null()) {
+    VT_TRY_ASSIGN(p.archive_original, command::detail::convert<bool>(*values[4]));
+  }
+  return p;
+}
+
+Result<GroupPick> pick_from(const json& v) {
+  const json* values[5] = {};
+  if (v.is_array()) {
+    if (v.size() != 4 && v.size() != 5)
+      return Error::user("invalid length " + std::to_string(v.size()) + ", expected 4 or 5 elements");
+    for (std::size_t i = 0; i < v.size(); ++i) values[i] = &v[i];
+  } else if (v.is_object()) {
+    for (int i = 0; i < 5; ++i) {
+      auto it = v.find(kPickKeys[i]);
+      if (it != v.end()) values[i] = &*it;
+      else if (i < 4) return Error::user(std::string("missing field `") + kPickKeys[i] + "`");
+    }
+  } else {
+    return Error::user(command::json_mismatch(v, "struct GroupPick"));
+  }
+  return pick_from_values(values);
+}
+
+Result<std::vector<GroupPick>> picks_from(const command::Args& args) {
+  VT_TRY_ASSIGN(const json* given, args.value("picks"));
+  if (!given->is_array()) return args.invalid("picks", command::json_mismatch(*given, "a sequence"));
+  std::vector<GroupPick> picks;
+  picks.reserve(given->size());
+  for (const json& v : *given) {
+    auto p = pick_from(v);
+    if (!p) return args.invalid("picks", p.error().text());
+    picks.push_back(*p);
+  }
+  return picks;
+}
 
 // A member of one record of the list argument `key`, converted as the
 // bridge converts its own arguments; a missing member is an error unless T
@@ -71,6 +127,44 @@ Result<std::vector<CategoryPick>> category_picks(const command::Args& args) {
 }
 
 }  // namespace
+
+Result<command::Json> apply_cleanup_groups(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(const std::vector<GroupPick> picks, picks_from(args));
+  VT_TRY_ASSIGN(const bool new_pass, args.get<bool>("newPass"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  const auto ugc = folders::resolve_ugc_folder();
+  return library::with_library_lock(state, [&] {
+    return placement::with_resync(*d, ugc, [&]() -> Result<command::Json> {
+      VT_TRY_ASSIGN(auto results, cleanup::apply_cleanup_groups(*d, ugc, picks, new_pass));
+      command::Json out = command::Json::array();
+      for (const GroupResult& r : results) {
+        command::Json o = command::Json::object();
+        o["otherId"] = r.other_id;
+        o["ok"] = r.ok;
+        o["error"] = r.error ? command::Json(*r.error) : command::Json();
+        out.push_back(std::move(o));
+      }
+      return out;
+    });
+  });
+}
+
+Result<command::Json> apply_cleanup_favorites(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(const auto map_ids, args.get<std::vector<int64_t>>("mapIds"));
+  VT_TRY_ASSIGN(const std::string name, args.get<std::string>("playlistName"));
+  VT_TRY_ASSIGN(const bool new_pass, args.get<bool>("newPass"));
+  VT_TRY_ASSIGN(db::Db * d, catalog(state));
+  const auto ugc = folders::resolve_ugc_folder();
+  return library::with_library_lock(state, [&] {
+    return placement::with_resync(*d, ugc, [&]() -> Result<command::Json> {
+      VT_TRY_ASSIGN(FavoritesOutcome r, cleanup::apply_cleanup_favorites(*d, map_ids, name, new_pass));
+      command::Json o = command::Json::object();
+      o["favorites"] = r.favorites;
+      o["playlist"] = r.playlist ? command::Json(*r.playlist) : command::Json();
+      return o;
+    });
+  });
+}
 
 command::Json item_results_json(const std::vector<ItemResult>& results) {
   command::Json out = command::Json::array();

@@ -69,6 +69,14 @@ Status record_after_states(db::Conn& c, const std::vector<int64_t>& map_ids) {
   return tx.commit();
 }
 
+Status drop_last_entries(db::Conn& c, std::size_t n) {
+  VT_TRY_ASSIGN(db::Tx tx, c.begin());
+  VT_TRY_ASSIGN(Journal j, load_journal(c));
+  j.entries.resize(j.entries.size() - std::min(n, j.entries.size()));
+  VT_TRY(save_journal(c, j));
+  return tx.commit();
+}
+
 Status record_favorites_step(db::Conn& c, const FavoritesStep& step) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   VT_TRY_ASSIGN(Journal j, load_journal(c));

@@ -45,6 +45,9 @@ Result<std::vector<db::Entry>> record_entries(db::Conn& c, const std::vector<int
 // changed since. Maps without an entry (or without a row) are passed over;
 // the journal is stored all the same, in one transaction.
 Status record_after_states(db::Conn& c, const std::vector<int64_t>& map_ids);
+// Takes the last `n` entries out again (all of them when there are fewer),
+// in one transaction: a step that recorded them and then failed.
+Status drop_last_entries(db::Conn& c, std::size_t n);
 // The favourites step; it replaces one the journal holds.
 Status record_favorites_step(db::Conn& c, const FavoritesStep& step);
 

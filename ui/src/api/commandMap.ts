@@ -14,7 +14,7 @@
 //   3. A command the core does not have yet goes into AWAITED in
 //      commandMap.test.ts until it lands in src/app/command_table.cpp.
 import type { BackupInfo, BackupPreview, RestoreResult } from './backupCommands';
-import type { CollectionSelection, ExportSummary } from './collectionCommands';
+import type { CollectionSelection, ExportSummary, ReceiveSummary } from './collectionCommands';
 import type {
   AlignOutcome,
   Category,
@@ -22,7 +22,10 @@ import type {
   CategoryPick,
   CleanupAnalysis,
   DeleteOutcome,
+  FavoritesResult,
   GalleryResult,
+  GroupPick,
+  GroupResult,
   ImportResult,
   InboxCollection,
   InboxFile,
@@ -68,6 +71,11 @@ export interface CommandMap {
   add_to_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   analyze_cleanup: { args: undefined; result: CleanupAnalysis };
   apply_cleanup_categories: { args: { picks: CategoryPick[]; newPass: boolean }; result: ItemResult[] };
+  apply_cleanup_favorites: {
+    args: { mapIds: number[]; playlistName: string; newPass: boolean };
+    result: FavoritesResult;
+  };
+  apply_cleanup_groups: { args: { picks: GroupPick[]; newPass: boolean }; result: GroupResult[] };
   apply_cleanup_names: { args: { choices: NameChoice[]; newPass: boolean }; result: ItemResult[] };
   apply_rename_map: { args: { id: number }; result: string };
   archive_map: { args: { id: number }; result: null };
@@ -135,6 +143,7 @@ export interface CommandMap {
   preview_version_merge: { args: { a: number; b: number }; result: MergePreview };
   process_inbox_file: { args: { request: TakeOverRequest }; result: number };
   pugc_info_from_text: { args: { text: string }; result: (PugcInfo & { path: string | null }) | null };
+  receive_collection: { args: { path: string; ownPlaylists: boolean }; result: ReceiveSummary };
   remove_from_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   remove_map_tag: { args: { ids: number[]; tag: string }; result: null };
   rename_many: { args: { ids: number[] }; result: ItemResult[] };

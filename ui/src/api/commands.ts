@@ -295,6 +295,30 @@ export interface UndoResult {
   /** "{name}: {message}", one per thing left for a later try. */
   problems: string[];
 }
+/** The user's decision on one group row: carry out the suggestion (`apply`) or reject it. */
+export interface GroupPick {
+  kind: CleanupGroupRow['kind'];
+  keepId: number;
+  otherId: number;
+  apply: boolean;
+  /** Fix and variant picks: move the original (`keepId`) into the archive after linking. */
+  archiveOriginal?: boolean;
+}
+/** One per pick, in pick order; `error` is null when `ok`. */
+export interface GroupResult {
+  otherId: number;
+  ok: boolean;
+  error: string | null;
+}
+/** What the favourites step did: maps newly marked, and the playlist made (null when none). */
+export interface FavoritesResult {
+  favorites: number;
+  playlist: string | null;
+}
+export const applyCleanupGroups = (picks: GroupPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_groups', { picks, newPass });
+export const applyCleanupFavorites = (mapIds: number[], playlistName: string, newPass: boolean) =>
+  callCommand('apply_cleanup_favorites', { mapIds, playlistName, newPass });
 /** How many maps an undo of the last tidy-up would reset (0 without one). */
 export const getCleanupUndoCount = () => callCommand('get_cleanup_undo_count');
 export const undoCleanup = () => callCommand('undo_cleanup');
