@@ -28,7 +28,7 @@ import './settings.css';
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
 const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
 
-export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onChanged, onSetup, onAbout }: SettingsDialogProps) {
   const { t } = useTranslation();
   const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
   const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
@@ -259,6 +259,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup }: SettingsDialogPr
             </div>
           )}
           <SettingsLink label={t('settings.setupAgain')} onClick={onSetup} />
+          <SettingsLink label={t('settings.about')} onClick={onAbout} />
         </SettingsLinkRow>
       </div>
     </Modal>

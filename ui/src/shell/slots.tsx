@@ -33,27 +33,6 @@ export function CleanupWizard(_props: { onClose: () => void; onChanged: () => vo
 export type { FillInfosDialogProps } from '../fillinfos/FillInfosDialog';
 export { FillInfosDialog } from '../fillinfos/FillInfosDialog';
 
-export interface AboutDialogProps {
-  version: string;
-  buildDate: string;
-  buildCommit: string;
-  links: { label: string; url: string }[];
-  downloadUrl: string;
-  onWhatsNew?: () => void;
-  onClose: () => void;
-}
-export function AboutDialog(_props: AboutDialogProps) {
-  return null;
-}
-
-export interface WhatsNewEntry {
-  title: string;
-  items: string[];
-}
-/** The release notes of a version in a language; none until the notes are written. */
-export function whatsNewEntry(_version: string, _lang: string): WhatsNewEntry | null {
-  return null;
-}
-export function WhatsNewDialog(_props: { version: string; entry: WhatsNewEntry; onClose: () => void }) {
-  return null;
-}
+export type { AboutDialogProps } from '../about/AboutDialog';
+export { AboutDialog } from '../about/AboutDialog';
+export { WhatsNewDialog } from '../about/WhatsNewDialog';
