@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -9,6 +10,21 @@ if (process.env.VITEST) process.env.TZ = 'Europe/Berlin';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const pkg = JSON.parse(readFileSync(join(here, 'package.json'), 'utf8')) as { version: string };
+
+// This build's own date and source revision; "+" marks a work tree with changes.
+function git(...args: string[]): string {
+  try {
+    return execFileSync('git', args, { cwd: here, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim();
+  } catch {
+    return '';
+  }
+}
+function buildCommit(): string {
+  const id = git('rev-parse', '--short=7', 'HEAD');
+  if (!id) return '';
+  return git('status', '--porcelain', '--untracked-files=no') ? `${id}+` : id;
+}
+const BUILD_DATE = new Date().toISOString().slice(0, 10);
 
 // The shipped web fonts: Latin and Latin-Extended files of the three families,
 // copied from the @fontsource packages with their licence texts. Fixed names,
@@ -68,7 +84,11 @@ logger.warnOnce = (msg, opts) => (quiet(msg) ? undefined : warnOnce(msg, opts));
 export default defineConfig({
   customLogger: logger,
   esbuild: { jsx: 'automatic' },
-  define: { __APP_VERSION__: JSON.stringify(pkg.version) },
+  define: {
+    __APP_VERSION__: JSON.stringify(pkg.version),
+    __BUILD_DATE__: JSON.stringify(BUILD_DATE),
+    __BUILD_COMMIT__: JSON.stringify(buildCommit()),
+  },
   plugins: [shippedFiles()],
   build: {
     outDir: 'dist',

@@ -80,10 +80,9 @@ TEST(ShippedAssets, PicturesAreWebpAndTextsCarryTheirLicences) {
     EXPECT_NE(read(font).find("SIL OPEN FONT LICENSE"), std::string::npos) << font;
 
   const std::string notices = read("/licenses/THIRD-PARTY-NOTICES.txt");
-  for (const char* name : {"GTK", "WebKitGTK", "GLib", "SQLite", "libzip", "ICU", "Brotli", "OpenSSL",
-                           "nlohmann/json", "spdlog", "{fmt}", "cpp-httplib", "React", "i18next", "react-i18next",
-                           "Barlow Condensed", "Inter", "JetBrains Mono", "MIT License", "BSD 3-Clause License",
-                           "Unicode License"})
+  // Which components need a notice is checked against the build (notices_test.cpp); here the
+  // shipped file carries the licence texts those notices refer to.
+  for (const char* name : {"MIT License", "BSD 3-Clause License", "Unicode License"})
     EXPECT_NE(notices.find(name), std::string::npos) << name;
 }
 

@@ -3,7 +3,7 @@
 // folder for screenshots and measurements (default: ui/e2e-output);
 // VANTREL_UI_DIST the built interface (default: ui/dist).
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -44,11 +44,16 @@ export interface CoreOptions {
   inboxVar?: boolean;
   /** Create the UGC folder before the start (default true). */
   ugcFolder?: boolean;
+  /** With setup done, mark this version's release notes seen, so that the what's-new dialog stays shut (default true). */
+  whatsNewSeen?: boolean;
 }
+
+/** The version the interface and the core were built as. */
+export const APP_VERSION = (JSON.parse(readFileSync(join(UI_DIR, 'package.json'), 'utf8')) as { version: string }).version;
 
 /** Temporary folders; `prepare` may put files into the data folder before the start. */
 export async function startCore(prepare?: (f: Folders) => void, options: CoreOptions = {}): Promise<Core> {
-  const { markSetupDone = true, inboxVar = true, ugcFolder = true } = options;
+  const { markSetupDone = true, inboxVar = true, ugcFolder = true, whatsNewSeen = true } = options;
   const root = mkdtempSync(join(tmpdir(), 'vantrel-e2e-'));
   const dataHome = join(root, 'data');
   const stateHome = join(root, 'state');
@@ -92,6 +97,7 @@ export async function startCore(prepare?: (f: Folders) => void, options: CoreOpt
       await core.stop();
       throw new Error(`set_setup_done answered ${r.status}: ${JSON.stringify(r.body)}`);
     }
+    if (whatsNewSeen) await callCore(core, 'set_whats_new_seen', { version: APP_VERSION });
   }
   return core;
 }

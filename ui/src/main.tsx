@@ -5,6 +5,7 @@ import './styles/fonts.css';
 import './styles/theme.css';
 import './styles/app.css';
 import './styles/setup.css';
+import './styles/about.css';
 import { App } from './shell/App';
 import { bootInterface } from './shell/bootInterface';
 import { carrierConfig } from './api/config';

@@ -31,7 +31,7 @@ import './settings.css';
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
 const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
 
-export function SettingsDialog({ onClose, onChanged, onSetup, onCleanup }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onChanged, onSetup, onCleanup, onAbout }: SettingsDialogProps) {
   const { t } = useTranslation();
   const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
   const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
@@ -269,6 +269,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onCleanup }: Setti
             </div>
           )}
           <SettingsLink label={t('settings.setupAgain')} onClick={onSetup} />
+          <SettingsLink label={t('settings.about')} onClick={onAbout} />
         </SettingsLinkRow>
       </div>
     </Modal>

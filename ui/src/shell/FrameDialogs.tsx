@@ -1,9 +1,10 @@
 // The frame's dialogs, at most one at a time: the settings and about dialogs
 // lead on to others, which take their place.
-import { BUILD_COMMIT, BUILD_DATE, DOWNLOAD_URL, MAKER_LINKS } from './buildValues';
+import type { ReleaseNotesEntry } from '../about/releaseNotes';
+import { ABOUT_LINKS, BUILD_COMMIT, BUILD_DATE, DOWNLOAD_URL } from './buildValues';
 import { SetupWizard } from './SetupWizard';
 import { ShortcutsDialog } from './ShortcutsDialog';
-import { AboutDialog, CleanupWizard, FillInfosDialog, SettingsDialog, WhatsNewDialog, type WhatsNewEntry } from './slots';
+import { AboutDialog, CleanupWizard, FillInfosDialog, SettingsDialog, WhatsNewDialog } from './slots';
 
 export type FrameDialog =
   /** `firstRun`: opened by the start check, so closing it looks for something to clean up. */
@@ -17,7 +18,7 @@ export interface FrameDialogsProps {
   onClose: () => void;
   troubled: boolean;
   version: string | null;
-  whatsNew: WhatsNewEntry | null;
+  whatsNew: ReleaseNotesEntry | null;
   onSetupClosed: (firstRun: boolean) => void;
   onWhatsNewClosed: () => void;
   /** A dialog changed maps, playlists or settings the screens show. */
@@ -46,10 +47,10 @@ export function FrameDialogs(props: FrameDialogsProps) {
     case 'about':
       return (
         <AboutDialog
-          version={version ?? ''}
+          version={version ?? undefined}
           buildDate={BUILD_DATE}
           buildCommit={BUILD_COMMIT}
-          links={MAKER_LINKS}
+          links={ABOUT_LINKS}
           downloadUrl={DOWNLOAD_URL}
           onWhatsNew={whatsNew ? () => onOpen({ kind: 'whatsNew' }) : undefined}
           onClose={onClose}

@@ -1,7 +1,5 @@
-// Places in the frame for screens and dialogs that other parts of the
-// interface provide. Until they exist the frame mounts these stand-ins, which
-// draw nothing (no modal either, so the shortcut keys stay usable) and never
-// call back. Each is replaced by the real component with the same props.
+// The screens and dialogs the frame mounts, provided by the other parts of
+// the interface, with the props the frame hands them.
 import type { ShowRequest } from './frameLogic';
 
 export interface LibraryScreenProps {
@@ -33,27 +31,6 @@ export { CleanupWizard } from '../cleanup/CleanupWizard';
 export type { FillInfosDialogProps } from '../fillinfos/FillInfosDialog';
 export { FillInfosDialog } from '../fillinfos/FillInfosDialog';
 
-export interface AboutDialogProps {
-  version: string;
-  buildDate: string;
-  buildCommit: string;
-  links: { label: string; url: string }[];
-  downloadUrl: string;
-  onWhatsNew?: () => void;
-  onClose: () => void;
-}
-export function AboutDialog(_props: AboutDialogProps) {
-  return null;
-}
-
-export interface WhatsNewEntry {
-  title: string;
-  items: string[];
-}
-/** The release notes of a version in a language; none until the notes are written. */
-export function whatsNewEntry(_version: string, _lang: string): WhatsNewEntry | null {
-  return null;
-}
-export function WhatsNewDialog(_props: { version: string; entry: WhatsNewEntry; onClose: () => void }) {
-  return null;
-}
+export type { AboutDialogProps } from '../about/AboutDialog';
+export { AboutDialog } from '../about/AboutDialog';
+export { WhatsNewDialog } from '../about/WhatsNewDialog';

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { getSetupDone, getStartupProblem, getWhatsNewSeen, setWhatsNewSeen, type StartupProblem } from '../api/commands';
 import { appVersion } from '../api/shell';
 import { hasProblem } from './frameLogic';
-import { whatsNewEntry, type WhatsNewEntry } from './slots';
+import { releaseNotesEntry, shouldShowWhatsNew, type ReleaseNotesEntry } from '../about/releaseNotes';
 
 export interface StartDecisions {
   problem: StartupProblem | null;
@@ -14,7 +14,7 @@ export interface StartDecisions {
   startChecked: boolean;
   version: string | null;
   /** This version's release notes in the current language, if there are any. */
-  whatsNew: WhatsNewEntry | null;
+  whatsNew: ReleaseNotesEntry | null;
   markWhatsNewSeen: () => void;
 }
 
@@ -77,7 +77,8 @@ export function useStartDecisions(events: StartEvents): StartDecisions {
     }
     getWhatsNewSeen().then(
       (seen) => {
-        if (alive && seen !== version && whatsNewEntry(version, lang)) on.current.onWhatsNewDue();
+        if (alive && shouldShowWhatsNew(setupDone, version, seen, releaseNotesEntry(lang, version) !== null))
+          on.current.onWhatsNewDue();
       },
       (e) => console.warn('Was ist neu:', e),
     );
@@ -89,5 +90,5 @@ export function useStartDecisions(events: StartEvents): StartDecisions {
   const markWhatsNewSeen = () => {
     if (version) setWhatsNewSeen(version).catch((e) => console.warn('Was ist neu:', e));
   };
-  return { problem, startChecked, version, whatsNew: version ? whatsNewEntry(version, lang) : null, markWhatsNewSeen };
+  return { problem, startChecked, version, whatsNew: version ? releaseNotesEntry(lang, version) : null, markWhatsNewSeen };
 }
