@@ -74,6 +74,9 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"declining no suggestion", "decline_collection_match", R"({"itemId":5})"},
       {"confirming with no map", "confirm_collection_match", R"({"itemId":5,"mapId":5})"},
       {"deleting no collection", "delete_collection", R"({"id":5})"},
+      {"receive preview of no file", "preview_receive_collection", R"({"path":"/nowhere/x.vantrel"})"},
+      {"sender infos of no map", "sender_infos", R"({"mapId":5})"},
+      {"adopting a field that is none", "adopt_sender_fields", R"({"itemId":5,"fields":["notes"]})"},
       {"receive of no file", "receive_collection", R"({"path":"/nonexistent/x.vantrel","ownPlaylists":false})"},
   };
   for (const auto& c : calls) {

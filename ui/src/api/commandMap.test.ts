@@ -16,13 +16,10 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
-  'adopt_sender_fields',
   'backup_preview',
   'create_backup',
   'inspect_backup',
-  'preview_receive_collection',
   'restore_backup',
-  'sender_infos',
 ];
 
 function tableNames(): Set<string> {
