@@ -204,18 +204,24 @@ describe('the inbox tab', () => {
       await drag(page, 'drop', [join(inbox, 'Fresh.pugc')]);
       await page.getByRole('status').getByText(tx.already, { exact: true }).waitFor();
 
-      // A collection file among two maps: only the maps are copied.
+      // A collection file among two maps: only the maps are copied, and the
+      // collection opens in the receive dialog (this one is no real collection).
       await drag(page, 'drop', ['c.pugc', 'shared.vantrel', 'd.pugc'].map((n) => join(src, n)));
       await page.getByRole('status').getByText(tx.copiedTwo, { exact: true }).waitFor();
       await inboxCount(page).getByText('10', { exact: true }).waitFor();
       expect(readdirSync(inbox).filter((n) => n.endsWith('.vantrel') || n === 'notes.txt')).toEqual([]);
+      const received = page.getByRole('dialog');
+      await received.waitFor();
+      await page.keyboard.press('Escape');
+      await received.waitFor({ state: 'detached' });
 
       // The orphan info is deleted.
       await orphans.getByRole('button', { name: tx.deleteInfo }).click();
       await orphans.waitFor({ state: 'detached' });
       expect(existsSync(join(inbox, 'pugc-info-sky-tower.json'))).toBe(false);
       expect(existsSync(join(inbox, 'pugc-info-zombie-run.json'))).toBe(true);
-      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+      // The receive dialog's preview refuses the file that is no collection.
+      expect(unexpectedErrors(consoleErrors, ['preview_receive_collection'])).toEqual([]);
     } finally {
       await context.close();
     }
