@@ -68,9 +68,10 @@ inline vantrel::collection::ManifestMap realistic_map(std::size_t i) {
   return m;
 }
 
-// Writes a collection of `maps` maps with `pictures` pictures (two per map
-// from the first on) at `path` through libzip with the export's settings.
-inline void write_realistic_collection(const fs::path& path, std::size_t maps, std::size_t pictures) {
+// A collection of `maps` maps with `pictures` pictures (two per map from the
+// first on, their bytes in `bytes`) and 20 categories.
+inline vantrel::collection::Manifest realistic_collection(std::size_t maps, std::size_t pictures,
+                                                          std::vector<std::string>& bytes) {
   using namespace vantrel;
   collection::Manifest m;
   m.id = "0123456789abcdef0123456789abcdef";
@@ -78,7 +79,6 @@ inline void write_realistic_collection(const fs::path& path, std::size_t maps, s
   m.sender = "Ann";
   m.created_at = "2026-12-25T16:03:42Z";
   m.app_version = "0.6.0";
-  std::vector<std::string> bytes;
   for (std::size_t i = 0; i < maps; ++i) m.maps.push_back(realistic_map(i));
   for (std::size_t n = 0; n < pictures; ++n) {
     const bool jpeg = n % 3 == 0;
@@ -86,8 +86,15 @@ inline void write_realistic_collection(const fs::path& path, std::size_t maps, s
     m.maps[(n / 2) % maps].images.push_back("images/" + hash::sha256_hex(bytes.back()) + (jpeg ? ".jpg" : ".png"));
   }
   for (int c = 0; c < 20; ++c) m.categories.push_back({"Category " + std::to_string(c), "#a1b2c3", "tag"});
-  const std::string text = collection::manifest_text(m);
+  return m;
+}
 
+// Writes the collection at `path` through libzip with the export's settings:
+// the manifest, then the pictures in the maps' order (`bytes` in that order).
+inline void write_collection_file(const fs::path& path, const vantrel::collection::Manifest& m,
+                                  const std::vector<std::string>& bytes) {
+  using namespace vantrel;
+  const std::string text = collection::manifest_text(m);
   int err = 0;
   zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (za == nullptr) fail("zip_open " + path.string());
@@ -102,6 +109,12 @@ inline void write_realistic_collection(const fs::path& path, std::size_t maps, s
   for (const auto& map : m.maps)
     for (const auto& image : map.images) add(image, bytes[n++], collection::zip::Compression::Store);
   if (zip_close(za) != 0) fail("zip_close");
+}
+
+// Writes a collection of `maps` maps with `pictures` pictures at `path`.
+inline void write_realistic_collection(const fs::path& path, std::size_t maps, std::size_t pictures) {
+  std::vector<std::string> bytes;
+  write_collection_file(path, realistic_collection(maps, pictures, bytes), bytes);
 }
 
 inline long status_kib(const char* field) {

@@ -96,7 +96,7 @@ Library build(const fs::path& base, int maps) {
     vantrel::bench::must(
         rename::rename_map_file(*d, lib.ugc, r.id, r.original, r.clean, db::RenameSource::SmartRename));
   }
-  vantrel::bench::must(d->with([&](db::Conn& c) { return cleanup::record_after(c, ids); }));
+  vantrel::bench::must(d->with([&](db::Conn& c) { return cleanup::record_after_states(c, ids); }));
   start = vantrel::bench::must(d->with([](db::Conn& c) { return cleanup::begin_pass(c, false); }));
   for (int i = 1; i <= kPairs; ++i) {
     Library::Merged m;

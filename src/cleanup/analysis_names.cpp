@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "cleanup/analysis_steps.hpp"
+#include "cleanup/naming_copy.hpp"
 #include "core/language.hpp"
 #include "db/db.hpp"
 #include "naming/file_name.hpp"
@@ -243,22 +244,6 @@ Entry propose(const db::MapRecord& m, db::MapRecord& copy, std::size_t at, const
                   own_wording(m.creator, copy.creator, stem, stem_words);
   e.question = question_of(copy, stem, category_terms, e.own_wording);
   return e;
-}
-
-// The fields of a record that its file name under the naming rules is made
-// of, and nothing else: copying whole records (their texts, tags and
-// playlists) cost a tenth of the analysis on a library of 10,000 maps.
-db::MapRecord naming_copy(const db::MapRecord& m) {
-  db::MapRecord c;
-  c.id = m.id;
-  c.filename = m.filename;
-  c.pubg_prefix = m.pubg_prefix;
-  c.display_name = m.display_name;
-  c.game_mode = m.game_mode;
-  c.creator = m.creator;
-  c.version = m.version;
-  c.variant_label = m.variant_label;
-  return c;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ Result<std::vector<db::Entry>> record_entries(db::Conn& c, const std::vector<int
   return made;
 }
 
-Status record_after(db::Conn& c, const std::vector<int64_t>& map_ids) {
+Status record_after_states(db::Conn& c, const std::vector<int64_t>& map_ids) {
   VT_TRY_ASSIGN(db::Tx tx, c.begin());
   VT_TRY_ASSIGN(Journal j, load_journal(c));
   for (int64_t id : map_ids) {
@@ -65,6 +65,14 @@ Status record_after(db::Conn& c, const std::vector<int64_t>& map_ids) {
     VT_TRY_ASSIGN(auto now, map_now(c, id));
     if (now) newest->after = std::move(now->fields);
   }
+  VT_TRY(save_journal(c, j));
+  return tx.commit();
+}
+
+Status drop_last_entries(db::Conn& c, std::size_t n) {
+  VT_TRY_ASSIGN(db::Tx tx, c.begin());
+  VT_TRY_ASSIGN(Journal j, load_journal(c));
+  j.entries.resize(j.entries.size() - std::min(n, j.entries.size()));
   VT_TRY(save_journal(c, j));
   return tx.commit();
 }

@@ -40,8 +40,14 @@ Result<std::optional<MapNow>> map_now(db::Conn& c, int64_t map_id);
 // Appends an entry per given map that exists (in the given order, `after`
 // empty) and saves the journal, in one transaction; the entries made.
 Result<std::vector<db::Entry>> record_entries(db::Conn& c, const std::vector<int64_t>& map_ids);
-// Sets `after` of each map's newest entry to the map's values now.
-Status record_after(db::Conn& c, const std::vector<int64_t>& map_ids);
+// After the maps were changed and renamed: sets `after` of each map's newest
+// entry to the map's values now, so that the undo can tell a map the user
+// changed since. Maps without an entry (or without a row) are passed over;
+// the journal is stored all the same, in one transaction.
+Status record_after_states(db::Conn& c, const std::vector<int64_t>& map_ids);
+// Takes the last `n` entries out again (all of them when there are fewer),
+// in one transaction: a step that recorded them and then failed.
+Status drop_last_entries(db::Conn& c, std::size_t n);
 // The favourites step; it replaces one the journal holds.
 Status record_favorites_step(db::Conn& c, const FavoritesStep& step);
 

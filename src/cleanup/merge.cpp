@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "cleanup/apply_steps.hpp"
 #include "cleanup/journal.hpp"
 #include "core/io.hpp"
 #include "core/logging.hpp"
@@ -13,6 +14,7 @@
 #include "db/map_rows.hpp"
 #include "db/map_writes.hpp"
 #include "db/settings.hpp"
+#include "db/variants.hpp"
 #include "db/versions.hpp"
 #include "library/hash.hpp"
 #include "library/placement.hpp"
@@ -109,14 +111,13 @@ Result<std::vector<std::string>> lost_fields(db::Conn& c, int64_t keep_id, int64
 }
 
 Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64_t gone_id, bool hand) {
-  // One read of the library for the whole merge.
-  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
-  const db::MapRecord *keep = nullptr, *gone = nullptr;
-  for (const auto& m : maps) {
-    if (m.id == keep_id) keep = &m;
-    if (m.id == gone_id) gone = &m;
-  }
-  if (!keep || !gone) return map_gone();
+  // The two records from their own rows: a merge must not cost more in a
+  // larger library.
+  VT_TRY_ASSIGN(auto keep_record, db.with([&](db::Conn& c) { return db::read_map_record(c, keep_id); }));
+  if (!keep_record) return map_gone();
+  VT_TRY_ASSIGN(auto gone_record, db.with([&](db::Conn& c) { return db::read_map_record(c, gone_id); }));
+  if (!gone_record) return map_gone();
+  const db::MapRecord *keep = &*keep_record, *gone = &*gone_record;
   if (keep->status != db::MapStatus::Installed || gone->status != db::MapStatus::Installed)
     return Error::user("Eine der beiden Maps liegt im Archiv – bitte erst reaktivieren.",
                        "One of the two maps is in the archive — please reactivate it first.");
@@ -156,22 +157,13 @@ Status merge_as_versions(db::Db& db, const fs::path& ugc, int64_t keep_id, int64
     VT_TRY_ASSIGN(r.declined_items, db::collection_item_ids_where(c, gone_id, db::ItemLink::Declined));
     return {};
   }));
-  std::vector<std::string> tags = keep->tags;
-  for (const auto& t : gone->tags)
-    if (!has_tag_ascii(tags, t)) tags.push_back(t);
+  const std::vector<std::string> tags = db::merged_tags(keep->tags, gone->tags);
   for (const auto& [table, rows] : r.snapshot.tables) {
     if (table != "playlist_maps") continue;
-    for (const auto& row : rows) {
-      auto pl = row.find("playlist_id"), pos = row.find("position");
-      if (pl == row.end() || pos == row.end() || !pl->is_number_integer() || !pos->is_number_integer()) continue;
-      int64_t id = pl->get<int64_t>();
-      if (std::find(keep->playlist_ids.begin(), keep->playlist_ids.end(), id) != keep->playlist_ids.end()) continue;
-      plan.added_playlists.emplace_back(id, pos->get<int64_t>());
-      r.added_playlists.push_back(id);
-    }
+    plan.added_playlists = db::memberships_to_add(rows, keep->playlist_ids);
+    r.added_playlists = first_members(plan.added_playlists);
   }
-  for (const auto& m : maps)
-    if (m.variant_of == gone_id) r.repointed_variants.push_back(m.id);
+  VT_TRY_ASSIGN(r.repointed_variants, db.with([&](db::Conn& c) { return db::variant_ids_of(c, gone_id); }));
 
   VT_TRY_ASSIGN(fs::path archive_folder, archive::status_folder_ready(ugc, placement::kArchive));
   VT_TRY_ASSIGN(r.archive_name, db.with([&](db::Conn& c) {

@@ -172,7 +172,7 @@ Result<CollectionContent> read_collection(const fs::path& path) {
   return read_collection(fd);
 }
 
-Result<CollectionContent> read_collection(int fd) {
+Result<OpenedArchive> reopen_archive(int fd) {
   const ReadLimits& limits = collection::kLimits;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return not_a_collection();
@@ -186,6 +186,14 @@ Result<CollectionContent> read_collection(int fd) {
   rules.check = EntryRules{limits, {}};
   VT_TRY_ASSIGN(archive::Directory dir, archive::walk(fd, static_cast<uint64_t>(st.st_size), rules));
   VT_TRY_ASSIGN(archive::Archive zipped, archive::Archive::open(fd, dir, not_a_collection));
+  return OpenedArchive{std::move(dir), std::move(zipped)};
+}
+
+Result<CollectionContent> read_collection(int fd) {
+  const ReadLimits& limits = collection::kLimits;
+  VT_TRY_ASSIGN(OpenedArchive opened, reopen_archive(fd));
+  const archive::Directory& dir = opened.dir;
+  const archive::Archive& zipped = opened.archive;
 
   std::optional<std::string> manifest_bytes;
   std::vector<std::string> good;

@@ -19,9 +19,8 @@
 #include <vector>
 
 #include "collections/manifest.hpp"
+#include "collections/zip_archive.hpp"
 #include "core/result.hpp"
-
-struct zip_file;
 
 namespace vantrel::collection_read {
 
@@ -63,6 +62,15 @@ Result<CollectionContent> read_collection(int fd);
 // and a regular file (fstat); NotACollection otherwise. The descriptor is
 // the caller's to close.
 Result<int> open_collection_file(const std::filesystem::path& path);
+
+// The archive of a file that `read_collection(fd)` accepted, opened again
+// from the same descriptor for its pictures: walked by the reader's rules,
+// so an archive that changed since is refused as the reader would.
+struct OpenedArchive {
+  collection::zip::Directory dir;
+  collection::zip::Archive archive;
+};
+Result<OpenedArchive> reopen_archive(int fd);
 
 struct EntryClass {
   enum Kind { Manifest, Picture, Foreign } kind = Foreign;

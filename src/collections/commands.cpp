@@ -1,7 +1,11 @@
 #include "collections/commands.hpp"
 
 #include "collections/collection.hpp"
+#include "collections/collection_store.hpp"
+#include "core/folders.hpp"
 #include "db/db.hpp"
+#include "library/library_lock.hpp"
+#include "library/placement.hpp"
 
 namespace vantrel::collection::commands {
 namespace {
@@ -45,6 +49,12 @@ Json summary(const BuiltCollection& b) {
               {"skippedExternalImages", b.skipped_external_images}};
 }
 
+Json receive_summary(const collection_store::ReceiveSummary& s) {
+  return Json{{"collectionId", s.collection_id}, {"updated", s.updated},   {"maps", s.maps},
+              {"have", s.have},                  {"possible", s.possible}, {"missing", s.missing},
+              {"newCategories", s.new_categories}};
+}
+
 }  // namespace
 
 Result<Json> preview_collection(AppState& state, const command::Args& args) {
@@ -65,6 +75,21 @@ Result<Json> export_collection(AppState& state, const command::Args& args) {
 Result<Json> last_collection_sender(AppState& state, const command::Args&) {
   VT_TRY_ASSIGN(std::optional<std::string> sender, collection::last_collection_sender(*state.db));
   return sender ? Json(*sender) : Json();
+}
+
+Result<Json> receive_collection(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  VT_TRY_ASSIGN(bool own_playlists, args.get<bool>("ownPlaylists"));
+  if (!state.db) return Error::db("catalog not open");
+  db::Db& d = *state.db;
+  const auto ugc = folders::resolve_ugc_folder();
+  const auto collections = state.data_dir / "collections";
+  return library::with_library_lock(state, [&] {
+    return placement::with_resync(d, ugc, [&]() -> Result<Json> {
+      VT_TRY_ASSIGN(auto summary, collection_store::receive(d, path, collections, own_playlists));
+      return receive_summary(summary);
+    });
+  });
 }
 
 }  // namespace vantrel::collection::commands

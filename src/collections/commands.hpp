@@ -1,7 +1,9 @@
 #pragma once
-// Thin command handlers of the collection export. The preview and the
-// export read and hash up to gigabytes of pictures and take no work lock:
-// the library is read under one hold of its connection lock.
+// Thin command handlers of the collection export and the receive. The
+// preview and the export read and hash up to gigabytes of pictures and take
+// no work lock: the library is read under one hold of its connection lock.
+// The receive changes playlists the game may show, so it runs under the
+// library lock and keeps an aligned UGC folder aligned.
 #include "core/command.hpp"
 
 namespace vantrel::collection::commands {
@@ -13,5 +15,8 @@ Result<command::Json> preview_collection(AppState& state, const command::Args& a
 Result<command::Json> export_collection(AppState& state, const command::Args& args);
 // `last_collection_sender` {}: the sender of the last export that had one, or null.
 Result<command::Json> last_collection_sender(AppState& state, const command::Args& args);
+// `receive_collection` (`path`, `ownPlaylists`): the ReceiveSummary
+// {collectionId, updated, maps, have, possible, missing, newCategories}.
+Result<command::Json> receive_collection(AppState& state, const command::Args& args);
 
 }  // namespace vantrel::collection::commands

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "db/categories.hpp"
+#include "db/derived_library.hpp"
 #include "db/list_order.hpp"
 #include "db/map_category.hpp"
+#include "db/map_names.hpp"
 
 namespace vantrel::db {
 
@@ -249,6 +252,34 @@ Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id
   if (!row) return std::optional<std::vector<std::string>>{};
   auto tags = st.col_opt_text(0);
   return std::optional<std::vector<std::string>>(parse_tags(tags ? OptView(*tags) : std::nullopt));
+}
+
+Result<std::optional<MapRecord>> read_map_record(Conn& c, int64_t map_id) {
+  VT_TRY_ASSIGN(const naming::KeywordTable table, category_keywords(c));
+  const naming::CategoryIndex index(table);
+  std::vector<MapRecord> one;
+  std::unordered_set<int64_t> dismissed;
+  VT_TRY(read_full_rows(c, index, {map_id}, one, dismissed));
+  if (one.empty()) return std::optional<MapRecord>{};
+  MapRecord& m = one.front();
+  // A variant without a category of its own takes its base's own one.
+  if (!m.manual_category() && m.variant_of) {
+    VT_TRY_ASSIGN(Stmt st, c.prepare(std::string(kNameQuery) + " WHERE id = ?1", *m.variant_of));
+    VT_TRY_ASSIGN(bool found, st.step());
+    if (found) {
+      MapRecord base;
+      std::optional<std::string> hint;
+      VT_TRY(name_fields_from_row(st, index, base, hint));
+      m.game_mode = std::move(base.game_mode);
+      m.detected_category = m.game_mode;
+    }
+  }
+  stems_of(one, table);
+  VT_TRY(playlists_of(c, m));
+  VT_TRY_ASSIGN(int64_t variants,
+                c.query_int("SELECT COUNT(*) FROM maps WHERE variant_of = ?1 AND status IS NOT 'trashed'", map_id));
+  m.variant_count = static_cast<uint64_t>(variants);
+  return std::optional<MapRecord>(std::move(m));
 }
 
 Status read_full_rows(Conn& c, const naming::CategoryIndex& index, const std::vector<int64_t>& ids,

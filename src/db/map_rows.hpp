@@ -39,6 +39,14 @@ Status name_fields_from_row(Stmt& st, const naming::CategoryIndex& index, MapRec
 Status read_rows(Conn& c, const naming::CategoryIndex& index, std::optional<int64_t> only,
                  std::vector<MapRecord>& maps, std::unordered_set<int64_t>& dismissed);
 
+// One map's record as the library query derives it, from its own rows (and
+// its base's category row) alone: everything but what needs the whole
+// library, its in-game name, its proposed file name and its variant
+// suggestion, which stay empty. None for an id without map. For steps that
+// look at a few maps each, so that their cost does not grow with the
+// library.
+Result<std::optional<MapRecord>> read_map_record(Conn& c, int64_t map_id);
+
 // One map's tags as the record reads them; none for an id without map. For
 // callers that need only the tags of a few maps, not their whole records.
 Result<std::optional<std::vector<std::string>>> map_tags(Conn& c, int64_t map_id);

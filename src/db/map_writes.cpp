@@ -9,14 +9,12 @@
 
 namespace vantrel::db {
 
-namespace {
 std::optional<std::string> blank_as_null(const std::optional<std::string>& s) {
   if (!s) return std::nullopt;
   std::string_view t = text::trim(*s);
   if (t.empty()) return std::nullopt;
   return std::string(t);
 }
-}  // namespace
 
 Result<int64_t> upsert_map_by_filename(Conn& c, std::string_view filename,
                                        const std::optional<std::string>& display_name,

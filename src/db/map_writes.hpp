@@ -90,6 +90,8 @@ Status set_source_info(Conn& c, int64_t map_id, const std::optional<std::string>
                        const std::optional<std::string>& summary, const std::optional<std::string>& description);
 // Host and URL always, the showroom id only when none is stored; no updated_at.
 Status set_download_source(Conn& c, int64_t map_id, const DownloadSource& source);
+// The text trimmed; a blank or missing one as none: how a name field is stored.
+std::optional<std::string> blank_as_null(const std::optional<std::string>& s);
 // All three trimmed, blank as NULL.
 Status set_name_fields(Conn& c, int64_t map_id, const std::optional<std::string>& display_name,
                        const std::optional<std::string>& version, const std::optional<std::string>& creator);

@@ -95,6 +95,26 @@ std::vector<FillEntry> fill_candidates(const nlohmann::json& kept_row, const nlo
   return out;
 }
 
+std::vector<std::string> merged_tags(const std::vector<std::string>& kept, const std::vector<std::string>& removed) {
+  std::vector<std::string> tags = kept;
+  for (const auto& t : removed)
+    if (!has_tag_ascii(tags, t)) tags.push_back(t);
+  return tags;
+}
+
+std::vector<std::pair<int64_t, int64_t>> memberships_to_add(const std::vector<nlohmann::json>& removed_rows,
+                                                            const std::vector<int64_t>& kept_playlists) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (const auto& row : removed_rows) {
+    auto pl = row.find("playlist_id"), pos = row.find("position");
+    if (pl == row.end() || pos == row.end() || !pl->is_number_integer() || !pos->is_number_integer()) continue;
+    const int64_t id = pl->get<int64_t>();
+    if (std::find(kept_playlists.begin(), kept_playlists.end(), id) != kept_playlists.end()) continue;
+    out.emplace_back(id, pos->get<int64_t>());
+  }
+  return out;
+}
+
 std::vector<std::string> undo_tag_filter(const std::vector<std::string>& kept_tags,
                                          const std::vector<std::string>& gained,
                                          const std::vector<std::string>& removed_tags) {
@@ -153,27 +173,27 @@ Status merge_map_rows_as_version(Conn& c, const VersionMergePlan& p) {
   return tx.commit();
 }
 
-Status revert_map_merge(Conn& c, const Duplicate& d) {
+Status revert_map_merge(Conn& c, const Duplicate& d, const std::optional<SettingWrite>& journal) {
   const int64_t K = d.keep_id, R = d.gone_id;
   // Only the two maps' tags: an undo reverts many steps, and a whole
   // library read per step would grow with the library.
   VT_TRY_ASSIGN(auto keep_tags, map_tags(c, K));
-  if (!keep_tags) return {};
-  VT_TRY_ASSIGN(auto gone_tags, map_tags(c, R));
-  std::vector<std::string> tags;
-  for (const auto& t : *keep_tags) {
-    if (has_tag_ascii(d.keep_tags, t) || !gone_tags || !has_tag_ascii(*gone_tags, t)) tags.push_back(t);
-  }
-  std::string tags_text = tags_json(tags);
-
   VT_TRY_ASSIGN(Tx tx, c.begin());
-  for (const auto& [pic, primary] : d.screenshots)
-    VT_TRY(c.run("UPDATE screenshots SET map_id = ?1, is_primary = ?2 WHERE id = ?3 AND map_id = ?4", R, primary, pic,
-                 K));
-  VT_TRY(clear_filled_values(c, K, d.filled));
-  VT_TRY(write_tags(c, K, tags_text));
-  VT_TRY(give_back_merged_links(c, K, R, d.added_playlists, d.repointed_variants, d.linked_items, d.suggested_items,
-                                d.declined_items));
+  if (keep_tags) {
+    VT_TRY_ASSIGN(auto gone_tags, map_tags(c, R));
+    std::vector<std::string> tags;
+    for (const auto& t : *keep_tags) {
+      if (has_tag_ascii(d.keep_tags, t) || !gone_tags || !has_tag_ascii(*gone_tags, t)) tags.push_back(t);
+    }
+    for (const auto& [pic, primary] : d.screenshots)
+      VT_TRY(c.run("UPDATE screenshots SET map_id = ?1, is_primary = ?2 WHERE id = ?3 AND map_id = ?4", R, primary,
+                   pic, K));
+    VT_TRY(clear_filled_values(c, K, d.filled));
+    VT_TRY(write_tags(c, K, tags_json(tags)));
+    VT_TRY(give_back_merged_links(c, K, R, d.added_playlists, d.repointed_variants, d.linked_items,
+                                  d.suggested_items, d.declined_items));
+  }
+  if (journal) VT_TRY(set_setting(c, journal->key, journal->value));
   return tx.commit();
 }
 

@@ -72,6 +72,14 @@ Value json_to_sql_value(const nlohmann::json& v);
 // Fill entries of two snapshot rows: each fill column where the kept value
 // is empty (missing, null, blank text) and the removed one is not.
 std::vector<FillEntry> fill_candidates(const nlohmann::json& kept_row, const nlohmann::json& removed_row);
+// The kept map's tags followed by each tag of the removed map that it lacks,
+// ASCII letters compared without case (also against the tags added).
+std::vector<std::string> merged_tags(const std::vector<std::string>& kept, const std::vector<std::string>& removed);
+// The removed map's memberships, (playlist id, position) from its snapshot
+// rows of `playlist_maps`, of the playlists that do not hold the kept map;
+// rows whose two values are not integers are passed over.
+std::vector<std::pair<int64_t, int64_t>> memberships_to_add(const std::vector<nlohmann::json>& removed_rows,
+                                                            const std::vector<int64_t>& kept_playlists);
 // The kept map's tags after undoing a merge as versions: drops a tag that it
 // gained by the merge (exact) and that the removed map has (ASCII case-blind).
 std::vector<std::string> undo_tag_filter(const std::vector<std::string>& kept_tags,
@@ -80,9 +88,17 @@ std::vector<std::string> undo_tag_filter(const std::vector<std::string>& kept_ta
 
 Status merge_map_rows(Conn& c, const MergePlan& plan);
 Status merge_map_rows_as_version(Conn& c, const VersionMergePlan& plan);
+// A settings row written with a change, in its transaction; none deletes it.
+struct SettingWrite {
+  std::string key;
+  std::optional<std::string> value;
+};
 // Undoes a plain merge where rows still look as the merge left them; a kept
-// map that is gone means nothing to revert.
-Status revert_map_merge(Conn& c, const Duplicate& step);
+// map that is gone means nothing to revert. `journal`, when given, is
+// written in the same transaction: a revert and the journal that no longer
+// records the merge must never be seen apart, or a later undo would revert
+// the merge a second time.
+Status revert_map_merge(Conn& c, const Duplicate& step, const std::optional<SettingWrite>& journal = std::nullopt);
 
 // Shared by the merges and the snapshot restore (inside their transaction).
 Status clear_filled_values(Conn& c, int64_t keep_id, const std::vector<FillEntry>& filled);

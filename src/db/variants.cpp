@@ -87,6 +87,17 @@ Status set_map_variant(Conn& c, int64_t map_id, const VariantUpdate& update) {
   return tx.commit();
 }
 
+Result<std::vector<int64_t>> variant_ids_of(Conn& c, int64_t base_id) {
+  // The library order (db/list_order.hpp) in SQL: SQLite's NOCASE is the
+  // comparison the listing copies.
+  VT_TRY_ASSIGN(Stmt st, c.prepare("SELECT id FROM maps WHERE variant_of = ?1 ORDER BY display_name IS NOT NULL, "
+                                   "display_name COLLATE NOCASE, filename COLLATE NOCASE, id",
+                                   base_id));
+  std::vector<int64_t> ids;
+  VT_TRY(st.each([&](Stmt& s) { ids.push_back(s.col_int(0)); }));
+  return ids;
+}
+
 Status dismiss_variant_hint(Conn& c, int64_t map_id) {
   return c.run("UPDATE maps SET variant_hint_dismissed = 1 WHERE id = ?1", map_id);
 }

@@ -78,6 +78,9 @@ Status set_map_variant(Conn& c, int64_t map_id, const VariantUpdate& update);
 // The original's file name, label, display name and creator; a missing row
 // is the Db error "Query returned no rows".
 Result<VariantOriginal> variant_original(Conn& c, int64_t map_id);
+// The maps whose `variant_of` is `base_id`, any status, in library order:
+// read through the index on `variant_of`, not from the whole library.
+Result<std::vector<int64_t>> variant_ids_of(Conn& c, int64_t base_id);
 // Sets variant_hint_dismissed; an id without map changes nothing.
 Status dismiss_variant_hint(Conn& c, int64_t map_id);
 

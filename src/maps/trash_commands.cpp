@@ -1,6 +1,7 @@
 // Handlers of the moves between the status folders, deleting for good, the
 // automatic purge switch and the bulk rename.
 #include "cleanup/archive.hpp"
+#include "cleanup/commands.hpp"
 #include "cleanup/rename_by_scheme.hpp"
 #include "core/folders.hpp"
 #include "db/db.hpp"
@@ -103,16 +104,7 @@ Result<command::Json> rename_many(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(db::Db * d, catalog(state));
   auto ugc = folders::resolve_ugc_folder();
   VT_TRY_ASSIGN(auto results, locked(state, [&] { return cleanup::rename_maps_by_scheme(*d, ugc, ids); }));
-  command::Json out = command::Json::array();
-  for (const auto& r : results) {
-    command::Json o = command::Json::object();
-    o["id"] = r.id;
-    o["ok"] = r.ok;
-    o["filename"] = r.filename;
-    o["error"] = r.error ? command::Json(*r.error) : command::Json();
-    out.push_back(std::move(o));
-  }
-  return out;
+  return cleanup::commands::item_results_json(results);
 }
 
 }  // namespace vantrel::maps::commands

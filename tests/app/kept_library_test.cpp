@@ -29,7 +29,7 @@ const std::set<std::string> kReadsOnly = {
     "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "list_categories", "list_filename_history",
     "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
     "list_screenshots", "list_steam_screenshots", "open_inbox_folder", "open_ugc_folder", "parse_inbox_filename",
-    "preview_categories", "preview_map_name", "preview_placement", "preview_rename_many", "preview_rename_map",
+    "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_rename_many", "preview_rename_map",
     "preview_selection", "preview_version_merge", "pugc_info_from_text", "restart_app", "reveal_database",
     "reveal_map_file", "take_restored_ui"};
 
@@ -215,12 +215,40 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
   std::ofstream(ugc / "Arena.pugc", std::ios::binary) << "another arena";
   step("rescan_library");
 
-  // A collection written out (it stores the sender and the collection's id),
-  // and an undo with no tidy-up to take back.
+  // A collection written out (it stores the sender and the collection's id)
+  // and received.
   step("export_collection", {{"selection", {{"kind", "library"}}},
                              {"dest", (b.temp().path() / "Maps.vantrel").string()},
                              {"sender", "Ann"},
                              {"title", "All"}});
+  // Received back: following playlists made, filled and kept as the user's own.
+  const std::string received = (b.temp().path() / "Maps.vantrel").string();
+  EXPECT_EQ(step("receive_collection", {{"path", received}, {"ownPlaylists", false}}).value("updated", true), false);
+  EXPECT_EQ(step("receive_collection", {{"path", received}, {"ownPlaylists", true}}).value("updated", false), true);
+
+  // A tidy-up pass of names and categories, then its undo.
+  const json choices = json::array({json{{"mapId", a}, {"displayName", "Castle Keep"}, {"version", "3"}},
+                                    json{{"mapId", c}, {"displayName", "Sky Race"}, {"creator", nullptr}}});
+  EXPECT_EQ(step("apply_cleanup_names", {{"choices", choices}, {"newPass", true}}).size(), 2u);
+  const json picks = json::array({json{{"mapId", e}, {"category", "RACE"}}});
+  EXPECT_EQ(step("apply_cleanup_categories", {{"picks", picks}, {"newPass", false}}).size(), 1u);
+  step("undo_cleanup");
+
+  // The tidy-up's groups (a duplicate fold, a variant link, a version merge,
+  // a rejection) and its first playlist, then their undo.
+  std::ofstream(ugc / "Twin.pugc", std::ios::binary) << "twin";
+  std::ofstream(ugc / "Twin (2).pugc", std::ios::binary) << "twin";
+  step("rescan_library");
+  const int64_t twin = one("SELECT id FROM maps WHERE filename = 'Twin.pugc'");
+  const int64_t twin_copy = one("SELECT id FROM maps WHERE filename = 'Twin (2).pugc'");
+  auto pick = [](const char* kind, int64_t keep, int64_t other, bool apply) {
+    return json{{"kind", kind}, {"keepId", keep}, {"otherId", other}, {"apply", apply}};
+  };
+  step("apply_cleanup_groups", {{"picks",
+                                 {pick("duplicate", twin, twin_copy, true), pick("variant", ids[4], ids[3], true),
+                                  pick("version", ids[6], ids[5], true), pick("fix", ids[4], ids[7], false)}},
+                                {"newPass", true}});
+  step("apply_cleanup_favorites", {{"mapIds", {a, twin}}, {"playlistName", "Tidy"}, {"newPass", false}});
   step("undo_cleanup");
 
   std::vector<std::string> unplaced;

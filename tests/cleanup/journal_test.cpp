@@ -300,7 +300,7 @@ TEST_F(Journal, StepsRecordEntriesTheirAfterAndOneFavouritesStep) {
 
   ok(db::set_name_fields(c(), a, std::string("Alpha Two"), std::nullopt, std::string("Ann")));
   ok(db::set_category(c(), {a}, db::CategoryChoice::set("Sniper")));
-  ok(record_after(c(), {a, b}));
+  ok(record_after_states(c(), {a, b}));
   j = ok(load_journal(c()));
   EXPECT_EQ(j.entries[1].after, std::nullopt) << "only the newest entry of a map";
   EXPECT_EQ(j.entries[2].after,

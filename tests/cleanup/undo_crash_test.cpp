@@ -52,7 +52,7 @@ void play_and_undo(db::Db& db, const fs::path& ugc, const std::vector<int64_t>& 
     (void)rename::rename_map_file(db, ugc, id, *old, "Clean " + std::to_string(id) + " - Bob.pugc",
                                   db::RenameSource::SmartRename);
   }
-  (void)db.with([&](db::Conn& c) { return record_after(c, renamed); });
+  (void)db.with([&](db::Conn& c) { return record_after_states(c, renamed); });
   start = db.with([&](db::Conn& c) { return begin_pass(c, false); });
   if (!start) return;
   for (const auto& [keep, gone] : pairs) (void)merge_as_versions(db, ugc, keep, gone, false);

@@ -44,7 +44,7 @@ class UndoTest : public test::UgcBridgeTest {
     test::ok(db().with([&](db::Conn& c) { return record_entries(c, ids); }));
     test::ok(db().with([&](db::Conn& c) { return end_pass(c, start); }));
     for (int64_t id : ids) change(id);
-    test::ok(db().with([&](db::Conn& c) { return record_after(c, ids); }));
+    test::ok(db().with([&](db::Conn& c) { return record_after_states(c, ids); }));
   }
   // The names step's change: new names and the file name that follows them.
   void rename_to(int64_t id, const std::string& display, const std::string& file) {

@@ -25,10 +25,21 @@ namespace vantrel::test {
 struct MapRow {
   std::string file;
   std::optional<std::string> display, creator, version, source, notes, hash, status = "installed";
-  std::optional<std::string> variant_label, category;
+  std::optional<std::string> variant_label, category, original;
   std::optional<int64_t> variant_of, rating, size;
   std::string tags = "[]";
 };
+
+// The map's row as given; its id.
+inline int64_t insert_map(db::Conn& c, const MapRow& m) {
+  ok(c.run("INSERT INTO maps (filename, display_name, creator, version, status, notes, rating, tags, file_hash, "
+           "file_size, source_url, variant_label, variant_of, game_mode, category_source, original_filename) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
+           m.file, m.display, m.creator, m.version, *m.status, m.notes, m.rating, m.tags, m.hash, m.size, m.source,
+           m.variant_label, m.variant_of, m.category,
+           m.category ? std::optional<std::string>("manual") : std::nullopt, m.original));
+  return c.last_insert_rowid();
+}
 
 class ExportTest : public ::testing::Test {
  protected:
@@ -44,15 +55,7 @@ class ExportTest : public ::testing::Test {
     return f(g.conn());
   }
   int64_t add(const MapRow& m) {
-    return with([&](db::Conn& c) {
-      ok(c.run("INSERT INTO maps (filename, display_name, creator, version, status, notes, rating, tags, file_hash, "
-               "file_size, source_url, variant_label, variant_of, game_mode, category_source) "
-               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
-               m.file, m.display, m.creator, m.version, *m.status, m.notes, m.rating, m.tags, m.hash, m.size,
-               m.source, m.variant_label, m.variant_of, m.category,
-               m.category ? std::optional<std::string>("manual") : std::nullopt));
-      return c.last_insert_rowid();
-    });
+    return with([&](db::Conn& c) { return insert_map(c, m); });
   }
   int64_t playlist(const std::string& name, const std::vector<int64_t>& maps) {
     return with([&](db::Conn& c) {

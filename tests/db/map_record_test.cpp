@@ -9,6 +9,7 @@
 #include "core/language.hpp"
 #include "db/db.hpp"
 #include "db/map_record.hpp"
+#include "db/map_rows.hpp"
 #include "db/map_writes.hpp"
 #include "db/naming_options.hpp"
 #include "db/playlists.hpp"
@@ -528,6 +529,70 @@ TEST_F(Catalog, OneMapEqualsItsListingEntry) {
   // The catalog exercises what makes one map depend on the others.
   EXPECT_GT(suggested, 3);
   EXPECT_GT(numbered, 3);
+}
+
+// The record of one map read from its own rows is the listed record, but
+// for what needs the whole library: the in-game name, the name proposed
+// from it and the variant suggestion.
+TEST_F(Catalog, OneMapReadIsItsListedRecordWithoutTheLibraryWideNames) {
+  const int64_t base = add("TDM - Castle - Ann.pugc", "Castle", "Ann");
+  const int64_t night = add("Castle [Night].pugc");
+  const int64_t fix = add("Castle Fix.pugc", "Castle Fix");
+  const int64_t gone = add("Castle [Old].pugc");
+  const int64_t manual = add("Race Track v2.pugc", "Race Track", std::nullopt, "2");
+  const int64_t plain = add("Zone.pugc");
+  add("Castle Fix - Bo.pugc", "Castle Fix");  // a second map of an in-game name
+  ok(set_map_variant(c(), night, {"Night", false, base}));
+  ok(set_map_variant(c(), fix, {"Fix", true, base}));
+  ok(set_map_variant(c(), gone, {"Old", false, base}));
+  ok(c().run("UPDATE maps SET status = 'trashed' WHERE id = ?1", gone));
+  ok(set_category(c(), {manual}, CategoryChoice::set("RACE")));
+  ok(set_category(c(), {fix}, CategoryChoice::none()));
+  ok(add_tag(c(), {manual, base}, "Fun"));
+  ok(c().run("UPDATE maps SET standby = 1, rating = 4, notes = 'n', pubg_prefix = '01_' WHERE id = ?1", plain));
+  const int64_t top = ok(create_playlist(c(), "Top"));
+  ok(add_to_playlist(c(), top, {night, base}));
+  ok(set_map_favorite(c(), night, true));
+  hash(base, std::string(64, 'a'));
+
+  auto library_wide_cleared = [](MapRecord m) {
+    m.pubg_filename.clear();
+    m.proposed_filename.clear();
+    m.variant_suggestion.reset();
+    std::string text;
+    append_map_json(text, m);
+    return text;
+  };
+  for (const MapRecord& listed : maps()) {
+    auto one = ok(read_map_record(c(), listed.id));
+    ASSERT_TRUE(one) << listed.filename;
+    EXPECT_TRUE(one->pubg_filename.empty());
+    EXPECT_EQ(library_wide_cleared(*one), library_wide_cleared(listed)) << listed.filename;
+  }
+  EXPECT_EQ(map(base).variant_count, 2u) << "the trashed variant does not count";
+  EXPECT_EQ(map(night).game_mode, "TDM") << "the fixture has a variant that takes its base's category";
+  EXPECT_FALSE(ok(read_map_record(c(), 999)).has_value());
+}
+
+TEST_F(Catalog, TheVariantsOfAMapComeInListOrder) {
+  const int64_t base = add("Castle.pugc", "Castle");
+  const std::vector<std::pair<std::string, std::optional<std::string>>> variants = {
+      {"b [X].pugc", "beta"}, {"B [Y].pugc", std::nullopt}, {"a [Z].pugc", "Beta"}, {"C [W].pugc", std::nullopt},
+      {"z [V].pugc", "alpha"}};
+  for (const auto& [file, display] : variants) {
+    const int64_t v = add(file, display);
+    ok(c().run("UPDATE maps SET variant_of = ?1, variant_label = 'x' WHERE id = ?2", base, v));
+  }
+  add("Other [Q].pugc", "aaa");  // no variant of it
+  std::vector<int64_t> want;
+  for (const MapRecord& m : maps())
+    if (m.variant_of == base) want.push_back(m.id);
+  EXPECT_EQ(ok(variant_ids_of(c(), base)), want);
+  EXPECT_TRUE(ok(variant_ids_of(c(), 999)).empty());
+  // Through the index the migrations give every catalog, not over the table.
+  EXPECT_EQ(ok(c().query_text("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'maps' AND "
+                              "sql LIKE '%(variant_of)%'")),
+            "idx_maps_variant_of");
 }
 
 }  // namespace

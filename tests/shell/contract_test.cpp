@@ -67,6 +67,13 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"bulk rename of nothing", "rename_many", R"({"ids":[]})"},
       {"merge preview of one map twice", "preview_version_merge", R"({"a":5,"b":5})"},
       {"undo of no merge", "undo_version_merge", R"({"goneId":5})"},
+      {"receive of no file", "receive_collection", R"({"path":"/nonexistent/x.vantrel","ownPlaylists":false})"},
+      {"group picks of maps gone", "apply_cleanup_groups",
+       R"({"picks":[{"kind":"duplicate","keepId":5,"otherId":6,"apply":true},["fix",5,7,false]],"newPass":true})"},
+      {"group pick of an unknown kind", "apply_cleanup_groups",
+       R"({"picks":[{"kind":"copy","keepId":5,"otherId":6,"apply":true}],"newPass":true})"},
+      {"favourites without maps", "apply_cleanup_favorites", R"({"mapIds":[],"playlistName":" ","newPass":true})"},
+      {"favourites without a name", "apply_cleanup_favorites", R"({"mapIds":[5],"playlistName":" ","newPass":false})"},
   };
   for (const auto& c : calls) {
     app::Call call = c.raw ? app::Call::with_bytes(c.name, c.body, c.headers)

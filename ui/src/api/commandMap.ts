@@ -14,20 +14,25 @@
 //   3. A command the core does not have yet goes into AWAITED in
 //      commandMap.test.ts until it lands in src/app/command_table.cpp.
 import type { BackupInfo, BackupPreview, RestoreResult } from './backupCommands';
-import type { CollectionSelection, ExportSummary } from './collectionCommands';
+import type { CollectionSelection, ExportSummary, ReceiveSummary } from './collectionCommands';
 import type {
   AlignOutcome,
   Category,
   CategoryChoice,
+  CategoryPick,
   CleanupAnalysis,
   DeleteOutcome,
+  FavoritesResult,
   GalleryResult,
+  GroupPick,
+  GroupResult,
   ImportResult,
   InboxCollection,
   InboxFile,
   InboxFolderInfo,
   InboxNameProposal,
   InfoFileEntry,
+  NameChoice,
   NameOverride,
   PlacementPreview,
   Playlist,
@@ -44,9 +49,9 @@ import type {
   UndoResult,
 } from './commands';
 import type {
-  BulkRenameResult,
   BulkRenameRow,
   HistoryEntry,
+  ItemResult,
   MapMetadataUpdate,
   MapRecord as FullMapRecord,
   MapVersion,
@@ -65,6 +70,13 @@ export interface CommandMap {
   add_steam_screenshots: { args: { mapId: number; ids: string[] }; result: SteamImportResult };
   add_to_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   analyze_cleanup: { args: undefined; result: CleanupAnalysis };
+  apply_cleanup_categories: { args: { picks: CategoryPick[]; newPass: boolean }; result: ItemResult[] };
+  apply_cleanup_favorites: {
+    args: { mapIds: number[]; playlistName: string; newPass: boolean };
+    result: FavoritesResult;
+  };
+  apply_cleanup_groups: { args: { picks: GroupPick[]; newPass: boolean }; result: GroupResult[] };
+  apply_cleanup_names: { args: { choices: NameChoice[]; newPass: boolean }; result: ItemResult[] };
   apply_rename_map: { args: { id: number }; result: string };
   archive_map: { args: { id: number }; result: null };
   backup_file_name: { args: undefined; result: string };
@@ -121,6 +133,7 @@ export interface CommandMap {
   open_ugc_folder: { args: undefined; result: null };
   parse_inbox_filename: { args: { filename: string; fields?: NameOverride }; result: InboxNameProposal };
   preview_categories: { args: { names: string[] }; result: PlacementPreview };
+  preview_cleanup_names: { args: { choices: NameChoice[] }; result: Record<string, string> };
   preview_collection: { args: { selection: CollectionSelection }; result: ExportSummary };
   preview_map_name: { args: { id: number; update: MapMetadataUpdate }; result: string };
   preview_placement: { args: undefined; result: PlacementPreview };
@@ -130,9 +143,10 @@ export interface CommandMap {
   preview_version_merge: { args: { a: number; b: number }; result: MergePreview };
   process_inbox_file: { args: { request: TakeOverRequest }; result: number };
   pugc_info_from_text: { args: { text: string }; result: (PugcInfo & { path: string | null }) | null };
+  receive_collection: { args: { path: string; ownPlaylists: boolean }; result: ReceiveSummary };
   remove_from_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
   remove_map_tag: { args: { ids: number[]; tag: string }; result: null };
-  rename_many: { args: { ids: number[] }; result: BulkRenameResult[] };
+  rename_many: { args: { ids: number[] }; result: ItemResult[] };
   rename_playlist: { args: { id: number; name: string }; result: null };
   reorder_categories: { args: { ids: number[] }; result: null };
   reorder_playlist_maps: { args: { playlistId: number; mapIds: number[] }; result: null };

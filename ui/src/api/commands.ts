@@ -260,6 +260,33 @@ export const collectionMissing = (playlistId: number) =>
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => callCommand('analyze_cleanup');
 
+/** The names the user chose for one map; a null or blank version or creator clears it. */
+export interface NameChoice {
+  mapId: number;
+  displayName: string;
+  version?: string | null;
+  creator?: string | null;
+}
+/** The category picked for one map without a category (an existing category's name). */
+export interface CategoryPick {
+  mapId: number;
+  category: string;
+}
+/**
+ * The file names the choices would give, by map id written as a decimal key;
+ * maps that are gone have no key. Changes nothing.
+ */
+export const previewCleanupNames = (choices: NameChoice[]) => callCommand('preview_cleanup_names', { choices });
+/**
+ * `newPass` is true for the first apply of a wizard run and false for every
+ * later one, so that one run is undone as a whole. One result per chosen map
+ * that still exists, in the order of the choices.
+ */
+export const applyCleanupNames = (choices: NameChoice[], newPass: boolean) =>
+  callCommand('apply_cleanup_names', { choices, newPass });
+export const applyCleanupCategories = (picks: CategoryPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_categories', { picks, newPass });
+
 /** What an undo of the last tidy-up gave back, left alone, and could not reset. */
 export interface UndoResult {
   restored: number;
@@ -268,6 +295,30 @@ export interface UndoResult {
   /** "{name}: {message}", one per thing left for a later try. */
   problems: string[];
 }
+/** The user's decision on one group row: carry out the suggestion (`apply`) or reject it. */
+export interface GroupPick {
+  kind: CleanupGroupRow['kind'];
+  keepId: number;
+  otherId: number;
+  apply: boolean;
+  /** Fix and variant picks: move the original (`keepId`) into the archive after linking. */
+  archiveOriginal?: boolean;
+}
+/** One per pick, in pick order; `error` is null when `ok`. */
+export interface GroupResult {
+  otherId: number;
+  ok: boolean;
+  error: string | null;
+}
+/** What the favourites step did: maps newly marked, and the playlist made (null when none). */
+export interface FavoritesResult {
+  favorites: number;
+  playlist: string | null;
+}
+export const applyCleanupGroups = (picks: GroupPick[], newPass: boolean) =>
+  callCommand('apply_cleanup_groups', { picks, newPass });
+export const applyCleanupFavorites = (mapIds: number[], playlistName: string, newPass: boolean) =>
+  callCommand('apply_cleanup_favorites', { mapIds, playlistName, newPass });
 /** How many maps an undo of the last tidy-up would reset (0 without one). */
 export const getCleanupUndoCount = () => callCommand('get_cleanup_undo_count');
 export const undoCleanup = () => callCommand('undo_cleanup');

@@ -128,7 +128,8 @@ export interface BulkRenameRow {
   changes: boolean;
   problem: string | null;
 }
-export interface BulkRenameResult {
+/** One map's outcome of a rename batch or of a tidy-up step (names, categories). */
+export interface ItemResult {
   id: number;
   ok: boolean;
   filename: string;

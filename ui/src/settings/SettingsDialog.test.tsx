@@ -97,4 +97,22 @@ describe('the undo of the last tidy-up in the settings', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Zurücksetzen' }));
     expect((await screen.findByRole('status')).textContent).toBe('Alles ist wieder wie vorher.');
   });
+
+  it('opens the cleanup wizard from the first link, and shows none without one', async () => {
+    fakeCore({ ...BASE, get_cleanup_undo_count: 2 });
+    const onCleanup = vi.fn();
+    render(<SettingsDialog onClose={vi.fn()} onChanged={vi.fn()} onAbout={vi.fn()} onSetup={vi.fn()} onCleanup={onCleanup} />, {
+      wrapper: libraryWrapper(),
+    });
+    await screen.findByRole('button', { name: 'Undo last tidy-up' });
+    const links = [...document.querySelectorAll('.settings-links .settings-link')].map((b) => b.textContent);
+    expect(links.slice(0, 2)).toEqual(['Tidy up library …', 'Undo last tidy-up']);
+    fireEvent.click(screen.getByRole('button', { name: 'Tidy up library …' }));
+    expect(onCleanup).toHaveBeenCalledTimes(1);
+    cleanup();
+
+    render(<SettingsDialog onClose={vi.fn()} onChanged={vi.fn()} onAbout={vi.fn()} onSetup={vi.fn()} />, { wrapper: libraryWrapper() });
+    await screen.findByRole('button', { name: 'Undo last tidy-up' });
+    expect(screen.queryByRole('button', { name: 'Tidy up library …' })).toBeNull();
+  });
 });

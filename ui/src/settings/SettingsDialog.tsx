@@ -28,7 +28,7 @@ import './settings.css';
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
 const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
 
-export function SettingsDialog({ onClose, onChanged, onSetup, onAbout }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup }: SettingsDialogProps) {
   const { t } = useTranslation();
   const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
   const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
@@ -247,6 +247,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onAbout }: Setting
         {/* The links, in this order: tidy up (with the cleanup wizard), undo
             the last tidy-up, setup again, about (each with its dialog). */}
         <SettingsLinkRow disabled={busy}>
+          {onCleanup && <SettingsLink label={t('settings.cleanup.open')} onClick={onCleanup} />}
           {undoCount > 0 && !confirmUndo && (
             <SettingsLink label={t('settings.cleanup.undo')} onClick={openUndo} buttonRef={undoLink} />
           )}

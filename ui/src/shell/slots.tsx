@@ -22,13 +22,13 @@ export interface SettingsDialogProps {
   onChanged: () => void;
   onAbout: () => void;
   onSetup: () => void;
-  onCleanup: () => void;
+  /** Absent: no link to the cleanup wizard. */
+  onCleanup?: () => void;
 }
 export { SettingsDialog } from '../settings/SettingsDialog';
 
-export function CleanupWizard(_props: { onClose: () => void; onChanged: () => void }) {
-  return null;
-}
+export type { CleanupWizardProps } from '../cleanup/CleanupWizard';
+export { CleanupWizard } from '../cleanup/CleanupWizard';
 
 export type { FillInfosDialogProps } from '../fillinfos/FillInfosDialog';
 export { FillInfosDialog } from '../fillinfos/FillInfosDialog';

@@ -3,7 +3,7 @@
 // overwritten.
 import { useEffect, useState, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { previewRenameMany, renameMany, type BulkRenameResult, type BulkRenameRow } from '../../api/dialogCommands';
+import { previewRenameMany, renameMany, type BulkRenameRow, type ItemResult } from '../../api/dialogCommands';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { Modal } from '../../common/Modal';
 import type { Progress } from '../../common/progress';
@@ -22,7 +22,7 @@ export interface BulkRenameDialogProps {
 export function BulkRenameDialog({ ids, onClose, onChanged }: BulkRenameDialogProps) {
   const { t } = useTranslation();
   const [rows, setRows] = useState<BulkRenameRow[] | null>(null);
-  const [results, setResults] = useState<BulkRenameResult[] | null>(null);
+  const [results, setResults] = useState<ItemResult[] | null>(null);
   const [error, setError] = useState('');
   const [progress, setProgress] = useState<Progress | null>(null);
   const { busy, busyRef, run } = useBusyAction(setError);

@@ -1,6 +1,6 @@
 // The file-name rows' rules: names shown without the in-game number, when
 // the proposal row shows, which earlier names can be restored.
-import type { BulkRenameResult, HistoryEntry } from '../../api/dialogCommands';
+import type { HistoryEntry, ItemResult } from '../../api/dialogCommands';
 import { inBatches, type Progress } from '../../common/progress';
 
 export function withoutNumber(name: string, prefix: string | null | undefined): string {
@@ -80,11 +80,11 @@ export function bulkGroups<R extends { changes: boolean; problem: string | null 
  */
 export async function renameInBatches(
   ids: number[],
-  rename: (ids: number[]) => Promise<BulkRenameResult[]>,
+  rename: (ids: number[]) => Promise<ItemResult[]>,
   onProgress: (p: Progress) => void,
-): Promise<BulkRenameResult[]> {
-  const byId = new Map<number, BulkRenameResult>();
-  const keep = (list: BulkRenameResult[]) => list.forEach((r) => byId.set(r.id, r));
+): Promise<ItemResult[]> {
+  const byId = new Map<number, ItemResult>();
+  const keep = (list: ItemResult[]) => list.forEach((r) => byId.set(r.id, r));
   keep(await inBatches(ids, rename, onProgress));
   for (;;) {
     const failed = ids.filter((id) => byId.get(id)?.ok === false);

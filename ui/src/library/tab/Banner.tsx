@@ -85,7 +85,7 @@ export function Banner(p: BannerProps) {
   }
   const toolEntries: MenuEntry[] = [
     { kind: 'item', label: t('library.banner.openFolder'), title: t('library.banner.openFolderTitle'), onSelect: p.onOpenFolder },
-    { kind: 'item', label: t('library.banner.tidy'), onSelect: p.onCleanup },
+    { kind: 'item', label: t('library.banner.tidy'), title: t('library.banner.tidyTitle'), onSelect: p.onCleanup },
     ...(infosMissing(p.maps) ? [{ kind: 'item', label: t('library.banner.fillInfos'), onSelect: p.onFillInfos } as MenuEntry] : []),
   ];
   return (
