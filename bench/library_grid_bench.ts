@@ -14,6 +14,12 @@
 //     page's main-thread time per poll: CDP's TaskDuration sampled every
 //     100 ms, its rise over the half second from each poll's request, less
 //     what the page spends in as long a time between polls.
+// A second test opens a playlist that follows a received collection of
+// 2,000 maps of which 1,500 are missing, against an own playlist of its 500
+// present maps in the same library, alternated, five runs each: the time
+// from the click on the sidebar entry to the first cards in view and to the
+// whole view (for the followed playlist, its missing cards in the grid),
+// then scrolling the followed playlist's whole grid.
 // Run from ui/ after a build: npx vitest run --config vitest.bench.config.ts library_grid
 import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -80,6 +86,39 @@ async function buildLibrary(count: number): Promise<string> {
   }
 }
 
+/** Scrolls the grid from top to bottom by 0.9 of a screen per step, two frames per stop; in the page. */
+async function scrollWholeGrid() {
+  const w = window as unknown as { __tasks: number[] };
+  w.__tasks = [];
+  const sc = document.querySelector('.lib-main') as HTMLElement;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r(null)));
+  let scrollFrame = 0;
+  let mostCards = 0;
+  let emptyStops = 0;
+  let last = performance.now();
+  for (;;) {
+    const end = sc.scrollTop + sc.clientHeight >= sc.scrollHeight - 2;
+    await frame();
+    // What is drawn where the grid shows, after the scroll's frame.
+    await frame();
+    const now = performance.now();
+    scrollFrame = Math.max(scrollFrame, (now - last) / 2);
+    last = now;
+    const box = sc.getBoundingClientRect();
+    const cards = [...document.querySelectorAll('.map-card')];
+    const inView = cards.filter((c) => {
+      const r = c.getBoundingClientRect();
+      return r.bottom > box.top + 120 && r.top < box.bottom;
+    }).length;
+    if (inView === 0) emptyStops++;
+    mostCards = Math.max(mostCards, cards.length);
+    if (end) break;
+    sc.scrollTop += Math.round(sc.clientHeight * 0.9);
+  }
+  await new Promise((r) => setTimeout(r, 200));
+  return { scrollTask: Math.max(0, ...w.__tasks), scrollFrame, mostCards, emptyStops };
+}
+
 interface Figures {
   firstCards: number;
   listings: number;
@@ -131,37 +170,7 @@ async function measure(browser: Browser, prepared: string): Promise<Figures> {
     });
     await page.waitForTimeout(300);
 
-    const scrolled = await page.evaluate(async () => {
-      const w = window as unknown as { __tasks: number[] };
-      w.__tasks = [];
-      const sc = document.querySelector('.lib-main') as HTMLElement;
-      const frame = () => new Promise((r) => requestAnimationFrame(() => r(null)));
-      let scrollFrame = 0;
-      let mostCards = 0;
-      let emptyStops = 0;
-      let last = performance.now();
-      for (;;) {
-        const end = sc.scrollTop + sc.clientHeight >= sc.scrollHeight - 2;
-        await frame();
-        // What is drawn where the grid shows, after the scroll's frame.
-        await frame();
-        const now = performance.now();
-        scrollFrame = Math.max(scrollFrame, (now - last) / 2);
-        last = now;
-        const box = sc.getBoundingClientRect();
-        const cards = [...document.querySelectorAll('.map-card')];
-        const inView = cards.filter((c) => {
-          const r = c.getBoundingClientRect();
-          return r.bottom > box.top + 120 && r.top < box.bottom;
-        }).length;
-        if (inView === 0) emptyStops++;
-        mostCards = Math.max(mostCards, cards.length);
-        if (end) break;
-        sc.scrollTop += Math.round(sc.clientHeight * 0.9);
-      }
-      await new Promise((r) => setTimeout(r, 200));
-      return { scrollTask: Math.max(0, ...w.__tasks), scrollFrame, mostCards, emptyStops };
-    });
+    const scrolled = await page.evaluate(scrollWholeGrid);
 
     // Idle: the inbox polls in the background; the page should not feel them.
     await page.evaluate(() => ((window as unknown as { __tasks: number[] }).__tasks = []));
@@ -254,5 +263,168 @@ it('library grid', async () => {
       `no task over 50 ms while scrolling or idle: ${met(Math.max(large.scrollTask, large.idleTask, small.scrollTask, small.idleTask) <= 50)}; ` +
       `listing fetched once: ${met(large.listings === 1 && small.listings === 1)}; ` +
       `a poll under 5 ms: ${met(large.msPerPoll < 5)}; no empty stop while scrolling: ${met(large.emptyStops + small.emptyStops === 0)}`,
+  );
+}, 3_600_000);
+
+const FOLLOWED = 2_000;
+const PRESENT_EVERY = 4;
+
+/**
+ * A receiver's folder: 500 of the sender's 2,000 map files, an own playlist
+ * "Present" of them, and the sender's playlist "Big" of all 2,000 received,
+ * so that it follows the collection with 1,500 maps missing.
+ */
+async function buildFollowed(): Promise<string> {
+  const from = await startCore(({ root }) => {
+    const ugc = join(root, 'UGC');
+    mkdirSync(ugc, { recursive: true });
+    for (let i = 1; i <= FOLLOWED; i++) writeFileSync(join(ugc, fileName(i)), `map ${i}\n`);
+  });
+  const file = join(from.root, 'Big.vantrel');
+  try {
+    await must(from, 'rescan_library');
+    const ids = ((await must(from, 'list_local_maps')) as { id: number }[]).map((m) => m.id);
+    const big = await must(from, 'create_playlist', { name: 'Big' });
+    await must(from, 'add_to_playlist', { playlistId: big, mapIds: ids });
+    await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [big] }, title: 'Big', sender: 'Bench', dest: file });
+    const to = await startCore(({ root }) => {
+      const ugc = join(root, 'UGC');
+      mkdirSync(ugc, { recursive: true });
+      for (let i = PRESENT_EVERY; i <= FOLLOWED; i += PRESENT_EVERY) writeFileSync(join(ugc, fileName(i)), `map ${i}\n`);
+    });
+    try {
+      await must(to, 'rescan_library');
+      // The followed playlist is named in the receiver's language, the page's.
+      await must(to, 'set_language', { language: 'en' });
+      const own = ((await must(to, 'list_local_maps')) as { id: number }[]).map((m) => m.id);
+      const present = await must(to, 'create_playlist', { name: 'Present' });
+      await must(to, 'add_to_playlist', { playlistId: present, mapIds: own });
+      const got = (await must(to, 'receive_collection', { path: file, ownPlaylists: false })) as { have: number; missing: number };
+      if (got.have !== FOLLOWED / PRESENT_EVERY || got.missing !== FOLLOWED - FOLLOWED / PRESENT_EVERY) {
+        throw new Error(`received ${JSON.stringify(got)}`);
+      }
+      const kept = mkdtempSync(join(tmpdir(), 'vantrel-grid-bench-'));
+      cpSync(to.root, kept, { recursive: true, preserveTimestamps: true });
+      return kept;
+    } finally {
+      await to.stop();
+    }
+  } finally {
+    await from.stop();
+  }
+}
+
+async function must(core: Awaited<ReturnType<typeof startCore>>, name: string, args: unknown = {}) {
+  const r = await callCore(core, name, args);
+  if (r.status !== 200) throw new Error(`${name}: ${JSON.stringify(r.body)}`);
+  return r.body;
+}
+
+interface ViewFigures {
+  firstCards: number;
+  whole: number;
+  items: number;
+  /** The missing list's request, from its start to its last byte (0 for an own playlist). */
+  missingCall: number;
+}
+
+/** Clicks a sidebar entry; in the page: the time to the first card in view, and until the grid holds `items` cells. */
+async function openPlaylistView({ name, items }: { name: string; items: number }): Promise<ViewFigures> {
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r(null)));
+  const entry = [...document.querySelectorAll<HTMLElement>('.side-entry')].find((e) => e.querySelector('.side-name')?.textContent === name)!;
+  const sc = document.querySelector('.lib-main') as HTMLElement;
+  const t0 = performance.now();
+  entry.click();
+  const grid = () => document.querySelector<HTMLElement>('.map-grid');
+  for (;;) {
+    await frame();
+    const title = document.querySelector('.lib-title')?.textContent;
+    const box = sc.getBoundingClientRect();
+    const inView = [...document.querySelectorAll('.map-card')].some((c) => {
+      const r = c.getBoundingClientRect();
+      return r.bottom > box.top && r.top < box.bottom;
+    });
+    if (title === name && inView) break;
+  }
+  const firstCards = performance.now() - t0;
+  // The grid is as tall as its rows: the cells it holds follow from its height, its row height and its columns.
+  const cells = () => {
+    const g = grid();
+    const cell = g?.querySelector<HTMLElement>('.grid-cell');
+    if (!g || !cell) return 0;
+    const top = cell.style.transform.split(',')[1];
+    const columns = [...g.querySelectorAll<HTMLElement>('.grid-cell')].filter((c) => c.style.transform.split(',')[1] === top).length;
+    return Math.round((g.offsetHeight + 14) / (cell.offsetHeight + 14)) * columns;
+  };
+  while (cells() < items - 30) await frame();
+  const whole = performance.now() - t0;
+  const calls = performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/ipc/collection_missing') && e.startTime >= t0);
+  const call = calls[calls.length - 1] as PerformanceResourceTiming | undefined;
+  return { firstCards, whole, items: cells(), missingCall: call ? call.responseEnd - call.startTime : 0 };
+}
+
+it('following playlist', async () => {
+  const prepared = await buildFollowed();
+  const browser = await launchBrowser();
+  const runs = { followed: [] as ViewFigures[], own: [] as ViewFigures[], scroll: [] as { scrollTask: number; emptyStops: number }[] };
+  try {
+    for (let r = 0; r < RUNS; r++) {
+      const core = await startCore(({ root }) => cpSync(prepared, root, { recursive: true, preserveTimestamps: true }));
+      try {
+        const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1440, height: 900 } });
+        await context.addInitScript(() => {
+          localStorage.setItem('pugc.libraryView', JSON.stringify({ tileSize: 160, sidebarOpen: true }));
+          const w = window as unknown as { __tasks: number[] };
+          w.__tasks = [];
+          new PerformanceObserver((l) => {
+            for (const e of l.getEntries()) w.__tasks.push(e.duration);
+          }).observe({ type: 'longtask', buffered: true });
+        });
+        const page = await context.newPage();
+        await page.goto(core.url);
+        await page.waitForSelector('.map-card');
+        await page.waitForFunction(() => !document.querySelector('.lib-banner button[disabled]'), null, { timeout: 120_000 });
+        // Each view opened from all maps, the two alternated, the order turned every run.
+        const order = r % 2 === 0 ? (['followed', 'own'] as const) : (['own', 'followed'] as const);
+        for (const which of order) {
+          await page.locator('.side-entry', { hasText: 'All maps' }).first().click();
+          await page.waitForTimeout(300);
+          const view =
+            which === 'followed'
+              ? { name: 'Big · from Bench', items: FOLLOWED }
+              : { name: 'Present', items: FOLLOWED / PRESENT_EVERY };
+          runs[which].push(await page.evaluate(openPlaylistView, view));
+        }
+        await page.locator('.side-entry', { hasText: 'Big · from Bench' }).first().click();
+        await page.waitForTimeout(500);
+        await page.evaluate(() => ((document.querySelector('.lib-main') as HTMLElement).scrollTop = 0));
+        runs.scroll.push(await page.evaluate(scrollWholeGrid));
+        await context.close();
+      } finally {
+        await core.stop();
+      }
+    }
+  } finally {
+    await browser.close();
+    rmSync(prepared, { recursive: true, force: true });
+  }
+  const med = (k: keyof ViewFigures, f: ViewFigures[]) => median(f.map((x) => x[k]));
+  const followedWhole = med('whole', runs.followed);
+  const ownWhole = med('whole', runs.own);
+  const ratio = followedWhole / Math.max(1, ownWhole);
+  const scrollTask = Math.max(...runs.scroll.map((s) => s.scrollTask));
+  const emptyStops = Math.max(...runs.scroll.map((s) => s.emptyStops));
+  console.log(
+    `followed playlist of ${FOLLOWED} (${FOLLOWED / PRESENT_EVERY} present): first cards ${runs.followed.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
+      `whole view ${runs.followed.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${followedWhole.toFixed(0)}, ${med('items', runs.followed)} cells; ` +
+      `the missing list's request ${runs.followed.map((x) => x.missingCall.toFixed(0)).join(', ')} ms of it); ` +
+      `own playlist of its present maps: first cards ${runs.own.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
+      `whole view ${runs.own.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${ownWhole.toFixed(0)}); ` +
+      `scrolling the followed grid: longest task ${scrollTask.toFixed(0)} ms, ${emptyStops} empty stops`,
+  );
+  const met = (ok: boolean) => (ok ? 'met' : 'missed');
+  console.log(
+    `goals: followed view within 1.3x of the own playlist: ${ratio.toFixed(2)}x (${met(ratio <= 1.3)}); ` +
+      `no task over 50 ms while scrolling: ${met(scrollTask <= 50)}; no empty stop: ${met(emptyStops === 0)}`,
   );
 }, 3_600_000);

@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh collection_read_fuzz 600
 #   scripts/fuzz.sh collection_manifest_fuzz 600
 #   scripts/fuzz.sh pugc_info_fuzz 600
+#   scripts/fuzz.sh backup_check_fuzz 600
 #
 # The run grows a working corpus in build-fuzz/corpus/<target>, seeded from
 # the committed one; a finding is written as build-fuzz/findings/<target>/crash-*
@@ -28,6 +29,7 @@ case "$TARGET" in
   collection_read_fuzz) seeds=(tests/collections/fuzz_corpus/archive tests/collections/hostile) ;;
   collection_manifest_fuzz) seeds=(tests/collections/fuzz_corpus/manifest) ;;
   pugc_info_fuzz) seeds=(tests/inbox/fuzz_corpus tests/inbox/fixtures) ;;
+  backup_check_fuzz) seeds=(tests/backup/fuzz_corpus) ;;
   *) echo "unknown target $TARGET" >&2; exit 2 ;;
 esac
 

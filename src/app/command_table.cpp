@@ -19,6 +19,7 @@
 
 #include "app/command_table.hpp"
 #include "app/core_commands.hpp"
+#include "backup/commands.hpp"
 #include "cleanup/commands.hpp"
 #include "collections/commands.hpp"
 #include "inbox/commands.hpp"
@@ -49,18 +50,27 @@ constexpr std::array kTable = {
     Command{"apply_cleanup_names", cleanup::commands::apply_cleanup_names, kBlocking},
     Command{"apply_rename_map", maps::commands::apply_rename_map, kBlocking},
     Command{"archive_map", maps::commands::archive_map, kBlocking},
+    Command{"ask_collection_match_again", col::ask_collection_match_again, kTask},
     Command{"backup_file_name", cc::backup_file_name, kSync},
+    Command{"backup_preview", backup::commands::backup_preview, kBlocking},
     Command{"clear_map_variant", maps::commands::clear_map_variant, kTask},
     Command{"clear_quick_collection", lib::clear_quick_collection, kBlocking},
+    Command{"collection_missing", col::collection_missing, kTask},
+    Command{"collection_possible_matches", col::collection_possible_matches, kTask},
+    Command{"confirm_collection_match", col::confirm_collection_match, kBlocking},
     Command{"confirm_variant_current", maps::commands::confirm_variant_current, kTask},
+    Command{"create_backup", backup::commands::create_backup, kBlocking},
     Command{"create_category", maps::commands::create_category, kTask},
     Command{"create_playlist", lib::create_playlist, kTask},
+    Command{"decline_collection_match", col::decline_collection_match, kTask},
     Command{"delete_category", maps::commands::delete_category, kBlocking},
+    Command{"delete_collection", col::delete_collection, kBlocking},
     Command{"delete_inbox_info", inb::delete_inbox_info, kBlocking},
     Command{"delete_map_for_good", maps::commands::delete_map_for_good, kBlocking},
     Command{"delete_map_version", maps::commands::delete_map_version, kBlocking},
     Command{"delete_playlist", lib::delete_playlist, kBlocking},
     Command{"delete_screenshot", pic::delete_screenshot, kBlocking},
+    Command{"detach_collection_playlist", col::detach_collection_playlist, kTask},
     Command{"dismiss_variant_hint", maps::commands::dismiss_variant_hint, kTask},
     Command{"download_gallery", pic::download_gallery, kBlocking},
     Command{"duplicate_playlist", lib::duplicate_playlist, kTask},
@@ -80,9 +90,13 @@ constexpr std::array kTable = {
     Command{"get_ugc_status", lib::get_ugc_status, kTask},
     Command{"get_whats_new_seen", cc::get_whats_new_seen, kTask},
     Command{"import_into_inbox", inb::import_into_inbox, kBlocking},
+    Command{"inspect_backup", backup::commands::inspect_backup, kBlocking},
+    Command{"inspect_collection", col::inspect_collection, kBlocking},
     Command{"last_collection_sender", col::last_collection_sender, kTask},
     Command{"list_categories", maps::commands::list_categories, kTask},
+    Command{"list_collections", col::list_collections, kTask},
     Command{"list_filename_history", maps::commands::list_filename_history, kTask},
+    Command{"list_inbox_collections", col::list_inbox_collections, kBlocking},
     Command{"list_inbox_files", inb::list_inbox_files, kBlocking},
     Command{"list_inbox_infos", inb::list_inbox_infos, kBlocking},
     Command{"list_local_maps", maps::commands::list_local_maps, kTask},
@@ -116,6 +130,7 @@ constexpr std::array kTable = {
     Command{"reorder_screenshots", pic::reorder_screenshots, kTask},
     Command{"rescan_library", lib::rescan_library, kBlocking},
     Command{"restart_app", cc::restart_app, kSync},
+    Command{"restore_backup", backup::commands::restore_backup, kBlocking},
     Command{"restore_default_categories", maps::commands::restore_default_categories, kTask},
     Command{"restore_filename", maps::commands::restore_filename, kBlocking},
     Command{"restore_map", maps::commands::restore_map, kBlocking},

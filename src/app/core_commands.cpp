@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/ui_state.hpp"
+#include "backup/ui_state.hpp"
 #include "core/language.hpp"
 #include "db/db.hpp"
 #include "db/settings.hpp"
@@ -57,9 +57,9 @@ Result<Json> backup_file_name(const Args&) {
 }
 
 Result<Json> take_restored_ui(AppState& state, const Args&) {
-  VT_TRY_ASSIGN(auto text, take_restored_ui_file(state.data_dir));
+  VT_TRY_ASSIGN(auto text, backup::take_restored_ui_file(state.data_dir));
   if (!text) return Json();
-  auto clean = sanitize_ui_state(*text);
+  auto clean = backup::sanitize_ui_state(*text);
   if (!clean) return Json();
   return Json(*clean);
 }

@@ -1,9 +1,14 @@
 #include "collections/commands.hpp"
 
 #include "collections/collection.hpp"
+#include "collections/collection_read.hpp"
 #include "collections/collection_store.hpp"
+#include "collections/inbox_collections.hpp"
+#include "collections/matching.hpp"
+#include "collections/received.hpp"
 #include "core/folders.hpp"
 #include "db/db.hpp"
+#include "inbox/folders.hpp"
 #include "library/library_lock.hpp"
 #include "library/placement.hpp"
 
@@ -49,6 +54,71 @@ Json summary(const BuiltCollection& b) {
               {"skippedExternalImages", b.skipped_external_images}};
 }
 
+Json optional_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(); }
+
+Json warnings_json(const std::vector<collection_read::ReadWarning>& warnings) {
+  Json out = Json::array();
+  for (const auto& w : warnings)
+    out.push_back(Json{{"kind", collection_read::warning_text(w.kind)}, {"map", w.map ? Json(*w.map) : Json()}});
+  return out;
+}
+
+Json playlist_names(const Manifest& m) {
+  Json out = Json::array();
+  for (const auto& p : m.playlists) out.push_back(p.name);
+  return out;
+}
+
+// The members a collection's header and a receive preview begin with.
+Json header_start(const Manifest& m) {
+  return Json{{"id", m.id},
+              {"title", m.title},
+              {"sender", optional_text(m.sender)},
+              {"createdAt", m.created_at},
+              {"scope", scope_text(m.scope)}};
+}
+
+Json inbox_collection_json(const InboxCollection& c) {
+  return Json{{"path", c.path},       {"filename", c.filename},          {"size", c.size},
+              {"modified", c.modified}, {"title", optional_text(c.title)}, {"sender", optional_text(c.sender)},
+              {"maps", c.maps},       {"known", c.known},                {"error", optional_text(c.error)}};
+}
+
+Json optional_int(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(); }
+
+Json missing_item_json(const collection_store::MissingItem& m) {
+  return Json{{"itemId", m.item_id},
+              {"name", m.name},
+              {"creator", optional_text(m.creator)},
+              {"version", optional_text(m.version)},
+              {"category", optional_text(m.category)},
+              {"sourceUrl", optional_text(m.source_url)},
+              {"image", optional_text(m.image)},
+              {"suggestedMapId", optional_int(m.suggested_map_id)},
+              {"suggestedName", optional_text(m.suggested_name)},
+              {"suggestedImage", optional_text(m.suggested_image)},
+              {"declined", m.declined}};
+}
+
+Json received_json(const db::CollectionSummary& r) {
+  return Json{{"id", r.id},         {"uuid", r.uuid},           {"title", r.title},
+              {"sender", optional_text(r.sender)}, {"importedAt", r.imported_at}, {"maps", r.maps},
+              {"have", r.have},     {"missing", r.missing}};
+}
+
+Result<Json> null_or(Status s) {
+  if (!s) return std::move(s).error();
+  return Json();
+}
+
+// A change of what the game may see: under the library lock, with the
+// placement re-sync when the folder was in line before.
+template <class F>
+Result<Json> with_placement(AppState& state, F&& change) {
+  const std::filesystem::path ugc = folders::resolve_ugc_folder();
+  return null_or(library::with_library_lock(state, [&] { return placement::with_resync(*state.db, ugc, change); }));
+}
+
 Json receive_summary(const collection_store::ReceiveSummary& s) {
   return Json{{"collectionId", s.collection_id}, {"updated", s.updated},   {"maps", s.maps},
               {"have", s.have},                  {"possible", s.possible}, {"missing", s.missing},
@@ -75,6 +145,80 @@ Result<Json> export_collection(AppState& state, const command::Args& args) {
 Result<Json> last_collection_sender(AppState& state, const command::Args&) {
   VT_TRY_ASSIGN(std::optional<std::string> sender, collection::last_collection_sender(*state.db));
   return sender ? Json(*sender) : Json();
+}
+
+Result<Json> list_inbox_collections(AppState& state, const command::Args&) {
+  auto folders = inbox::inbox_folder(state);
+  VT_TRY_ASSIGN(auto list, collection::list_inbox_collections(*state.db, folders, process_summary_cache()));
+  Json out = Json::array();
+  for (const auto& c : list) out.push_back(inbox_collection_json(c));
+  return out;
+}
+
+Result<Json> inspect_collection(AppState&, const command::Args& args) {
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  VT_TRY_ASSIGN(auto content, collection_read::read_collection(path));
+  Json out = header_start(content.manifest);
+  out["maps"] = content.manifest.maps.size();
+  out["playlists"] = playlist_names(content.manifest);
+  out["images"] = content.images.size();
+  out["warnings"] = warnings_json(content.warnings);
+  return out;
+}
+
+Result<Json> collection_missing(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t playlist, args.get<int64_t>("playlistId"));
+  VT_TRY_ASSIGN(auto items, collection_store::collection_missing(*state.db, playlist));
+  Json out = Json::array();
+  for (const auto& m : items) out.push_back(missing_item_json(m));
+  return out;
+}
+
+Result<Json> collection_possible_matches(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t collection, args.get<int64_t>("collectionId"));
+  VT_TRY_ASSIGN(auto matches, collection_store::collection_possible_matches(*state.db, collection));
+  Json out = Json::array();
+  for (const auto& m : matches)
+    out.push_back(Json{{"itemId", m.item_id},
+                       {"name", m.name},
+                       {"creator", optional_text(m.creator)},
+                       {"mapId", m.map_id},
+                       {"mapName", m.map_name}});
+  return out;
+}
+
+Result<Json> confirm_collection_match(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t item, args.get<int64_t>("itemId"));
+  VT_TRY_ASSIGN(int64_t map, args.get<int64_t>("mapId"));
+  return with_placement(state, [&] { return collection_store::confirm_match(*state.db, item, map); });
+}
+
+Result<Json> decline_collection_match(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t item, args.get<int64_t>("itemId"));
+  return null_or(collection_store::decline_match(*state.db, item));
+}
+
+Result<Json> ask_collection_match_again(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t item, args.get<int64_t>("itemId"));
+  return null_or(collection_store::ask_match_again(*state.db, item));
+}
+
+Result<Json> detach_collection_playlist(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t playlist, args.get<int64_t>("playlistId"));
+  return null_or(collection_store::detach_playlist(*state.db, playlist));
+}
+
+Result<Json> list_collections(AppState& state, const command::Args&) {
+  VT_TRY_ASSIGN(auto list, collection_store::list_collections(*state.db));
+  Json out = Json::array();
+  for (const auto& r : list) out.push_back(received_json(r));
+  return out;
+}
+
+Result<Json> delete_collection(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
+  const auto collections = collection_store::collections_folder(state.data_dir);
+  return with_placement(state, [&] { return collection_store::delete_collection(*state.db, collections, id); });
 }
 
 Result<Json> receive_collection(AppState& state, const command::Args& args) {

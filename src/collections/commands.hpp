@@ -19,4 +19,26 @@ Result<command::Json> last_collection_sender(AppState& state, const command::Arg
 // {collectionId, updated, maps, have, possible, missing, newCategories}.
 Result<command::Json> receive_collection(AppState& state, const command::Args& args);
 
+
+// `list_inbox_collections` {}: the collection files in the inbox, newest first.
+Result<command::Json> list_inbox_collections(AppState& state, const command::Args& args);
+// `inspect_collection` (`path`): the file's header as the reader sees it.
+Result<command::Json> inspect_collection(AppState& state, const command::Args& args);
+
+// Received items and own maps. `collection_missing` (`playlistId`): the
+// MissingItem list; `collection_possible_matches` (`collectionId`): the open
+// suggestions; `confirm_collection_match` (`itemId`, `mapId`),
+// `decline_collection_match` and `ask_collection_match_again` (`itemId`),
+// `detach_collection_playlist` (`playlistId`): null.
+Result<command::Json> collection_missing(AppState& state, const command::Args& args);
+Result<command::Json> collection_possible_matches(AppState& state, const command::Args& args);
+Result<command::Json> confirm_collection_match(AppState& state, const command::Args& args);
+Result<command::Json> decline_collection_match(AppState& state, const command::Args& args);
+Result<command::Json> ask_collection_match_again(AppState& state, const command::Args& args);
+Result<command::Json> detach_collection_playlist(AppState& state, const command::Args& args);
+// `list_collections` {}: the received collections; `delete_collection`
+// (`id`): null.
+Result<command::Json> list_collections(AppState& state, const command::Args& args);
+Result<command::Json> delete_collection(AppState& state, const command::Args& args);
+
 }  // namespace vantrel::collection::commands

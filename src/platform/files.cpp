@@ -331,6 +331,23 @@ OsStatus remove_file(const fs::path& path) {
   return {};
 }
 
+OsStatus remove_tree(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    return last_error("remove " + path.string());
+  }
+  if (!S_ISDIR(st.st_mode)) return remove_file(path);
+  auto entries = list_folder(path);
+  if (!entries) return std::move(entries).error();
+  for (const auto& e : *entries) {
+    auto removed = remove_tree(path / e.name);
+    if (!removed) return removed;
+  }
+  if (sys::rmdir(path.c_str()) != 0 && errno != ENOENT) return last_error("remove " + path.string());
+  return {};
+}
+
 OsStatus fsync_dir(const fs::path& dir) {
   sys::Fd fd(sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
   if (!fd.valid()) return last_error("open folder " + dir.string());

@@ -94,6 +94,11 @@ OsResult<BoundedRead> read_regular_file(const fs::path& path, std::size_t limit,
 // Removes one file (or link) for good; a file that is already gone is no
 // failure.
 OsStatus remove_file(const fs::path& path);
+// Removes a file, a link or a folder with everything in it, never following
+// a link (one in the place of the folder or inside it goes as a link); a
+// path that is already gone is no failure. The first failure ends it, so
+// what could not go stays.
+OsStatus remove_tree(const fs::path& path);
 
 // A name that may be joined to a folder: not empty, not "." or "..", without
 // "/" and NUL (so never absolute).

@@ -101,6 +101,11 @@ int unlink(const char* path) {
   return changed(Op::Unlink, ::unlink(path));
 }
 
+int rmdir(const char* path) {
+  if (fails(Op::Unlink)) return -1;
+  return changed(Op::Unlink, ::rmdir(path));
+}
+
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
   if (fails(Op::Xattr)) return -1;
   return ::fgetxattr(fd, name, value, size);

@@ -18,6 +18,7 @@ int rename_noreplace(const char* from, const char* to);  // renameat2(RENAME_NOR
 int rename_replace(const char* from, const char* to);
 int link(const char* from, const char* to);
 int unlink(const char* path);
+int rmdir(const char* path);  // seam: Unlink
 ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size);
 int fsetxattr(int fd, const char* name, const void* value, std::size_t size);
 

@@ -24,10 +24,10 @@ using nlohmann::json;
 // Commands that write nothing the library's records are derived from (they
 // read, open a window or a folder, or touch only files outside the catalog).
 const std::set<std::string> kReadsOnly = {
-    "analyze_cleanup", "backup_file_name", "get_cleanup_undo_count", "last_collection_sender", "preview_collection", "gallery_available", "get_fill_infos_not_found", "get_inbox_folders", "get_local_map",
+    "analyze_cleanup", "backup_file_name", "backup_preview", "inspect_backup", "collection_missing", "collection_possible_matches", "get_cleanup_undo_count", "last_collection_sender", "preview_collection", "gallery_available", "get_fill_infos_not_found", "get_inbox_folders", "get_local_map",
     "get_naming_options", "get_pubg_selection", "get_setup_done", "get_startup_problem", "get_steam_preview",
-    "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "list_categories", "list_filename_history",
-    "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
+    "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "inspect_collection", "list_categories", "list_collections", "list_filename_history",
+    "list_inbox_collections", "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
     "list_screenshots", "list_steam_screenshots", "open_inbox_folder", "open_ugc_folder", "parse_inbox_filename",
     "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_rename_many", "preview_rename_map",
     "preview_selection", "preview_version_merge", "pugc_info_from_text", "restart_app", "reveal_database",
@@ -233,6 +233,11 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
   const json picks = json::array({json{{"mapId", e}, {"category", "RACE"}}});
   EXPECT_EQ(step("apply_cleanup_categories", {{"picks", picks}, {"newPass", false}}).size(), 1u);
   step("undo_cleanup");
+  // A backup with the map files (the catalog copied by VACUUM INTO on the
+  // live connection).
+  step("create_backup", {{"dest", (b.temp().path() / "Backup").string()}, {"includeMaps", true}, {"ui", "{}"}});
+  // Its restore: prepared beside the data folder, every map file present.
+  step("restore_backup", {{"path", (b.temp().path() / "Backup.zip").string()}, {"ui", nullptr}});
 
   // The tidy-up's groups (a duplicate fold, a variant link, a version merge,
   // a rejection) and its first playlist, then their undo.
@@ -250,6 +255,21 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
                                 {"newPass", true}});
   step("apply_cleanup_favorites", {{"mapIds", {a, twin}}, {"playlistName", "Tidy"}, {"newPass", false}});
   step("undo_cleanup");
+
+  // A received collection (its rows as a receive leaves them): one item
+  // suggesting map c, one linked to e, and a playlist that follows it.
+  sql("INSERT INTO collections (id, uuid, title, scope) VALUES (70, 'c-70', 'From Bo', 'library')");
+  sql("INSERT INTO collection_items (id, collection_id, item_key, position, name, suggested_map_id) VALUES "
+      "(71, 70, 'm1', 0, 'Race', " + std::to_string(c) + ")");
+  sql("INSERT INTO collection_items (id, collection_id, item_key, position, name, map_id, match_kind) VALUES "
+      "(72, 70, 'm2', 1, 'Castle', " + std::to_string(e) + ", 'hash')");
+  sql("INSERT INTO playlists (id, name, position, collection_id, collection_playlist) VALUES "
+      "(80, 'From Bo · collection', 90, 70, ''), (81, 'Bo kept', 91, 70, '')");
+  step("decline_collection_match", {{"itemId", 71}});
+  step("ask_collection_match_again", {{"itemId", 71}});
+  step("confirm_collection_match", {{"itemId", 71}, {"mapId", c}});
+  step("detach_collection_playlist", {{"playlistId", 81}});
+  step("delete_collection", {{"id", 70}});
 
   std::vector<std::string> unplaced;
   for (const auto& cmd : app::command_table()) {

@@ -201,7 +201,7 @@ export async function callInPage(page: Page, core: Core, name: string, args: unk
 }
 
 /** Commands the interface calls before the core has them; their failed loads are expected until they land. */
-export const WAITING_COMMANDS = ['list_inbox_collections'];
+export const WAITING_COMMANDS = ['sender_infos'];
 
 /** The console errors beside the failed loads (400) of the waiting commands and of those named. */
 export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {
@@ -216,6 +216,21 @@ export async function scriptFolderDialog(page: Page, answers: (string | string[]
   const asked: unknown[] = [];
   await page.route(
     (url) => url.pathname === DIALOG_OPEN,
+    async (route, request: Request) => {
+      asked.push(request.postDataJSON());
+      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
+    },
+  );
+  return asked;
+}
+
+const DIALOG_SAVE = `/ipc/${encodeURIComponent('plugin:dialog|save')}`;
+
+/** Answers the shell's save dialog with the next of `answers` (a path, or null for cancel), and keeps the options it was called with. */
+export async function scriptSaveDialog(page: Page, answers: (string | null)[]) {
+  const asked: unknown[] = [];
+  await page.route(
+    (url) => url.pathname === DIALOG_SAVE,
     async (route, request: Request) => {
       asked.push(request.postDataJSON());
       await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });

@@ -16,12 +16,9 @@ const repo = join(uiSrc, '..', '..');
  * A name leaves this list when it lands in the table (the test says so).
  */
 const AWAITED = [
-  'backup_preview',
-  'collection_missing',
-  'create_backup',
-  'inspect_backup',
-  'list_inbox_collections',
-  'restore_backup',
+  'adopt_sender_fields',
+  'preview_receive_collection',
+  'sender_infos',
 ];
 
 function tableNames(): Set<string> {

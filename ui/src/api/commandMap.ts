@@ -14,7 +14,18 @@
 //   3. A command the core does not have yet goes into AWAITED in
 //      commandMap.test.ts until it lands in src/app/command_table.cpp.
 import type { BackupInfo, BackupPreview, RestoreResult } from './backupCommands';
-import type { CollectionSelection, ExportSummary, ReceiveSummary } from './collectionCommands';
+import type {
+  CollectionSelection,
+  ExportSummary,
+  InboxCollection,
+  MissingItem,
+  PossibleMatch,
+  ReceivedCollection,
+  ReceivePreview,
+  ReceiveSummary,
+  SenderField,
+  SenderInfo,
+} from './collectionCommands';
 import type {
   AlignOutcome,
   Category,
@@ -27,7 +38,6 @@ import type {
   GroupPick,
   GroupResult,
   ImportResult,
-  InboxCollection,
   InboxFile,
   InboxFolderInfo,
   InboxNameProposal,
@@ -69,6 +79,7 @@ export interface CommandMap {
   add_screenshot_file: { args: { mapId: number; path: string; origin: ScreenshotOrigin }; result: number };
   add_steam_screenshots: { args: { mapId: number; ids: string[] }; result: SteamImportResult };
   add_to_playlist: { args: { playlistId: number; mapIds: number[] }; result: null };
+  adopt_sender_fields: { args: { itemId: number; fields: SenderField[] }; result: null };
   analyze_cleanup: { args: undefined; result: CleanupAnalysis };
   apply_cleanup_categories: { args: { picks: CategoryPick[]; newPass: boolean }; result: ItemResult[] };
   apply_cleanup_favorites: {
@@ -79,21 +90,27 @@ export interface CommandMap {
   apply_cleanup_names: { args: { choices: NameChoice[]; newPass: boolean }; result: ItemResult[] };
   apply_rename_map: { args: { id: number }; result: string };
   archive_map: { args: { id: number }; result: null };
+  ask_collection_match_again: { args: { itemId: number }; result: null };
   backup_file_name: { args: undefined; result: string };
   backup_preview: { args: undefined; result: BackupPreview };
   clear_map_variant: { args: { id: number }; result: null };
   clear_quick_collection: { args: undefined; result: null };
-  collection_missing: { args: { playlistId: number }; result: unknown[] };
+  collection_missing: { args: { playlistId: number }; result: MissingItem[] };
+  collection_possible_matches: { args: { collectionId: number }; result: PossibleMatch[] };
+  confirm_collection_match: { args: { itemId: number; mapId: number }; result: null };
   confirm_variant_current: { args: { id: number }; result: null };
   create_backup: { args: { dest: string; includeMaps: boolean; ui: string | null }; result: BackupInfo };
   create_category: { args: { name: string; keywords: string[] }; result: number };
   create_playlist: { args: { name: string }; result: number };
+  decline_collection_match: { args: { itemId: number }; result: null };
   delete_category: { args: { id: number }; result: null };
+  delete_collection: { args: { id: number }; result: null };
   delete_inbox_info: { args: { path: string }; result: null };
   delete_map_for_good: { args: { id: number }; result: DeleteOutcome | null };
   delete_map_version: { args: { versionId: number }; result: null };
   delete_playlist: { args: { id: number }; result: null };
   delete_screenshot: { args: { id: number }; result: null };
+  detach_collection_playlist: { args: { playlistId: number }; result: null };
   dismiss_variant_hint: { args: { id: number }; result: null };
   download_gallery: { args: { mapId: number; urls: string[] }; result: GalleryResult };
   duplicate_playlist: { args: { id: number }; result: number };
@@ -119,6 +136,7 @@ export interface CommandMap {
   inspect_backup: { args: { path: string }; result: BackupInfo };
   last_collection_sender: { args: undefined; result: string | null };
   list_categories: { args: undefined; result: Category[] };
+  list_collections: { args: undefined; result: ReceivedCollection[] };
   list_filename_history: { args: { mapId: number }; result: HistoryEntry[] };
   list_inbox_collections: { args: undefined; result: InboxCollection[] };
   list_inbox_files: { args: undefined; result: InboxFile[] };
@@ -137,6 +155,7 @@ export interface CommandMap {
   preview_collection: { args: { selection: CollectionSelection }; result: ExportSummary };
   preview_map_name: { args: { id: number; update: MapMetadataUpdate }; result: string };
   preview_placement: { args: undefined; result: PlacementPreview };
+  preview_receive_collection: { args: { path: string }; result: ReceivePreview };
   preview_rename_many: { args: { ids: number[] }; result: BulkRenameRow[] };
   preview_rename_map: { args: { id: number }; result: RenameProposal };
   preview_selection: { args: { selection: number | null }; result: PlacementPreview };
@@ -163,6 +182,7 @@ export interface CommandMap {
   save_quick_as_playlist: { args: { name: string }; result: number };
   select_categories: { args: { names: string[] }; result: AlignOutcome };
   select_playlist: { args: { selection: number | null }; result: AlignOutcome };
+  sender_infos: { args: { mapId: number }; result: SenderInfo[] };
   set_category_style: { args: { id: number; color: string; icon: string }; result: null };
   set_favorite: { args: { mapId: number; on: boolean }; result: null };
   set_fill_infos_not_found: { args: { mapId: number; on: boolean }; result: null };

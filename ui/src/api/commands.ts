@@ -253,9 +253,6 @@ export const addSteamScreenshots = (mapId: number, ids: string[]) =>
 export const downloadGallery = (mapId: number, urls: string[]) =>
   callCommand('download_gallery', { mapId, urls });
 
-// Collections: the items of a followed collection that are not in the library yet.
-export const collectionMissing = (playlistId: number) =>
-  callCommand('collection_missing', { playlistId });
 
 // Cleanup (the frame's check after the first setup)
 export const analyzeCleanup = () => callCommand('analyze_cleanup');
@@ -520,15 +517,3 @@ export const emptyTrash = () => callCommand('empty_trash');
 export type MapRecord = Pick<LocalMap, 'id' | 'filename' | 'displayName'> &
   Partial<Pick<LocalMap, 'status' | 'creator' | 'tags' | 'pubgPrefix'>>;
 
-// Inbox: the collection files lying in it
-export interface InboxCollection {
-  path: string;
-  filename: string;
-  sender: string | null;
-  title: string | null;
-  maps: number;
-  known: boolean;
-  error: string | null;
-}
-
-export const listInboxCollections = () => callCommand('list_inbox_collections');

@@ -4,6 +4,7 @@
 // and the browser helper's info arrive. A trashed map's sheet only reads.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
+import { SenderInfosPanel } from '../collections/SenderInfosPanel';
 import {
   addScreenshotBytes,
   addToPlaylist,
@@ -481,7 +482,7 @@ export function MapFactSheet(props: MapFactSheetProps) {
                   {map.summary}
                 </p>
               )}
-              {/* Place of the sender box of a received collection: it comes with the collections. */}
+              {map.status !== 'trashed' && <SenderInfosPanel mapId={map.id} refreshKey={listed} onChanged={onChanged} />}
               {description !== '' && (
                 <div onDoubleClick={dbl('description')}>
                   <RichText text={map.description ?? ''} className="map-view-description" />

@@ -2,7 +2,8 @@
 // the collection files, the empty state and the info files without a map.
 import type { TFunction } from 'i18next';
 import { Trans, useTranslation } from 'react-i18next';
-import type { ImportResult, InboxCollection, InfoFileEntry } from '../api/commands';
+import type { InboxCollection } from '../api/collectionCommands';
+import type { ImportResult, InfoFileEntry } from '../api/commands';
 import { InboxIcon } from './icons';
 import { dragHint, importNotice } from './inboxLogic';
 
@@ -38,12 +39,12 @@ export function DropOverlay({ paths }: { paths: string[] }) {
 function collectionTitle(t: TFunction, c: InboxCollection): string {
   if (c.error != null) return c.filename;
   if (c.sender != null) return t('collections.inbox.from', { sender: c.sender });
-  return t('collections.inbox.fromNoSender', { title: c.title ?? c.filename });
+  return t('collections.inbox.fromNoSender', { title: c.title || c.filename });
 }
 
 function collectionMeta(t: TFunction, c: InboxCollection): string {
   if (c.error != null) return t('collections.inbox.broken');
-  const quoted = c.sender != null && c.title != null ? `${t('collections.receive.quoted', { name: c.title })} · ` : '';
+  const quoted = c.sender != null && c.title ? `${t('collections.receive.quoted', { name: c.title })} · ` : '';
   const state = t(c.known ? 'collections.inbox.known' : 'collections.inbox.view');
   return `${quoted}${t('collections.inbox.maps', { count: c.maps })} · ${state}`;
 }

@@ -185,6 +185,31 @@ describe('the inbox tab', () => {
     expect(core.names().filter((n) => n === 'import_into_inbox')).toHaveLength(1);
   });
 
+  it('opens the first dropped collection file in the receive dialog, and after receiving refreshes the inbox and the library', async () => {
+    const core = fakeCore(answers({
+      import_into_inbox: { copied: ['a.pugc'], skipped: [] },
+      preview_receive_collection: ({ path }: { path: string }) => ({
+        id: 'x', title: path, sender: null, createdAt: '2026-01-02 03:04:05', scope: 'library', playlists: [], images: 0,
+        warnings: [], known: false, maps: 1, have: 0, possible: 0, missing: 1, differing: 0,
+      }),
+      receive_collection: { collectionId: 1, updated: false, maps: 1, have: 0, possible: 0, missing: 1, newCategories: [] },
+    }));
+    const changed = vi.fn();
+    render(<InboxTab onCountChange={() => {}} onLibraryChanged={changed} active />, { wrapper: libraryWrapper() });
+    await screen.findByText('Inbox ist leer');
+    await drag(DRAG_EVENTS.drop, ['/d/one.vantrel', '/d/a.pugc', '/d/two.VANTREL']);
+    expect(await screen.findByRole('heading', { name: 'Sammlung „/d/one.vantrel“ übernehmen' })).toBeTruthy();
+    expect(core.calls.filter((c) => c.name === 'preview_receive_collection').map((c) => c.args)).toEqual([{ path: '/d/one.vantrel' }]);
+    expect(core.calls.filter((c) => c.name === 'import_into_inbox').map((c) => c.args)).toEqual([{ paths: ['/d/a.pugc'] }]);
+    const lists = core.names().filter((n) => n === 'list_inbox_collections').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Sammlung übernehmen' }));
+    await screen.findByText('Sammlung übernommen');
+    expect(changed).toHaveBeenCalled();
+    await waitFor(() => expect(core.names().filter((n) => n === 'list_inbox_collections').length).toBeGreaterThan(lists));
+    fireEvent.click(screen.getByRole('button', { name: 'Fertig' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('changes the folder through the picker, goes back to Downloads, and shows a refusal in the banner', async () => {
     let folder = { ...FOLDER, exists: false };
     const core = fakeCore(answers({

@@ -1,14 +1,4 @@
-// The dialogs the inbox tab opens. A place that other parts of the interface
-// fill draws nothing until its dialog exists, then is replaced by it with
-// the same props.
+// The dialogs the inbox tab opens.
 
 export { InboxFileDialog, type InboxFileDialogProps } from './InboxFileDialog';
-
-export interface CollectionDialogProps {
-  path: string;
-  onClose: () => void;
-  onReceived: () => void;
-}
-export function CollectionDialog(_props: CollectionDialogProps) {
-  return null;
-}
+export { ReceiveDialog as CollectionDialog, type ReceiveDialogProps as CollectionDialogProps } from '../collections/ReceiveDialog';

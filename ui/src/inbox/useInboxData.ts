@@ -10,14 +10,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   getInboxFolders,
-  listInboxCollections,
   listInboxFiles,
   listInboxInfos,
-  type InboxCollection,
   type InboxFile,
   type InboxFolderInfo,
   type InfoFileEntry,
 } from '../api/commands';
+import { listInboxCollections, type InboxCollection } from '../api/collectionCommands';
 import { errorText } from '../common/errorText';
 import { keepUnchanged, keepSame } from './inboxLogic';
 import { RefreshGuard } from './refreshGuard';

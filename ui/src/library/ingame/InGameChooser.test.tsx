@@ -241,4 +241,15 @@ describe('confirmation', () => {
     );
     expect(c.calls.find((x) => x.name === 'collection_missing')?.args).toEqual({ playlistId: 9 });
   });
+
+  it('asks without the hint when the missing list fails', async () => {
+    core({ collection_missing: new Failure('db locked') });
+    render(<InFrame><InGameChooser onChanged={() => {}} /></InFrame>);
+    const panel = await openPanel();
+    fireEvent.click(within(await waitFor(() => row(panel, 'Geteilt'))).getByRole('button'));
+    const dialog = await screen.findByRole('dialog');
+    await new Promise((r) => setTimeout(r, 30));
+    expect(screen.getByRole('dialog')).toBe(dialog);
+    expect(dialog.textContent).not.toMatch(/Sammlung fehl|db locked/);
+  });
 });

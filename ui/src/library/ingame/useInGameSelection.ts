@@ -2,8 +2,8 @@
 // dialog asks and the outcome of its last selection command, beside what the
 // game sees now (the frame's one in-game state).
 import { useCallback, useRef, useState } from 'react';
+import { collectionMissing } from '../../api/collectionCommands';
 import {
-  collectionMissing,
   previewCategories,
   previewSelection,
   selectCategories,
@@ -71,10 +71,14 @@ export function useInGameSelection(onChanged?: () => void): InGameSelection {
       if (seq === askSeq.current) setAsked((a) => (a ? { ...a, preview: pv } : a));
     }, fail);
     if (ask.kind === 'playlist' && ask.playlist?.collectionId != null) {
-      collectionMissing(ask.playlist.id).then((items) => {
-        const n = Array.isArray(items) ? items.length : 0;
-        if (seq === askSeq.current) setAsked((a) => (a ? { ...a, missingItems: n } : a));
-      }, fail);
+      // Only a hint: without the list the dialog asks as it would without it.
+      collectionMissing(ask.playlist.id).then(
+        (items) => {
+          const n = Array.isArray(items) ? items.length : 0;
+          if (seq === askSeq.current) setAsked((a) => (a ? { ...a, missingItems: n } : a));
+        },
+        () => {},
+      );
     }
   }, []);
 

@@ -17,6 +17,14 @@ import {
   type LocalMap,
   type Playlist,
 } from '../../api/commands';
+import {
+  deleteCollection,
+  detachCollectionPlaylist,
+  listCollections,
+  type ReceivedCollection,
+} from '../../api/collectionCommands';
+import { detachedName } from '../../collections/receivedLogic';
+import { RemoveCollectionDialog } from '../../collections/RemoveCollectionDialog';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { useRowDrag } from '../../common/useRowDrag';
 import { activateEntry, isLive, liveMarkTitle, type Ask, type LiveState } from '../ingame/selectionLogic';
@@ -50,11 +58,38 @@ export interface PlaylistSidebarProps {
   onAsk: (ask: Ask) => void;
   /** Reload maps and playlists after a change. */
   onChanged: () => void;
+  /** Opens the export dialog with the playlist chosen. */
+  onShare: (id: number) => void;
   /** Draws the library section around the favourites and the quick collection. */
   renderLibrary: (special: ReactNode) => ReactNode;
 }
 
-type Dialog = { kind: 'delete'; p: Playlist } | { kind: 'saveQuick'; p: Playlist } | { kind: 'clearQuick'; p: Playlist };
+type Dialog =
+  | { kind: 'delete'; p: Playlist }
+  | { kind: 'saveQuick'; p: Playlist }
+  | { kind: 'clearQuick'; p: Playlist }
+  | { kind: 'removeCollection'; c: ReceivedCollection };
+
+/** The received collections, asked for again whenever the playlists change and one of them follows a collection. */
+function useReceivedCollections(playlists: Playlist[]): ReceivedCollection[] {
+  const [list, setList] = useState<ReceivedCollection[]>([]);
+  const follows = playlists.some((p) => p.collectionId != null);
+  useEffect(() => {
+    if (!follows) {
+      setList([]);
+      return;
+    }
+    let live = true;
+    listCollections().then(
+      (l) => live && setList(l),
+      () => live && setList([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [playlists, follows]);
+  return list;
+}
 
 /** The automatic theme: the category most members carry, the first counted among equals. */
 function autoTheme(p: Playlist, maps: Map<number, LocalMap>, categories: Category[]): Category | null {
@@ -89,6 +124,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
   const [focusId, setFocusId] = useState<number | null>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const mapsById = useMemo(() => new Map(props.maps.map((m) => [m.id, m])), [props.maps]);
+  const received = useReceivedCollections(playlists);
 
   const run = async <T,>(fn: () => Promise<T>): Promise<T | undefined> => {
     setBusy(true);
@@ -179,6 +215,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
       },
     };
     const theme: MenuEntry = { kind: 'sub', label: t('menu.theme'), entries: themeEntries(p) };
+    const share: MenuEntry = { kind: 'item', label: `⇪ ${t('collections.share.menu')}`, onSelect: () => props.onShare(p.id) };
     const del: MenuEntry = {
       kind: 'item',
       label: t('menu.deleteDots'),
@@ -190,6 +227,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
       const n = p.mapIds.length;
       return [
         activate,
+        share,
         { kind: 'item', label: t('quick.saveAs'), disabled: busy || n === 0, onSelect: () => setDialog({ kind: 'saveQuick', p }) },
         {
           kind: 'item',
@@ -199,11 +237,12 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         },
       ];
     }
-    if (p.isFavorites) return [activate, duplicate, theme];
+    if (p.isFavorites) return [activate, duplicate, theme, share];
     if (p.archived) {
       return [
         { kind: 'item', label: t('menu.restorePlaylist'), disabled: busy, onSelect: () => void run(() => setPlaylistArchived(p.id, false)) },
         duplicate,
+        share,
         del,
       ];
     }
@@ -211,6 +250,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
     return [
       activate,
       { kind: 'item', label: t('menu.rename'), disabled: busy, onSelect: () => setNaming({ id: p.id, start: p.name }) },
+      ...collectionEntries(p),
       duplicate,
       theme,
       { kind: 'item', label: t('menu.moveUp'), hint: t('menu.moveUpKey'), disabled: busy || at <= 0, onSelect: () => void move(p.id, at - 1) },
@@ -221,6 +261,7 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         disabled: busy || at < 0 || at >= visible.length - 1,
         onSelect: () => void move(p.id, at + 1),
       },
+      share,
       {
         kind: 'item',
         label: t('menu.archive'),
@@ -229,6 +270,40 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
         onSelect: () => void run(() => setPlaylistArchived(p.id, true)),
       },
       del,
+    ];
+  };
+
+  // A playlist that follows a collection: make it an own one (then name it), or remove the whole collection.
+  const collectionEntries = (p: Playlist): MenuEntry[] => {
+    if (p.collectionId == null) return [];
+    const c = received.find((x) => x.id === p.collectionId);
+    const sender = c?.sender?.trim() ?? '';
+    return [
+      {
+        kind: 'item',
+        label: `⤓ ${t('menu.detachCollection')}`,
+        title: t('menu.detachCollectionTitle'),
+        disabled: busy,
+        onSelect: async () => {
+          let done = false;
+          await run(async () => {
+            await detachCollectionPlaylist(p.id);
+            done = true;
+          });
+          if (done) setNaming({ id: p.id, start: detachedName(p.name) });
+        },
+      },
+      ...(c
+        ? [
+            {
+              kind: 'item',
+              label: `✕ ${sender ? t('menu.removeCollection', { sender }) : t('menu.removeCollectionNoSender')}`,
+              danger: true,
+              disabled: busy,
+              onSelect: () => setDialog({ kind: 'removeCollection', c }),
+            } as MenuEntry,
+          ]
+        : []),
     ];
   };
 
@@ -399,6 +474,24 @@ export function PlaylistSidebar(props: PlaylistSidebarProps) {
             await run(() => deletePlaylist(p.id));
             setDialog(null);
             if (props.shownPlaylist === p.id) props.onShow(null);
+          }}
+        />
+      )}
+      {dialog?.kind === 'removeCollection' && (
+        <RemoveCollectionDialog
+          collection={dialog.c}
+          playlists={playlists.filter((p) => p.collectionId === dialog.c.id)}
+          busy={busy}
+          onCancel={() => setDialog(null)}
+          onConfirm={async () => {
+            const gone = playlists.filter((p) => p.collectionId === dialog.c.id).map((p) => p.id);
+            let done = false;
+            await run(async () => {
+              await deleteCollection(dialog.c.id);
+              done = true;
+            });
+            setDialog(null);
+            if (done && props.shownPlaylist != null && gone.includes(props.shownPlaylist)) props.onShow(null);
           }}
         />
       )}

@@ -23,6 +23,8 @@ export interface BannerProps {
   onOpenFolder: () => void;
   onCleanup: () => void;
   onFillInfos: () => void;
+  /** Opens the export dialog with the playlist on view, else the whole library. */
+  onShare: () => void;
 }
 
 /** The statistics part of the number line. */
@@ -86,6 +88,7 @@ export function Banner(p: BannerProps) {
   const toolEntries: MenuEntry[] = [
     { kind: 'item', label: t('library.banner.openFolder'), title: t('library.banner.openFolderTitle'), onSelect: p.onOpenFolder },
     { kind: 'item', label: t('library.banner.tidy'), title: t('library.banner.tidyTitle'), onSelect: p.onCleanup },
+    { kind: 'item', label: `⇪ ${t('collections.share.button')}`, title: t('collections.share.menu'), onSelect: p.onShare },
     ...(infosMissing(p.maps) ? [{ kind: 'item', label: t('library.banner.fillInfos'), onSelect: p.onFillInfos } as MenuEntry] : []),
   ];
   return (

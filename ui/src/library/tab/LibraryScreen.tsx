@@ -5,7 +5,11 @@
 // dialog. The hooks beside it do the work.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { MissingItem } from '../../api/collectionCommands';
 import type { LocalMap } from '../../api/commands';
+import { MissingCard } from '../../collections/MissingCard';
+import { visibleMissing } from '../../collections/receivedLogic';
+import { useMissingItems } from '../../collections/useMissingItems';
 import { ErrorNotice } from '../../common/ErrorNotice';
 import { useLatestHandlers } from '../../common/useLatestHandlers';
 import type { LibraryScreenProps } from '../../shell/slots';
@@ -19,7 +23,8 @@ import './library.css';
 import { MapCard } from './MapCard';
 import { bodyHeight, MapGrid, type GridLayout } from './MapGrid';
 import { MapMenu, type MenuAt } from './MapMenu';
-import { categoryKey } from './mapView';
+import { ContextMenu } from './ContextMenu';
+import { categoryKey, type Stack } from './mapView';
 import { HiddenSidebarTools } from './SideViews';
 import type { MapDialogMode } from './stands';
 import { StatusLine } from './StatusLine';
@@ -69,6 +74,22 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
   const { counts, base, ordered, stacks, shownIds, byId, catByKey } = useShownMaps({ maps, byId: tab.byId, categories, view, search, shown, selecting, orderOverride });
   useSelectionFollows(selection, shownIds);
   const actions = useMapActions(reload, quick, inQuick);
+  const missing = useMissingItems({ shown, maps, playlists, reload, onError: actions.setError });
+  const [missingMenu, setMissingMenu] = useState<{ item: MissingItem; x: number; y: number } | null>(null);
+  const shownMissing = useMemo(
+    () =>
+      visibleMissing(missing.items, {
+        search,
+        categories: view.categories,
+        tags: view.tags,
+        unnamedOnly: view.unnamedOnly && !shown,
+        variants: view.variants,
+        placement: view.placement,
+      }),
+    [missing.items, search, view.categories, view.tags, view.unnamedOnly, view.variants, view.placement, shown],
+  );
+  // The missing cards follow the map cards, so a long followed playlist scrolls as any other view.
+  const gridItems = useMemo<(Stack | MissingItem)[]>(() => (shownMissing.length > 0 ? [...stacks, ...shownMissing] : stacks), [stacks, shownMissing]);
 
   const openMap = (m: LocalMap, mode: MapDialogMode) => {
     if (mode === 'edit' && m.status === 'trashed') return;
@@ -137,7 +158,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
       </button>
     );
   })();
-  const empty = stacks.length > 0 || data.maps === null ? null : emptyState(t, { kind, shown, view, search, total: maps.length });
+  const empty = gridItems.length > 0 || data.maps === null ? null : emptyState(t, { kind, shown, view, search, total: maps.length });
   const error = actions.error || data.error;
 
   return (
@@ -156,6 +177,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onManageCategories={() => setDialog({ kind: 'categories' })}
             onCategoriesReordered={() => void data.load()}
             onError={actions.setError}
+            onShare={(initial) => setDialog({ kind: 'share', initial })}
           />
         )}
         <div className="lib-main" ref={attachScroller}>
@@ -174,6 +196,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             onOpenFolder={actions.openFolder}
             onCleanup={onCleanup}
             onFillInfos={onFillInfos}
+            onShare={() => setDialog({ kind: 'share', initial: shown ? { kind: 'playlists', ids: [shown.id] } : { kind: 'library' } })}
           />
           <div className="lib-sticky" ref={stickyRef}>
             <Toolbar
@@ -224,21 +247,41 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
             <EmptyState empty={empty} onShowAll={() => chooseView('all')} />
           ) : (
             <MapGrid
-              items={stacks}
+              items={gridItems}
               tile={view.tileSize}
               body={bodyHeight(titleBelow, kind === 'trash')}
               scroller={scrollerEl}
               gridRef={gridRef}
               stickyRef={stickyRef}
               className={titleBelow ? 'title-below' : 'title-overlay'}
-              keyOf={(s) => s.rep.id}
+              keyOf={(s) => ('rep' in s ? s.rep.id : -s.itemId)}
               onLayout={setLayout}
               render={(s, i) => {
+                const wrapTab = i === gridItems.length - 1 && stacks.length > 0;
+                if (!('rep' in s)) {
+                  const own = s.suggestedMapId != null ? (byId.get(s.suggestedMapId) ?? null) : null;
+                  return (
+                    <div onKeyDown={wrapTab ? (e) => wrapTabToFirst(e, stacks[0].rep.id, gridRef, scroller) : undefined}>
+                      <MissingCard
+                        item={s}
+                        category={catByKey.get((s.category ?? '').trim().toLowerCase()) ?? null}
+                        suggestedCategory={own ? (catByKey.get(categoryKey(own)) ?? null) : null}
+                        suggested={own}
+                        titleBelow={titleBelow}
+                        answering={missing.answering.has(s.itemId)}
+                        onAnswer={missing.answer}
+                        onMenu={(item, x, y) => setMissingMenu({ item, x, y })}
+                        onError={actions.setError}
+                        t={t}
+                      />
+                    </div>
+                  );
+                }
                 const place = placeOf(t, shown, s.rep, i);
                 return (
                   <div
                     className={drag?.started && drag.place === i && drag.id !== s.rep.id ? 'drop-target' : undefined}
-                    onKeyDown={i === stacks.length - 1 ? (e) => wrapTabToFirst(e, stacks[0].rep.id, gridRef, scroller) : undefined}
+                    onKeyDown={wrapTab ? (e) => wrapTabToFirst(e, stacks[0].rep.id, gridRef, scroller) : undefined}
                     onMouseEnter={() => (cards.hoverId.current = s.rep.id)}
                     onMouseLeave={() => (cards.hoverId.current = null)}
                   >
@@ -264,6 +307,15 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
         </div>
       </div>
 
+      {missingMenu && (
+        <ContextMenu
+          x={missingMenu.x}
+          y={missingMenu.y}
+          title={missingMenu.item.name}
+          entries={[{ kind: 'item', label: `? ${t('library.missing.askAgain')}`, onSelect: () => void missing.askAgain(missingMenu.item) }]}
+          onClose={() => setMissingMenu(null)}
+        />
+      )}
       {menu && (
         <MapMenu
           menu={menu}

@@ -31,10 +31,12 @@ export interface SideViewsProps {
   onToggle: () => void;
   onChoose: (k: ViewKind) => void;
   onAsk: (ask: Ask) => void;
+  /** Opens the export dialog with the whole library. */
+  onShareLibrary: () => void;
   special: ReactNode;
 }
 
-export function SideViews({ kind, counts, live, busy, collapsed, onToggle, onChoose, onAsk, special }: SideViewsProps) {
+export function SideViews({ kind, counts, live, busy, collapsed, onToggle, onChoose, onAsk, onShareLibrary, special }: SideViewsProps) {
   const { t } = useTranslation();
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
   const allLive = isLive(live, null);
@@ -97,6 +99,7 @@ export function SideViews({ kind, counts, live, busy, collapsed, onToggle, onCho
               disabled: act.disabled,
               onSelect: () => onAsk({ kind: 'playlist', playlist: null, mode: 'activate' }),
             },
+            { kind: 'item', label: `⇪ ${t('collections.share.menu')}`, onSelect: onShareLibrary },
           ]}
         />
       )}

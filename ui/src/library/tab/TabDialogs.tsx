@@ -6,6 +6,8 @@ import { useState } from 'react';
 import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import { addMapTag, addToPlaylist, createPlaylist, renamePlaylist, type Category, type LocalMap, type Playlist } from '../../api/commands';
+import type { CollectionSelection } from '../../api/collectionCommands';
+import { ExportDialog } from '../../collections/ExportDialog';
 import type { EditField } from '../../factsheet/MapFactSheet';
 import type { MergeNote } from '../dialogs/MergeDialog';
 import { useBusyAction } from '../dialogs/useBusyAction';
@@ -26,7 +28,8 @@ export type TabDialog =
   | { kind: 'bulk'; ids: number[] }
   | { kind: 'version'; map: LocalMap }
   | { kind: 'variant'; map: LocalMap }
-  | { kind: 'categories' };
+  | { kind: 'categories' }
+  | { kind: 'share'; initial: CollectionSelection };
 
 /** The dialogs about one map, which a request from the frame to show a view closes. */
 export const MAP_DIALOGS = new Set<TabDialog['kind']>(['map', 'version', 'variant']);
@@ -105,7 +108,25 @@ export function TabDialogs(props: TabDialogsProps) {
       return <VariantLinkDialog map={dialog.map} onClose={onClose} onChanged={reload} maps={maps} />;
     case 'categories':
       return <CategoriesManager onClose={onClose} onChanged={reload} maps={maps} />;
+    case 'share':
+      return (
+        <ExportDialog
+          playlists={withoutTrashed(props.playlists, props.byId)}
+          initial={dialog.initial}
+          onClose={onClose}
+          onAddLink={(id) => {
+            const m = props.byId.get(id);
+            if (m) onOpen({ kind: 'map', map: m, mode: 'edit', focus: 'sourceUrl' });
+            else onClose();
+          }}
+        />
+      );
   }
+}
+
+/** The playlists as an export counts them: maps in the trash go with none. */
+function withoutTrashed(playlists: Playlist[], byId: ReadonlyMap<number, LocalMap>): Playlist[] {
+  return playlists.map((p) => ({ ...p, mapIds: p.mapIds.filter((id) => byId.get(id)?.status !== 'trashed') }));
 }
 
 type ConfirmKind = Extract<TabDialog, { kind: 'trash' | 'deleteOne' }>;

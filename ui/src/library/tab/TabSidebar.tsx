@@ -1,6 +1,7 @@
 // The tab's sidebar: the in-game notices, the playlists with the library's
 // own views among them, and the categories.
 import { useTranslation } from 'react-i18next';
+import type { CollectionSelection } from '../../api/collectionCommands';
 import type { Category, LocalMap, Playlist } from '../../api/commands';
 import type { Ask } from '../ingame/selectionLogic';
 import { SelectionNotices } from '../ingame/SelectionNotices';
@@ -24,9 +25,10 @@ export interface TabSidebarProps {
   onManageCategories: () => void;
   onCategoriesReordered: () => void;
   onError: (message: string) => void;
+  onShare: (selection: CollectionSelection) => void;
 }
 
-export function TabSidebar({ tabView, maps, base, categories, playlists, counts, ingame, reload, onManageCategories, onCategoriesReordered, onError }: TabSidebarProps) {
+export function TabSidebar({ tabView, maps, base, categories, playlists, counts, ingame, reload, onManageCategories, onCategoriesReordered, onError, onShare }: TabSidebarProps) {
   const { t } = useTranslation();
   const { view, patch, kind, shownId, chooseView, toggleSection } = tabView;
   const { live } = ingame;
@@ -48,6 +50,7 @@ export function TabSidebar({ tabView, maps, base, categories, playlists, counts,
         onShow={(id) => chooseView(id == null ? 'all' : { playlist: id })}
         onAsk={askSelection}
         onChanged={reload}
+        onShare={(id) => onShare({ kind: 'playlists', ids: [id] })}
         renderLibrary={(special) => (
           <SideViews
             kind={kind}
@@ -58,6 +61,7 @@ export function TabSidebar({ tabView, maps, base, categories, playlists, counts,
             onToggle={() => toggleSection('library')}
             onChoose={chooseView}
             onAsk={askSelection}
+            onShareLibrary={() => onShare({ kind: 'library' })}
             special={special}
           />
         )}

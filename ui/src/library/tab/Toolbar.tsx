@@ -18,7 +18,7 @@ export interface ToolbarProps {
   onAddTag: (tag: string) => void;
   sort: SortKey;
   onSort: (s: SortKey) => void;
-  playlistOrder: null | { hint: string };
+  playlistOrder: null | { hint: string; title?: string };
   tileSize: number;
   onTileSize: (n: number) => void;
   sidebarOpen: boolean;
@@ -134,7 +134,7 @@ export function Toolbar(p: ToolbarProps) {
         )}
       </div>
       {p.playlistOrder ? (
-        <span className="lib-order" title={t('library.toolbar.playlistOrderTitle')}>
+        <span className="lib-order" title={p.playlistOrder.title ?? t('library.toolbar.playlistOrderTitle')}>
           {t('library.toolbar.playlistOrder')} <span className="dim">{p.playlistOrder.hint}</span>
         </span>
       ) : (

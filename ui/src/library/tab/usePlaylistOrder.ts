@@ -146,9 +146,14 @@ export function usePlaylistOrder({ shown, ordered, byId, canDrag, columns, gridR
 }
 
 /** The toolbar's line about the order while a playlist is shown. */
-export function orderHint(t: TFunction, shown: Playlist | null, drag: Drag | null, byId: ReadonlyMap<number, LocalMap>): { hint: string } | null {
+export function orderHint(
+  t: TFunction,
+  shown: Playlist | null,
+  drag: Drag | null,
+  byId: ReadonlyMap<number, LocalMap>,
+): { hint: string; title?: string } | null {
   if (!shown) return null;
-  if (shown.collectionId != null) return { hint: t('library.toolbar.orderFromCollection') };
+  if (shown.collectionId != null) return { hint: t('library.toolbar.followsCollection'), title: t('menu.followsCollection') };
   if (drag?.started) {
     const m = byId.get(drag.id);
     return { hint: t('library.toolbar.dropHint', { name: m ? cardTitle(m) : '', place: drag.place + 1 }) };
