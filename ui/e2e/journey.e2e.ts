@@ -105,6 +105,9 @@ let downloads: string;
 /** Where the user keeps the downloads and pictures before dropping them. */
 let elsewhere: string;
 let step = 0;
+/** The maps' titles on their cards, in the order of DOWNLOADS. */
+const TITLES = ['Sky Tower', 'Desert Run', 'Harbor Siege'];
+const PLAYLIST = 'Abendrunde';
 
 async function shot(name: string) {
   await page.evaluate(() => document.fonts.ready);
@@ -227,5 +230,188 @@ describe.sequential('a new user’s way through the program', () => {
       expect(existsSync(join(elsewhere, d.file))).toBe(true);
     }
     await shot('inbox-cards');
+  });
+  it('each download taken into the library: the helper’s info fills the first, the user types the others', async () => {
+    const dialog = page.getByRole('dialog', { name: 'Inbox-File verarbeiten' });
+    const field = (name: string) => dialog.getByLabel(name, { exact: true });
+    const target = () => field('Dateiname im UGC-Ordner');
+    const take = async (file: string, fill: () => Promise<void>, name: string) => {
+      await page.locator('.inbox-card', { has: page.getByRole('heading', { name: file, exact: true }) }).click();
+      await dialog.waitFor();
+      await expect.poll(() => target().inputValue()).not.toBe('');
+      await fill();
+      await shot(`take-${name}`);
+      const into = await target().inputValue();
+      await dialog.getByRole('button', { name: 'In Library übernehmen', exact: true }).click();
+      await dialog.waitFor({ state: 'detached' });
+      await page.getByRole('heading', { name: file, exact: true }).waitFor({ state: 'detached', timeout: POLL_WAIT });
+      return into;
+    };
+
+    // The helper's info is found by the file id in the download's address and fills every field.
+    const sky = await take(
+      'Sky Tower v1.2.pugc',
+      async () => {
+        await dialog.getByText('Zugeordnet über die CurseForge-Datei-ID des Downloads.', { exact: true }).waitFor();
+        await expect.poll(() => field('Map-Name').inputValue()).toBe('Sky Tower');
+        expect(await field('Creator').inputValue()).toBe('Kestrel');
+        expect(await field('Version').inputValue()).toBe('1.2');
+        expect(await field('Kategorie').inputValue()).toBe('ZOMBIE');
+        expect(await field('Quell-Link').inputValue()).toBe('https://www.curseforge.com/pubg-battlegrounds/custom-maps/sky-tower');
+        await expect.poll(() => target().inputValue()).toBe('ZOMBIE - Sky Tower - Kestrel.pugc');
+      },
+      'helper-info',
+    );
+    // Without an info the name comes from the file's; the user adds what they know, the proposal follows.
+    const desert = await take(
+      'desert_run.pugc',
+      async () => {
+        expect(await field('Map-Name').inputValue()).toBe('desert run');
+        await field('Map-Name').fill('Desert Run');
+        await field('Creator').fill('Mara');
+        await field('Kategorie').selectOption('RACE');
+        await expect.poll(() => target().inputValue()).toBe('RACE - Desert Run - Mara.pugc');
+      },
+      'typed',
+    );
+    // The friend's file keeps the name it was shared under: the user types it over the proposal.
+    const harbor = await take(
+      'Harbor_Siege_v3.pugc',
+      async () => {
+        expect(await field('Map-Name').inputValue()).toBe('Harbor Siege');
+        expect(await field('Version').inputValue()).toBe('3');
+        await field('Creator').fill('Jonas');
+        await expect.poll(() => target().inputValue()).toBe('Harbor Siege - Jonas.pugc');
+        await target().fill('Harbor_Siege_v3.pugc');
+      },
+      'own-name',
+    );
+    expect([sky, desert, harbor]).toEqual(['ZOMBIE - Sky Tower - Kestrel.pugc', 'RACE - Desert Run - Mara.pugc', 'Harbor_Siege_v3.pugc']);
+
+    // The inbox is empty again; the files lie in the game's folder, each with the host it came from.
+    await page.getByRole('heading', { name: 'Inbox ist leer' }).waitFor();
+    expect(readdirSync(downloads)).toEqual([]);
+    expect(gameFiles(core.ugc)).toEqual({
+      'ZOMBIE - Sky Tower - Kestrel.pugc': sha(DOWNLOADS[0].bytes),
+      'RACE - Desert Run - Mara.pugc': sha(DOWNLOADS[1].bytes),
+      'Harbor_Siege_v3.pugc': sha(DOWNLOADS[2].bytes),
+    });
+    const got = await Promise.all(DOWNLOADS.map((d) => mapOf(sha(d.bytes))));
+    expect(got.map((m) => [m.displayName, m.creator, m.gameMode, m.downloadHost])).toEqual([
+      ['Sky Tower', 'Kestrel', 'ZOMBIE', 'curseforge'],
+      ['Desert Run', 'Mara', 'RACE', 'curseforge'],
+      ['Harbor Siege', 'Jonas', null, 'discord'],
+    ]);
+    expect(got[0].sourceUrl).toBe('https://www.curseforge.com/pubg-battlegrounds/custom-maps/sky-tower');
+  });
+  it('the library shows the three maps; a picture each, by the file dialog, a drop and a paste, shows on its card', async () => {
+    await libraryTab().click();
+    await page.getByText('3 Maps im UGC-Ordner · 0 archiviert').waitFor();
+    expect(await libraryTab().locator('.tab-count').textContent()).toBe('3');
+    for (const t of TITLES) await card(t).waitFor();
+    expect(await page.locator('.map-card .map-pic img').count()).toBe(0);
+    await page.getByText('In PUBG: Alle Maps · 3 Maps').waitFor();
+
+    const files = await Promise.all(
+      TITLES.map(async (t, i) => {
+        const path = join(elsewhere, `${t}.png`);
+        writeFileSync(path, await picture(t, 30 + i * 110));
+        return path;
+      }),
+    );
+    const edit = page.getByRole('dialog', { name: /^Bearbeiten: / });
+    const strip = edit.getByRole('region', { name: 'Bilder' });
+    const openEdit = async (title: string) => {
+      await card(title).click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Bearbeiten …' }).click();
+      await strip.getByText('oder Bilddateien hierher ziehen', { exact: false }).waitFor();
+    };
+    const closeEdit = async (name?: string) => {
+      await picturesLoaded(strip, 1);
+      if (name) await shot(name);
+      await page.keyboard.press('Escape');
+      await edit.waitFor({ state: 'detached' });
+    };
+
+    await scriptFolderDialog(page, [[files[0]]]);
+    await openEdit(TITLES[0]);
+    await edit.locator('.map-pic').getByRole('button', { name: 'Bild wählen …' }).click();
+    await closeEdit('picture-chosen');
+
+    await openEdit(TITLES[1]);
+    await drag(page, 'enter', [files[1]]);
+    await strip.getByText('Loslassen, um Bilder hinzuzufügen').waitFor();
+    await drag(page, 'drop', [files[1]]);
+    await closeEdit();
+
+    await openEdit(TITLES[2]);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const image = [...readFileSync(files[2])];
+    const taken = await page.evaluate((bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], 'image.png', { type: 'image/png' }));
+      const e = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+      document.body.dispatchEvent(e);
+      return e.defaultPrevented;
+    }, image);
+    expect(taken).toBe(true);
+    await closeEdit();
+
+    // Each card shows its own picture, from the file the core keeps.
+    for (const [i, t] of TITLES.entries()) {
+      const img = card(t).locator('.map-pic img');
+      await picturesLoaded(card(t).locator('.map-pic'), 1);
+      const m = await mapOf(sha(DOWNLOADS[i].bytes));
+      expect(m.thumbnailPath).not.toBeNull();
+      expect(readFileSync(m.thumbnailPath!).equals(readFileSync(files[i]))).toBe(true);
+      expect(decodeURIComponent((await img.getAttribute('src'))!)).toContain(m.thumbnailPath!);
+    }
+    await shot('library-pictures');
+  });
+  it('a playlist of two maps, chosen for the game: PUBG sees those two in order, the third waits in _Standby', async () => {
+    await page.getByRole('button', { name: 'Seitenleiste einblenden' }).click();
+    await page.getByRole('button', { name: 'Neue Playlist' }).click();
+    const name = page.getByRole('textbox', { name: 'Name der neuen Playlist' });
+    await name.fill(PLAYLIST);
+    await name.press('Enter');
+    await page.getByText(`„${PLAYLIST}“ ist leer`).waitFor();
+    await page.getByRole('button', { name: 'Alle Maps zeigen' }).click();
+    for (const t of [TITLES[0], TITLES[2]]) {
+      await card(t).click({ button: 'right' });
+      await page.getByRole('menuitem', { name: 'Zu Playlist hinzufügen' }).click();
+      await page.getByRole('menuitemcheckbox', { name: PLAYLIST }).click();
+      await page.keyboard.press('Escape');
+    }
+    const entry = page.locator('.side-entry', { hasText: PLAYLIST });
+    await entry.click();
+    await page.getByText('Reihenfolge der Playlist').waitFor();
+    await card(TITLES[0]).getByText('01', { exact: true }).waitFor();
+    await card(TITLES[2]).getByText('02', { exact: true }).waitFor();
+    expect(await card(TITLES[1]).count()).toBe(0);
+    await shot('playlist');
+
+    await page.getByRole('button', { name: 'In PUBG aktivieren', expanded: false }).click();
+    const panel = page.getByRole('group', { name: 'In PUBG aktivieren' });
+    await panel.getByRole('group', { name: PLAYLIST }).getByRole('button', { name: 'In PUBG aktivieren' }).click();
+    const confirm = page.getByRole('dialog', { name: `Playlist „${PLAYLIST}“ aktivieren?` });
+    await confirm.getByText('Danach sieht PUBG nur diese 2 Maps, in dieser Reihenfolge:').waitFor();
+    expect(await confirm.getByRole('region', { name: 'Reihenfolge in PUBG' }).getByRole('listitem').allTextContents()).toEqual([
+      '01 ZOMBIE - Sky Tower - Kestrel.pugc',
+      '02 Harbor_Siege_v3.pugc',
+    ]);
+    await confirm.getByText('Die anderen 1 Map legt die App in den Ordner _Standby – dort sieht PUBG sie nicht.').waitFor();
+    await shot('playlist-confirm');
+    expect(Object.keys(gameFiles(core.ugc))).toHaveLength(3);
+    await confirm.getByRole('button', { name: `„${PLAYLIST}“ aktivieren` }).click();
+    await confirm.waitFor({ state: 'detached' });
+    await page.locator('.ingame-status').getByText(`In PUBG: ${PLAYLIST} · 2 Maps`).waitFor();
+    await entry.getByText('IN PUBG', { exact: true }).waitFor();
+    expect(gameFiles(core.ugc)).toEqual({
+      '01 ZOMBIE - Sky Tower - Kestrel.pugc': sha(DOWNLOADS[0].bytes),
+      '02 Harbor_Siege_v3.pugc': sha(DOWNLOADS[2].bytes),
+      '_Standby/RACE - Desert Run - Mara.pugc': sha(DOWNLOADS[1].bytes),
+    });
+    await shot('playlist-in-game');
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
   });
 });
