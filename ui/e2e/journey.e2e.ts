@@ -162,6 +162,7 @@ beforeAll(async () => {
   mkdirSync(elsewhere, { recursive: true });
   opened = await openPage(browser, core, 'de-DE', WINDOW);
   page = opened.page;
+  page.setDefaultTimeout(10_000);
 });
 afterAll(async () => {
   await opened?.context.close();
@@ -412,6 +413,54 @@ describe.sequential('a new user’s way through the program', () => {
       '_Standby/RACE - Desert Run - Mara.pugc': sha(DOWNLOADS[1].bytes),
     });
     await shot('playlist-in-game');
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
+  });
+  it('the cleanup wizard tidies the one untidy name, keeping its place in PUBG; the tidy-up is undone', async () => {
+    const unnamed = page.locator('.side-entry', { hasText: 'Zu benennen' }).locator('.side-count');
+    expect(await unnamed.textContent()).toBe('1');
+    await page.getByRole('button', { name: 'Werkzeuge', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Library aufräumen …' }).click();
+    const wizard = page.getByRole('dialog', { name: 'Library aufräumen', exact: true });
+    await wizard.getByText('Überblick', { exact: true }).waitFor();
+    expect(await wizard.getByText('Die App hat deine 3 Maps durchgesehen.', { exact: false }).count()).toBe(1);
+    expect(await wizard.locator('.cw-overview li').allTextContents()).toEqual([
+      '1 Map bekommt einen klareren Namen',
+      '1 Map hat noch keine Kategorie',
+    ]);
+    await shot('cleanup-overview');
+    await wizard.getByRole('button', { name: 'Los geht’s' }).click();
+
+    await wizard.getByText('1 sicher', { exact: true }).waitFor();
+    const row = wizard.locator('li.cw-name-row', { has: page.getByRole('checkbox', { name: 'Harbor_Siege_v3.pugc übernehmen' }) });
+    expect(await row.locator('.cw-file-new').textContent()).toBe('Harbor Siege - Jonas.pugc');
+    await shot('cleanup-names');
+    const before = gameFiles(core.ugc);
+    await wizard.getByRole('button', { name: '1 Map übernehmen und weiter' }).click();
+    // No category picked for the map without one: the step offers only to go on.
+    await wizard.getByText('0 von 1 bekommen eine Kategorie').waitFor();
+    await wizard.getByRole('button', { name: 'Weiter', exact: true }).click();
+
+    await wizard.getByRole('heading', { name: 'Fertig', exact: true }).waitFor();
+    expect(await wizard.locator('.cw-summary').textContent()).toBe('1 Name angepasst');
+    await shot('cleanup-done');
+    // The new name in the game's folder, still second in PUBG.
+    expect(gameFiles(core.ugc)).toEqual({
+      '01 ZOMBIE - Sky Tower - Kestrel.pugc': sha(DOWNLOADS[0].bytes),
+      '02 Harbor Siege - Jonas.pugc': sha(DOWNLOADS[2].bytes),
+      '_Standby/RACE - Desert Run - Mara.pugc': sha(DOWNLOADS[1].bytes),
+    });
+    // Nothing left to name: the sidebar's view of such maps goes.
+    await expect.poll(() => unnamed.count()).toBe(0);
+
+    await wizard.getByRole('button', { name: 'Alles rückgängig' }).click();
+    await wizard.getByRole('status').getByText('Alles ist wieder wie vorher.', { exact: true }).waitFor();
+    await shot('cleanup-undone');
+    await wizard.getByRole('button', { name: 'Schließen' }).click();
+    await wizard.waitFor({ state: 'detached' });
+    expect(gameFiles(core.ugc)).toEqual(before);
+    expect((await callCore(core, 'get_cleanup_undo_count')).body).toBe(0);
+    await expect.poll(() => unnamed.textContent()).toBe('1');
+    await page.locator('.ingame-status').getByText(`In PUBG: ${PLAYLIST} · 2 Maps`).waitFor();
     expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
   });
 });
