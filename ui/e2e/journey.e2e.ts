@@ -18,9 +18,9 @@ import {
   openPage,
   OUTPUT_DIR,
   scriptFolderDialog,
+  scriptSaveDialog,
   startCore,
   unexpectedErrors,
-  waitFor,
   type Core,
   type OpenedPage,
 } from './harness';
@@ -108,6 +108,12 @@ let step = 0;
 /** The maps' titles on their cards, in the order of DOWNLOADS. */
 const TITLES = ['Sky Tower', 'Desert Run', 'Harbor Siege'];
 const PLAYLIST = 'Abendrunde';
+/** The game's folder with every map in it, as taken from the inbox. */
+const INSTALLED = Object.fromEntries(
+  ['ZOMBIE - Sky Tower - Kestrel.pugc', 'RACE - Desert Run - Mara.pugc', 'Harbor_Siege_v3.pugc'].map((f, i) => [f, sha(DOWNLOADS[i].bytes)]),
+);
+/** The shared collection's file. */
+let collectionFile: string;
 
 async function shot(name: string) {
   await page.evaluate(() => document.fonts.ready);
@@ -292,11 +298,7 @@ describe.sequential('a new user’s way through the program', () => {
     // The inbox is empty again; the files lie in the game's folder, each with the host it came from.
     await page.getByRole('heading', { name: 'Inbox ist leer' }).waitFor();
     expect(readdirSync(downloads)).toEqual([]);
-    expect(gameFiles(core.ugc)).toEqual({
-      'ZOMBIE - Sky Tower - Kestrel.pugc': sha(DOWNLOADS[0].bytes),
-      'RACE - Desert Run - Mara.pugc': sha(DOWNLOADS[1].bytes),
-      'Harbor_Siege_v3.pugc': sha(DOWNLOADS[2].bytes),
-    });
+    expect(gameFiles(core.ugc)).toEqual(INSTALLED);
     const got = await Promise.all(DOWNLOADS.map((d) => mapOf(sha(d.bytes))));
     expect(got.map((m) => [m.displayName, m.creator, m.gameMode, m.downloadHost])).toEqual([
       ['Sky Tower', 'Kestrel', 'ZOMBIE', 'curseforge'],
@@ -461,6 +463,41 @@ describe.sequential('a new user’s way through the program', () => {
     expect((await callCore(core, 'get_cleanup_undo_count')).body).toBe(0);
     await expect.poll(() => unnamed.textContent()).toBe('1');
     await page.locator('.ingame-status').getByText(`In PUBG: ${PLAYLIST} · 2 Maps`).waitFor();
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
+  });
+  it('the playlist shared as a collection file, then removed: PUBG sees every map again', async () => {
+    collectionFile = join(core.root, 'home', `${PLAYLIST}.vantrel`);
+    const asked = await scriptSaveDialog(page, [collectionFile]);
+    const entry = page.locator('.side-entry', { hasText: PLAYLIST });
+    await entry.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: '⇪ Als Sammlung teilen …' }).click();
+    const share = page.getByRole('dialog', { name: 'Als Sammlung teilen' });
+    await share.getByText('2 Maps', { exact: false }).first().waitFor();
+    await share.getByLabel('Dein Name in der Sammlung').fill('Robin');
+    expect(await share.getByLabel('Titel').inputValue()).toBe(PLAYLIST);
+    await expect.poll(() => share.getByRole('button', { name: 'Speichern …' }).isEnabled()).toBe(true);
+    await shot('share');
+    await share.getByRole('button', { name: 'Speichern …' }).click();
+    await share.getByText(`„${PLAYLIST}.vantrel“ gespeichert`).waitFor();
+    expect(asked[0]).toMatchObject({ options: { defaultPath: `${PLAYLIST}.vantrel` } });
+    expect(existsSync(collectionFile)).toBe(true);
+    await shot('share-saved');
+    await share.getByRole('button', { name: 'Fertig' }).click();
+    await share.waitFor({ state: 'detached' });
+
+    await entry.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Löschen …' }).click();
+    const confirm = page.getByRole('dialog', { name: `Playlist „${PLAYLIST}“ löschen?` });
+    await confirm.getByText('Die Playlist verschwindet. Die 2 Maps bleiben in der Library – keine Datei wird gelöscht.', { exact: false }).waitFor();
+    await confirm.getByText('Sie ist gerade in PUBG – danach sieht PUBG wieder alle Maps.', { exact: false }).waitFor();
+    await shot('playlist-delete');
+    await confirm.getByRole('button', { name: 'Löschen', exact: true }).click();
+    await confirm.waitFor({ state: 'detached' });
+    await entry.waitFor({ state: 'detached' });
+    await page.locator('.ingame-status').getByText('In PUBG: Alle Maps · 3 Maps').waitFor();
+    expect(gameFiles(core.ugc)).toEqual(INSTALLED);
+    for (const t of TITLES) await card(t).waitFor();
+    await shot('playlist-deleted');
     expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
   });
 });
