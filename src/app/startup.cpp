@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backup/restore_at_start.hpp"
 #include "cleanup/pass.hpp"
 #include "core/folders.hpp"
 #include "core/logging.hpp"
@@ -69,10 +70,14 @@ std::optional<PreStart> start_up_data(const folders::Lookups& sys) {
   if (!dir) return pre;  // the setup step fails on the same folder
   pre.data_dir = *dir;
 
-  // Complete or discard a restore prepared by an earlier run: comes with the
-  // backup subsystem (restore_pending_before_start; a failure is only
-  // logged). It goes before the take-over, which waits while a restore is
-  // prepared.
+  // Complete or discard a restore prepared by an earlier run. A failure is
+  // only logged: the setup step tries again and reports it. It goes before
+  // the take-over, which waits while a restore is prepared.
+  if (auto restored = backup::restore_pending_before_start(*dir); !restored) {
+    log::error("quorvik_lib", "Wiederherstellen vor dem Start fehlgeschlagen: {}", restored.error().display());
+  } else if (*restored) {
+    log::info("quorvik_lib", "Sicherung eingesetzt, bisherige Daten in {}", (*restored)->string());
+  }
 
   // Take the catalog, pictures and the web view's local storage over from
   // an earlier release's folder. A failure is the setup step's to report.
@@ -125,9 +130,24 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
     std::_Exit(0);
   }
 
-  // The restore before start: comes with the backup subsystem. Its
-  // failure becomes a problem with the data folder's path and leaves the
-  // catalog closed.
+  // The restore before start, again: normally start-up completed it. A
+  // failure leaves the catalog closed, with the data folder as the problem.
+  if (auto restored = backup::restore_pending_before_start(data_dir); !restored) {
+    log::error("quorvik_lib", "Wiederherstellen fehlgeschlagen: {}", restored.error().display());
+    StartupState st;
+    st.reveal_path = data_dir;
+    st.problem = problem_from(restored.error(), data_dir);
+    bridge.register_startup(std::move(st));
+    return {};
+  } else if (*restored) {
+    log::info("quorvik_lib", "Sicherung eingesetzt, bisherige Daten in {}", (*restored)->string());
+  }
+
+  // Held before the catalog opens and for the program's life: a restore
+  // completed by another start meanwhile would move the catalog away under
+  // it. Without the lock file the program runs all the same.
+  auto hold = backup::hold_data_folder(data_dir);
+  if (!hold) log::warn("quorvik_lib", "Datenordner nicht gesperrt: {}", hold.error().display());
 
   // The catalog.
   log::info("quorvik_lib", "Opening DB at {}", catalog.string());
@@ -153,6 +173,7 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
   state->downloads_dir = folders.downloads_dir();
   state->data_dir = data_dir;
   state->db = std::shared_ptr<db::Db>(std::move(*db));
+  if (hold) state->data_folder_hold.emplace(std::move(*hold));
   bridge.register_app(std::move(state));
   return {};
 }

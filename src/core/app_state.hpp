@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/ordering.hpp"
+#include "platform/file_lock.hpp"
 
 namespace vantrel::db {
 class Db;
@@ -103,6 +104,10 @@ struct AppState {
 
   // One connection behind its own lock; each operation locks for itself.
   std::shared_ptr<db::Db> db;
+  // The data folder held shared for the program's life, so that another
+  // start completes no restore under it (none when the lock file could not
+  // be opened).
+  std::optional<platform::FileLock> data_folder_hold;
 
   InboxHashCache inbox_hash_cache;
   // The inbox's parsed info files (its own type, made when first used).

@@ -127,6 +127,8 @@ fs::path sibling_with_suffix(const fs::path& data_dir, std::string_view suffix) 
 }
 
 fs::path restoring_dir(const fs::path& data_dir) { return sibling_with_suffix(data_dir, ".restoring"); }
+fs::path restore_lock_path(const fs::path& data_dir) { return sibling_with_suffix(data_dir, ".restoring.lock"); }
+fs::path data_lock_path(const fs::path& data_dir) { return sibling_with_suffix(data_dir, ".lock"); }
 
 fs::path catalog_path(const fs::path& data_dir) { return data_dir / kCatalogFile; }
 

@@ -76,6 +76,13 @@ std::string data_dir_name(const fs::path& data_dir);
 fs::path sibling_with_suffix(const fs::path& data_dir, std::string_view suffix);
 // Where a prepared restore waits: the data folder's name + ".restoring".
 fs::path restoring_dir(const fs::path& data_dir);
+// The lock that lets one start at a time complete a prepared restore: the
+// restore folder's name + ".lock" (removed after each completion).
+fs::path restore_lock_path(const fs::path& data_dir);
+// The lock every running program holds shared on its data folder (the data
+// folder's name + ".lock"; the file stays): a restore is completed only
+// while nobody holds it.
+fs::path data_lock_path(const fs::path& data_dir);
 fs::path catalog_path(const fs::path& data_dir);
 
 }  // namespace vantrel::folders

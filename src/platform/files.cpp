@@ -302,6 +302,14 @@ OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace
   return fsync_dir(parent_or_dot(path));
 }
 
+OsStatus create_marker(const fs::path& path) {
+  sys::Fd fd(sys::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!fd.valid()) return last_error("create " + path.string());
+  if (sys::fsync(fd.get()) != 0) return last_error("fsync " + path.string());
+  if (fd.close() != 0) return last_error("close " + path.string());
+  return fsync_dir(parent_or_dot(path));
+}
+
 OsStatus place_file(const fs::path& tmp, const fs::path& to) {
   sys::Fd fd(sys::open(tmp.c_str(), O_RDONLY));
   if (!fd.valid() || sys::fsync(fd.get()) != 0) {

@@ -63,6 +63,11 @@ enum class Replace { Yes, No };
 // place (replacing only with Replace::Yes) and fsyncs the folder.
 OsStatus write_file_atomic(const fs::path& path, std::string_view bytes, Replace replace = Replace::Yes);
 
+// Creates an empty file at `path` (an existing file is left as it is, a link
+// is refused) and makes it and its name durable. For a marker whose presence
+// is its whole content: no temporary name is left behind by a crash.
+OsStatus create_marker(const fs::path& path);
+
 // Puts a file that another writer (SQLite's VACUUM INTO, say) completed
 // under the temporary name `tmp` in place at `to`: fsyncs it, renames it
 // without replacing and fsyncs the folder. `tmp` is removed when a step fails.

@@ -1,12 +1,15 @@
-// The steps the tidy-up's apply commands share: where a map's file is hashed,
-// and how a batch is settled after its renames (failed maps put back without
-// this command's entries, the others' after-state recorded).
+// The steps the tidy-up's apply commands share: where a map's file is hashed
+// and archived from, a map's label in messages, and how a batch is settled
+// after its renames (failed maps put back without this command's entries,
+// the others' after-state recorded).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "cleanup/apply_steps.hpp"
+#include "cleanup/archive.hpp"
 #include "cleanup/journal.hpp"
+#include "cleanup/map_label.hpp"
 #include "db/settings.hpp"
 #include "library/hash.hpp"
 #include "support/catalog_test.hpp"
@@ -52,6 +55,59 @@ TEST(MapFileHash, TheFileIsHashedInTheFolderOfItsStatus) {
 
   EXPECT_EQ(first_members(std::vector<std::pair<int64_t, bool>>{{3, true}, {1, false}, {3, false}}),
             (std::vector<int64_t>{3, 1, 3}));
+}
+
+TEST(Archive, FromTheFolderOfItsStatusOrOnlyTheRecord) {
+  test::LibraryFixture lib;
+  auto row = [&](int64_t id) {
+    return lib.text_of("SELECT filename || '|' || status || '|' || standby FROM maps WHERE id = " + std::to_string(id))
+        .value_or("gone");
+  };
+  struct Case {
+    const char* what;
+    const char* status;
+    bool standby;
+    const char* file;  // where the file lies, below the UGC folder; "" for nowhere
+    std::string outcome;  // the row afterwards, or the error
+  };
+  const Case cases[] = {
+      {"installed", "installed", false, "m.pugc", "m.pugc|archived|0"},
+      {"on standby", "installed", true, "_Standby/m.pugc", "m.pugc|archived|0"},
+      {"in the trash", "trashed", false, "_Trash/m.pugc", "m.pugc|archived|0"},
+      {"already archived", "archived", false, "", "m.pugc|archived|0"},
+      {"its file already in the archive", "installed", false, "_Archive/m.pugc", "m.pugc|archived|0"},
+      {"its file nowhere", "installed", false, "", "“m.pugc” is not in the UGC folder."},
+  };
+  set_lang(Lang::En);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    lib.exec("DELETE FROM maps");
+    for (const char* folder : {"", "_Standby", "_Trash", "_Archive"}) fs::remove(lib.ugc() / folder / "m.pugc");
+    if (*k.file) lib.put(k.file, "bytes");
+    int64_t id = lib.add_map("m.pugc", k.status, k.standby);
+    lib.exec("UPDATE maps SET display_name = 'm'");  // its name under the naming rules is its own
+    Status s = archive::move_to_archive(lib.db(), lib.ugc(), id);
+    EXPECT_EQ(s ? row(id) : s.error().text(), k.outcome);
+    if (s && *k.file) {
+      EXPECT_EQ(test::read_file(lib.archive() / "m.pugc"), "bytes");
+    }
+  }
+  set_lang(Lang::De);
+  EXPECT_EQ(archive::move_to_archive(lib.db(), lib.ugc(), 999).error().text(), "Map 999 nicht gefunden.");
+}
+
+TEST(MapLabel, TheDisplayNameWithoutItsListNumberElseTheFileName) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {std::nullopt, "07 Desert.pugc"}, {"  07 Desert Run ", "Desert Run"}, {"12Arena", "Arena"},
+      {"7 Seas", "7 Seas"},             {"123 Go", "123 Go"},               {"07", "07"},
+      {"07 ", "07"},                    {"07x", "07x"},
+  };
+  for (const auto& [display, label] : cases) {
+    db::MapRecord m;
+    m.filename = "07 Desert.pugc";
+    m.display_name = display;
+    EXPECT_EQ(map_label(m), label) << display.value_or("none");
+  }
 }
 
 class Settle : public test::CatalogTest {

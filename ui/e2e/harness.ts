@@ -27,7 +27,7 @@ export interface Core {
   /** The game's UGC folder and the inbox folder the core was started with. */
   ugc: string;
   inbox: string;
-  /** Ends the process and starts it again on the same folders (a new address and token). */
+  /** Ends the process and starts it again on the same folders and port (so the page's origin and its storage stay), with a new token. */
   restart: () => Promise<void>;
   stop: () => Promise<void>;
 }
@@ -83,7 +83,7 @@ export async function startCore(prepare?: (f: Folders) => void, options: CoreOpt
     inbox,
     restart: async () => {
       await endChild(child.process);
-      child = await spawnCore(env);
+      child = await spawnCore(env, new URL(child.address.origin).port);
       Object.assign(core, child.address);
     },
     stop: async () => {
@@ -107,8 +107,8 @@ interface Spawned {
   address: { url: string; token: string; origin: string };
 }
 
-async function spawnCore(env: NodeJS.ProcessEnv): Promise<Spawned> {
-  const child = spawn(BIN, ['--serve'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+async function spawnCore(env: NodeJS.ProcessEnv, port?: string): Promise<Spawned> {
+  const child = spawn(BIN, ['--serve', ...(port ? ['--port', port] : [])], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr!.on('data', (b: Buffer) => {
     stderr += b.toString();
@@ -209,13 +209,12 @@ export function unexpectedErrors(errors: string[], refused: string[] = []): stri
   return errors.filter((e) => !(e.includes('status of 400') && expected.some((c) => e.endsWith(`/ipc/${c}`))));
 }
 
-const DIALOG_OPEN = `/ipc/${encodeURIComponent('plugin:dialog|open')}`;
-
-/** Answers the shell's open dialog with the next of `answers` (a folder, files, or null), and keeps the options it was called with. */
-export async function scriptFolderDialog(page: Page, answers: (string | string[] | null)[]) {
+/** Answers the shell's open or save dialog with the next of `answers` (a path, paths, or null), and keeps the options it was called with. */
+export async function scriptDialog(page: Page, kind: 'open' | 'save', answers: (string | string[] | null)[]) {
   const asked: unknown[] = [];
+  const path = `/ipc/${encodeURIComponent(`plugin:dialog|${kind}`)}`;
   await page.route(
-    (url) => url.pathname === DIALOG_OPEN,
+    (url) => url.pathname === path,
     async (route, request: Request) => {
       asked.push(request.postDataJSON());
       await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
@@ -224,20 +223,12 @@ export async function scriptFolderDialog(page: Page, answers: (string | string[]
   return asked;
 }
 
-const DIALOG_SAVE = `/ipc/${encodeURIComponent('plugin:dialog|save')}`;
+/** Answers the shell's open dialog with the next of `answers` (a folder, files, or null). */
+export const scriptFolderDialog = (page: Page, answers: (string | string[] | null)[]) =>
+  scriptDialog(page, 'open', answers);
 
-/** Answers the shell's save dialog with the next of `answers` (a path, or null for cancel), and keeps the options it was called with. */
-export async function scriptSaveDialog(page: Page, answers: (string | null)[]) {
-  const asked: unknown[] = [];
-  await page.route(
-    (url) => url.pathname === DIALOG_SAVE,
-    async (route, request: Request) => {
-      asked.push(request.postDataJSON());
-      await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answers.shift() ?? null) });
-    },
-  );
-  return asked;
-}
+/** Answers the shell's save dialog with the next of `answers` (a path, or null for cancel). */
+export const scriptSaveDialog = (page: Page, answers: (string | null)[]) => scriptDialog(page, 'save', answers);
 
 /** A paste of text on the focused element, as the browser dispatches it; tells whether the page took it. */
 export async function pasteText(page: Page, text: string): Promise<boolean> {

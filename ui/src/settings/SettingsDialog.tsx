@@ -1,7 +1,9 @@
 // The settings sheet behind the header's gear: each section applies its
 // change at once, so closing saves nothing. While a naming switch or the undo
 // of the last tidy-up runs the sheet cannot be closed and its links do
-// nothing, since the library is being changed or re-read.
+// nothing, since the library is being changed or re-read; the same holds
+// while the backup section works and after it prepared a restore, which only
+// the restart completes.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getCleanupUndoCount, undoCleanup, type UndoResult } from '../api/commands';
@@ -20,6 +22,7 @@ import { useLibraryStore } from '../library/store/useLibrary';
 import { loadCardTitle, saveCardTitle, type CardTitle } from '../library/tab/viewSettings';
 import { languageChoice, setLanguageChoice, type LanguageChoice } from '../shell/language';
 import type { SettingsDialogProps } from '../shell/slots';
+import { BackupSection } from './BackupSection';
 import { SettingsLink, SettingsLinkRow } from './SettingsLinks';
 import { exampleName, mapsToBeNamed, NAMING_SWITCHES, type NamingSwitch } from './settingsLogic';
 import { UndoConfirm } from './UndoConfirm';
@@ -28,7 +31,7 @@ import './settings.css';
 const LANGUAGES: LanguageChoice[] = ['auto', 'de', 'en'];
 const CARD_TITLES: CardTitle[] = ['below', 'overlay'];
 
-export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup }: SettingsDialogProps) {
+export function SettingsDialog({ onClose, onChanged, onSetup, onCleanup, onAbout }: SettingsDialogProps) {
   const { t } = useTranslation();
   const [language, setLanguage] = useState<LanguageChoice>(languageChoice);
   const [cardTitle, setCardTitle] = useState<CardTitle>(loadCardTitle);
@@ -41,6 +44,13 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup
   const [confirmUndo, setConfirmUndo] = useState(false);
   const [undoNote, setUndoNote] = useState<UndoResult | null>(null);
   const busyRef = useRef(false);
+  const [backupBusy, setBackupBusyState] = useState(false);
+  const backupBusyRef = useRef(false);
+  const setBackupBusy = useCallback((b: boolean) => {
+    backupBusyRef.current = b;
+    setBackupBusyState(b);
+  }, []);
+  const locked = busy || backupBusy;
   const mounted = useRef(true);
   const undoLink = useRef<HTMLButtonElement>(null);
   const undoNoteRef = useRef<HTMLDivElement>(null);
@@ -86,7 +96,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup
   }, []);
 
   const close = () => {
-    if (!busyRef.current) onClose();
+    if (!busyRef.current && !backupBusyRef.current) onClose();
   };
 
   const flip = async (key: NamingSwitch) => {
@@ -159,7 +169,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup
     <Modal label={t('settings.title')} onClose={close} className="settings-sheet">
       <header className="settings-head">
         <h2>{t('settings.title')}</h2>
-        <button type="button" className="btn btn-small" onClick={close} disabled={busy}>
+        <button type="button" className="btn btn-small" onClick={close} disabled={locked}>
           {t('common.close')}
         </button>
       </header>
@@ -241,12 +251,11 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onAbout, onCleanup
           </section>
         )}
 
-        {/* Place of the backup section: it comes with backup and restore, and
-            its busy state will join `busy` in keeping the sheet open. */}
+        <BackupSection onBusyChange={setBackupBusy} />
 
         {/* The links, in this order: tidy up (with the cleanup wizard), undo
             the last tidy-up, setup again, about (each with its dialog). */}
-        <SettingsLinkRow disabled={busy}>
+        <SettingsLinkRow disabled={locked}>
           {onCleanup && <SettingsLink label={t('settings.cleanup.open')} onClick={onCleanup} />}
           {undoCount > 0 && !confirmUndo && (
             <SettingsLink label={t('settings.cleanup.undo')} onClick={openUndo} buttonRef={undoLink} />

@@ -1,9 +1,10 @@
 // Values of the build. Empty addresses hide what would open them: the maker's
 // streaming channel, chat, donation page and web address are not known for
 // this program, so their buttons and links stay away.
-export const BUILD_DATE: string = __BUILD_DATE__;
+// Written in by the interface's build; a test run that imports this without the build's values gets none.
+export const BUILD_DATE: string = typeof __BUILD_DATE__ === 'string' ? __BUILD_DATE__ : '';
 /** The source revision's short id, with "+" when the work tree had changes. */
-export const BUILD_COMMIT: string = __BUILD_COMMIT__;
+export const BUILD_COMMIT: string = typeof __BUILD_COMMIT__ === 'string' ? __BUILD_COMMIT__ : '';
 export const CHAT_URL: string = import.meta.env.VITE_VANTREL_CHAT_URL ?? '';
 export const DOWNLOAD_URL: string = import.meta.env.VITE_VANTREL_DOWNLOAD_URL ?? '';
 

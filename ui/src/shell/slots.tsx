@@ -1,7 +1,5 @@
-// Places in the frame for screens and dialogs that other parts of the
-// interface provide. Until they exist the frame mounts these stand-ins, which
-// draw nothing (no modal either, so the shortcut keys stay usable) and never
-// call back. Each is replaced by the real component with the same props.
+// The screens and dialogs the frame mounts, provided by the other parts of
+// the interface, with the props the frame hands them.
 import type { ShowRequest } from './frameLogic';
 
 export interface LibraryScreenProps {
