@@ -5,7 +5,9 @@
 #include "collections/collection_store.hpp"
 #include "collections/inbox_collections.hpp"
 #include "collections/matching.hpp"
+#include "collections/receive_preview.hpp"
 #include "collections/received.hpp"
+#include "collections/sender_infos.hpp"
 #include "core/folders.hpp"
 #include "db/db.hpp"
 #include "inbox/folders.hpp"
@@ -104,6 +106,51 @@ Json received_json(const db::CollectionSummary& r) {
   return Json{{"id", r.id},         {"uuid", r.uuid},           {"title", r.title},
               {"sender", optional_text(r.sender)}, {"importedAt", r.imported_at}, {"maps", r.maps},
               {"have", r.have},     {"missing", r.missing}};
+}
+
+Json text_list(const std::vector<std::string>& v) {
+  Json out = Json::array();
+  for (const auto& t : v) out.push_back(t);
+  return out;
+}
+
+Json sender_info_json(const collection_store::SenderInfo& i) {
+  Json differs = Json::array();
+  for (auto f : i.differs) differs.push_back(collection_store::sender_field_text(f));
+  return Json{{"itemId", i.item_id},
+              {"collectionId", i.collection_id},
+              {"collectionTitle", i.collection_title},
+              {"sender", optional_text(i.sender)},
+              {"playlists", text_list(i.playlists)},
+              {"name", i.fields.name},
+              {"creator", optional_text(i.fields.creator)},
+              {"version", optional_text(i.fields.version)},
+              {"category", optional_text(i.fields.category)},
+              {"tags", text_list(i.fields.tags)},
+              {"rating", optional_int(i.fields.rating)},
+              {"sourceUrl", optional_text(i.fields.source_url)},
+              {"notes", optional_text(i.notes)},
+              {"images", text_list(i.images)},
+              {"differs", std::move(differs)},
+              {"olderVersion", optional_text(i.older_version)}};
+}
+
+// `fields`: a list of the seven field texts; anything else is an argument error.
+Result<std::vector<collection_store::SenderField>> sender_fields_from(const command::Args& args) {
+  constexpr std::string_view kFields = "fields";
+  VT_TRY_ASSIGN(const json* given, args.value(kFields));
+  if (!given->is_array()) return args.invalid(kFields, command::json_mismatch(*given, "a sequence"));
+  std::vector<collection_store::SenderField> out;
+  for (const auto& v : *given) {
+    if (!v.is_string()) return args.invalid(kFields, command::json_mismatch(v, "variant identifier"));
+    auto f = collection_store::parse_sender_field(v.get_ref<const std::string&>());
+    if (!f)
+      return args.invalid(kFields, "unknown variant `" + v.get<std::string>() +
+                                       "`, expected one of `name`, `creator`, `version`, `category`, `tags`, "
+                                       "`rating`, `sourceUrl`");
+    out.push_back(*f);
+  }
+  return out;
 }
 
 Result<Json> null_or(Status s) {
@@ -219,6 +266,37 @@ Result<Json> delete_collection(AppState& state, const command::Args& args) {
   VT_TRY_ASSIGN(int64_t id, args.get<int64_t>("id"));
   const auto collections = collection_store::collections_folder(state.data_dir);
   return with_placement(state, [&] { return collection_store::delete_collection(*state.db, collections, id); });
+}
+
+Result<Json> preview_receive_collection(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(std::string path, args.get<std::string>("path"));
+  VT_TRY_ASSIGN(auto p, collection_store::preview_receive(*state.db, path));
+  const Manifest& m = p.content.manifest;
+  Json out = header_start(m);
+  out["playlists"] = playlist_names(m);
+  out["images"] = p.content.images.size();
+  out["warnings"] = warnings_json(p.content.warnings);
+  out["known"] = p.known;
+  out["maps"] = m.maps.size();
+  out["have"] = p.have;
+  out["possible"] = p.possible;
+  out["missing"] = p.missing;
+  out["differing"] = p.differing;
+  return out;
+}
+
+Result<Json> sender_infos(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t map, args.get<int64_t>("mapId"));
+  VT_TRY_ASSIGN(auto infos, collection_store::sender_infos(*state.db, map));
+  Json out = Json::array();
+  for (const auto& i : infos) out.push_back(sender_info_json(i));
+  return out;
+}
+
+Result<Json> adopt_sender_fields(AppState& state, const command::Args& args) {
+  VT_TRY_ASSIGN(int64_t item, args.get<int64_t>("itemId"));
+  VT_TRY_ASSIGN(auto fields, sender_fields_from(args));
+  return null_or(collection_store::adopt_sender_fields(*state.db, item, fields));
 }
 
 Result<Json> receive_collection(AppState& state, const command::Args& args) {

@@ -41,4 +41,12 @@ Result<command::Json> detach_collection_playlist(AppState& state, const command:
 Result<command::Json> list_collections(AppState& state, const command::Args& args);
 Result<command::Json> delete_collection(AppState& state, const command::Args& args);
 
+// `preview_receive_collection` (`path`): the ReceivePreview of receiving the
+// file now.
+Result<command::Json> preview_receive_collection(AppState& state, const command::Args& args);
+// `sender_infos` (`mapId`): the SenderInfo list; `adopt_sender_fields`
+// (`itemId`, `fields`: the SenderField texts): null.
+Result<command::Json> sender_infos(AppState& state, const command::Args& args);
+Result<command::Json> adopt_sender_fields(AppState& state, const command::Args& args);
+
 }  // namespace vantrel::collection::commands

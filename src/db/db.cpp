@@ -700,4 +700,10 @@ Status Db::reset_legacy_pubg_selection() {
   });
 }
 
+Result<std::vector<std::string>> text_column_rows(Stmt& st) {
+  std::vector<std::string> out;
+  VT_TRY(st.each([&](Stmt& s) { out.push_back(s.col_text(0)); }));
+  return out;
+}
+
 }  // namespace vantrel::db

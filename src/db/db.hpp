@@ -450,4 +450,8 @@ Error sqlite_error(sqlite3* db, int rc, std::string_view context = {});
 // Whether SQLite reported the file as damaged or as no database at all.
 bool is_unreadable_file(const Error& e);
 
+// The first column of every row of a prepared, bound query, as text, in row
+// order; the first error ends it.
+Result<std::vector<std::string>> text_column_rows(Stmt& st);
+
 }  // namespace vantrel::db

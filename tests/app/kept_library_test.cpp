@@ -29,8 +29,8 @@ const std::set<std::string> kReadsOnly = {
     "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "inspect_collection", "list_categories", "list_collections", "list_filename_history",
     "list_inbox_collections", "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
     "list_screenshots", "list_steam_screenshots", "open_inbox_folder", "open_ugc_folder", "parse_inbox_filename",
-    "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_rename_many", "preview_rename_map",
-    "preview_selection", "preview_version_merge", "pugc_info_from_text", "restart_app", "reveal_database",
+    "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_receive_collection", "preview_rename_many",
+    "preview_rename_map", "preview_selection", "preview_version_merge", "pugc_info_from_text", "restart_app", "reveal_database", "sender_infos",
     "reveal_map_file", "take_restored_ui"};
 
 class KeptLibraryCommands : public test::UgcBridgeTest {
@@ -268,6 +268,8 @@ TEST_F(KeptLibraryCommands, EveryWriteCommandLeavesTheKeptLibraryAsAFreshDerivat
   step("decline_collection_match", {{"itemId", 71}});
   step("ask_collection_match_again", {{"itemId", 71}});
   step("confirm_collection_match", {{"itemId", 71}, {"mapId", c}});
+  sql("UPDATE collection_items SET creator = 'Bo', tags = '[\"Night\"]', rating = 2 WHERE id = 71");
+  step("adopt_sender_fields", {{"itemId", 71}, {"fields", {"name", "creator", "tags", "rating"}}});
   step("detach_collection_playlist", {{"playlistId", 81}});
   step("delete_collection", {{"id", 70}});
 

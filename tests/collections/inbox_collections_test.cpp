@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "collections/collection_fixture.hpp"
+#include "collections/collection_store.hpp"
 #include "collections/commands.hpp"
 #include "collections/inbox_collections.hpp"
 #include "core/app_state.hpp"
@@ -135,11 +136,9 @@ TEST_F(InboxCollections, BeyondTwoHundredEntriesTheCacheIsEmptiedBeforeTheNextOn
 }
 
 TEST_F(InboxCollections, KnownIsWorkedOutOnEveryListingWithoutReadingAgain) {
-  put("c.vantrel", collection_bytes("c-1", "Eins"));
+  auto file = put("c.vantrel", collection_bytes("c-1", "Eins"));
   EXPECT_FALSE(list()[0].known);
-  ok(db->with([](db::Conn& c) {
-    return c.run("INSERT INTO collections (uuid, title, scope) VALUES ('c-1', 'Eins', 'playlists')");
-  }));
+  ok(collection_store::receive(*db, file, dir.path() / "collections", false));
   EXPECT_TRUE(list()[0].known);
   EXPECT_EQ(cache.reads(), 1u);
 }

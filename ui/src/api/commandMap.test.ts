@@ -15,10 +15,7 @@ const repo = join(uiSrc, '..', '..');
  * Commands the interface calls whose handlers the core does not have yet.
  * A name leaves this list when it lands in the table (the test says so).
  */
-const AWAITED = [
-  'adopt_sender_fields',
-  'preview_receive_collection',
-  'sender_infos',
+const AWAITED: string[] = [
 ];
 
 function tableNames(): Set<string> {
