@@ -500,4 +500,45 @@ describe.sequential('a new user’s way through the program', () => {
     await shot('playlist-deleted');
     expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
   });
+  it('the collection received back from its file, as an own playlist: the playlist is there again in its order', async () => {
+    await scriptFolderDialog(page, [collectionFile]);
+    await inboxTab().click();
+    await page.getByRole('button', { name: 'Sammlung öffnen …' }).click();
+    const dialog = page.getByRole('dialog', { name: `Sammlung „${PLAYLIST}“ übernehmen` });
+    await dialog.getByRole('button', { name: 'Sammlung übernehmen' }).waitFor();
+    const text = await dialog.textContent();
+    expect(text).toContain(`Von Robin · erstellt am`);
+    expect(await dialog.locator('.col-figure strong').allTextContents()).toEqual(['2', '2', '0']);
+    expect(text).toContain(`In der Seitenleiste erscheint die Playlist „${PLAYLIST} · von Robin“.`);
+    // The user wants their own playlist back, not one that follows a sender.
+    await dialog.getByRole('checkbox', { name: 'Als eigene Playlists übernehmen' }).check();
+    await shot('receive');
+    await dialog.getByRole('button', { name: 'Sammlung übernehmen' }).click();
+    await dialog.getByText('Sammlung übernommen').waitFor();
+    expect(await dialog.textContent()).toContain('2 von 2 Maps hast du schon, 0 fehlen noch.');
+    await shot('received');
+    await dialog.getByRole('button', { name: 'Fertig' }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    // An own playlist under the collection's name for it; the user gives it its old name again.
+    await libraryTab().click();
+    const received = page.locator('.side-entry', { hasText: `${PLAYLIST} · von Robin` });
+    await received.click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Umbenennen' }).click();
+    const rename = page.getByRole('textbox', { name: `Name der Playlist ${PLAYLIST} · von Robin` });
+    await rename.fill(PLAYLIST);
+    await rename.press('Enter');
+    const entry = page.locator('.side-entry', { hasText: PLAYLIST });
+    await received.waitFor({ state: 'detached' });
+    await entry.click();
+    await page.getByText('Reihenfolge der Playlist').waitFor();
+    await card(TITLES[0]).getByText('01', { exact: true }).waitFor();
+    await card(TITLES[2]).getByText('02', { exact: true }).waitFor();
+    expect(await page.locator('.map-card').count()).toBe(2);
+    const lists = (await callCore(core, 'list_playlists')).body as { name: string; mapIds: number[] }[];
+    const ids = await Promise.all([0, 2].map(async (i) => (await mapOf(sha(DOWNLOADS[i].bytes))).id));
+    expect(lists.filter((p) => p.name.includes(PLAYLIST)).map((p) => [p.name, p.mapIds])).toEqual([[PLAYLIST, ids]]);
+    await shot('playlist-back');
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
+  });
 });
