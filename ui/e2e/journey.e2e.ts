@@ -2,9 +2,14 @@
 // empty temporary folders, in German: the setup wizard; three downloads
 // dropped into the inbox with the address the browser noted for each, one
 // with the browser helper's info file; each taken into the library; pictures
-// on their cards; a playlist made and chosen for the game. The steps share
-// one program and one window, each checking what the user sees on screen and
-// where the files lie; a screenshot of each step goes to the output folder.
+// on their cards; a playlist made and chosen for the game; names tidied by
+// the cleanup wizard and the tidy-up undone; the playlist shared as a
+// collection file, deleted, and received back from the file; a backup
+// written, a map deleted for good, the backup restored and the program
+// restarted, after which the library, the game's folder and the catalog are
+// as before the deletion. The steps share one program and one window, each
+// checking what the user sees on screen and where the files lie; a
+// screenshot of each step goes to the output folder.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -83,6 +88,7 @@ interface LocalMap {
   status: string;
   thumbnailPath: string | null;
   standby?: boolean;
+  updatedAt: string;
 }
 
 /** The .pugc files under the game's folder and its status folders, each with its content's hash. */
@@ -112,8 +118,11 @@ const PLAYLIST = 'Abendrunde';
 const INSTALLED = Object.fromEntries(
   ['ZOMBIE - Sky Tower - Kestrel.pugc', 'RACE - Desert Run - Mara.pugc', 'Harbor_Siege_v3.pugc'].map((f, i) => [f, sha(DOWNLOADS[i].bytes)]),
 );
-/** The shared collection's file. */
+/** The shared collection's file, and the backup's. */
 let collectionFile: string;
+let backupFile: string;
+/** What the library, the game's folder and the catalog hold before the deletion. */
+let before: Awaited<ReturnType<typeof libraryState>>;
 
 async function shot(name: string) {
   await page.evaluate(() => document.fonts.ready);
@@ -155,6 +164,37 @@ async function picturesLoaded(where: Locator, count: number) {
   await expect
     .poll(() => where.locator('img').evaluateAll((imgs) => imgs.filter((i) => (i as HTMLImageElement).complete && (i as HTMLImageElement).naturalWidth > 0).length))
     .toBe(count);
+}
+
+/**
+ * The library as the core lists it (without the time of each map's last
+ * change), its pictures by content, the game's folder, the catalog's own
+ * check and its rows as the sqlite3 tool dumps them, sorted.
+ */
+async function libraryState() {
+  const list = (await maps()).map(({ updatedAt: _, ...m }) => m);
+  const pictures: Record<string, { origin: string; isPrimary: boolean; bytes: string }[]> = {};
+  for (const m of list) {
+    const shots = (await callCore(core, 'list_screenshots', { mapId: m.id })).body as { path: string; origin: string; isPrimary: boolean }[];
+    pictures[m.filename] = shots.map((p) => ({ origin: p.origin, isPrimary: p.isPrimary, bytes: sha(readFileSync(p.path)) }));
+  }
+  const catalog = join(core.dataDir, 'catalog.db');
+  return {
+    maps: list,
+    pictures,
+    playlists: (await callCore(core, 'list_playlists')).body,
+    categories: (await callCore(core, 'list_categories')).body,
+    files: gameFiles(core.ugc),
+    integrity: execFileSync('sqlite3', [catalog, 'PRAGMA integrity_check;']).toString().trim(),
+    rows: execFileSync('sqlite3', [catalog, '.dump']).toString().split('\n').filter((l) => l.startsWith('INSERT INTO')).sort(),
+  };
+}
+
+async function openSettings(): Promise<Locator> {
+  await page.getByRole('button', { name: 'Einstellungen', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Einstellungen' });
+  await dialog.waitFor();
+  return dialog;
 }
 
 beforeAll(async () => {
@@ -539,6 +579,111 @@ describe.sequential('a new user’s way through the program', () => {
     const ids = await Promise.all([0, 2].map(async (i) => (await mapOf(sha(DOWNLOADS[i].bytes))).id));
     expect(lists.filter((p) => p.name.includes(PLAYLIST)).map((p) => [p.name, p.mapIds])).toEqual([[PLAYLIST, ids]]);
     await shot('playlist-back');
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
+  });
+  it('a backup written from the settings, then a map deleted for good', async () => {
+    before = await libraryState();
+    expect(before.integrity).toBe('ok');
+    backupFile = join(core.root, 'home', 'Sicherung.zip');
+    const asked = await scriptSaveDialog(page, [backupFile]);
+    const settings = await openSettings();
+    const section = settings.locator('section.settings-backup');
+    await section.getByText('Sicherung', { exact: true }).waitFor();
+    await section.scrollIntoViewIfNeeded();
+    await section.getByText(/^3 Maps/).waitFor();
+    expect(await section.getByRole('checkbox', { name: /Map-Dateien \(\.pugc\) mitsichern/ }).isChecked()).toBe(true);
+    await shot('backup-section');
+    await section.getByRole('button', { name: 'Library sichern …' }).click();
+    const notice = section.getByRole('status');
+    await notice.getByText('Gesichert:', { exact: false }).waitFor({ timeout: 30_000 });
+    expect(await notice.textContent()).toBe('Gesichert: 3 Maps, 3 Bilder und 3 Map-Dateien in „Sicherung.zip“.');
+    expect(asked[0]).toMatchObject({ options: { defaultPath: expect.stringMatching(/^Vantrel-Sicherung-\d{4}-\d\d-\d\d\.zip$/) } });
+    expect(existsSync(backupFile)).toBe(true);
+    await shot('backup-written');
+    await settings.getByRole('button', { name: 'Schließen', exact: true }).click();
+    await settings.waitFor({ state: 'detached' });
+
+    // Sky Tower goes for good, by way of the trash: its card, its file and its place in the playlist.
+    await card(TITLES[0]).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'In den Papierkorb' }).click();
+    await card(TITLES[0]).waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: /^Papierkorb/ }).click();
+    await page.getByText('PUBG sieht Maps im Papierkorb nicht.', { exact: false }).waitFor();
+    const trashed = Object.entries(gameFiles(core.ugc)).find(([, hash]) => hash === sha(DOWNLOADS[0].bytes))!;
+    expect(trashed[0]).toMatch(/^_Trash\//);
+    await card(TITLES[0]).click({ button: 'right' });
+    await page.getByRole('menuitem', { name: 'Endgültig löschen …' }).click();
+    const ask = page.getByRole('dialog', { name: `„${TITLES[0]}“ endgültig löschen?` });
+    await ask.getByText('Die Datei geht in den Papierkorb des Systems.', { exact: false }).waitFor();
+    await shot('delete-for-good');
+    await ask.getByRole('button', { name: 'Endgültig löschen', exact: true }).click();
+    await ask.waitFor({ state: 'detached' });
+    await card(TITLES[0]).waitFor({ state: 'detached' });
+    await page.getByText('Der Papierkorb ist leer').waitFor();
+    expect(Object.keys(gameFiles(core.ugc))).toEqual(['Harbor_Siege_v3.pugc', 'RACE - Desert Run - Mara.pugc']);
+    expect((await maps()).map((m) => m.displayName).sort()).toEqual(['Desert Run', 'Harbor Siege']);
+    await shot('deleted');
+    expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
+  });
+
+  it('the backup restored and the program restarted: library, game folder and catalog as before the deletion', async () => {
+    await scriptFolderDialog(page, [backupFile]);
+    let settings = await openSettings();
+    const section = settings.locator('section.settings-backup');
+    await section.scrollIntoViewIfNeeded();
+    await section.getByRole('button', { name: 'Sicherung wiederherstellen …' }).click();
+    const question = section.getByRole('group', { name: /^Sicherung vom \d\d\.\d\d\.\d{4} wiederherstellen\?$/ });
+    await question.waitFor();
+    expect(await question.textContent()).toContain('3 Maps, 3 Playlists, 3 Bilder, 3 Map-Dateien.');
+    await shot('restore-question');
+    await question.getByRole('button', { name: 'Wiederherstellen', exact: true }).click();
+    const done = section.getByRole('status');
+    await done.getByText('Sicherung bereit').waitFor({ timeout: 30_000 });
+    expect(await done.textContent()).toContain('1 Map-Dateien abgelegt, 2 waren schon da.');
+    await shot('restore-ready');
+
+    // The page asks the shell to restart; in serve mode the test starts the binary again, on the same port.
+    await page.route(/\/ipc\/restart_app$/, (route) => route.fulfill({ status: 200, contentType: 'application/json', body: 'null' }));
+    await done.getByRole('button', { name: 'Vantrel neu starten' }).click();
+    // The window goes with the program; the same tab keeps the page's storage.
+    await page.goto('about:blank');
+    await core.restart();
+    await page.goto(core.url);
+    await page.waitForSelector('.app-header');
+
+    await page.getByText('3 Maps im UGC-Ordner · 0 archiviert').waitFor();
+    for (const t of TITLES) await picturesLoaded(card(t).locator('.map-pic'), 1);
+    await page.locator('.side-entry', { hasText: PLAYLIST }).locator('.side-count').getByText('2', { exact: true }).waitFor();
+    await page.locator('.ingame-status').getByText('In PUBG: Alle Maps · 3 Maps').waitFor();
+    expect(await page.getByRole('dialog').count()).toBe(0);
+    await shot('restored');
+
+    // The restore leaves out the inbox folder of the computer the backup came
+    // from: the inbox asks for it again, and the user chooses it once more.
+    await scriptFolderDialog(page, [downloads]);
+    await inboxTab().click();
+    const bar = page.locator('.inbox-folder');
+    await bar.getByText('gibt es nicht – bitte anderen Ordner wählen', { exact: true }).waitFor();
+    await shot('restored-inbox-folder');
+    await bar.getByRole('button', { name: 'Ordner ändern …', exact: true }).click();
+    await bar.getByText(downloads, { exact: true }).waitFor();
+    await libraryTab().click();
+
+    const after = await libraryState();
+    const { rows: rowsAfter, ...restAfter } = after;
+    const { rows: rowsBefore, ...restBefore } = before;
+    expect(restAfter).toEqual(restBefore);
+    expect(after.integrity).toBe('ok');
+    // The catalog holds the same rows, but for the file put back: it carries
+    // the time of the restore, which the next scan notes in the map's rows.
+    const changed = (rows: string[], other: string[]) => rows.filter((r) => !other.includes(r));
+    const restored = await mapOf(sha(DOWNLOADS[0].bytes));
+    expect(changed(rowsAfter, rowsBefore).map((r) => r.slice(0, r.indexOf(','))).sort()).toEqual([
+      `INSERT INTO map_versions VALUES(${restored.id}`,
+      `INSERT INTO maps VALUES(${restored.id}`,
+    ]);
+    const timeless = (r: string) => r.replace(/\b\d{13}\b/g, '<ms>').replace(/'\d{4}-\d\d-\d\d \d\d:\d\d:\d\d'/g, '<time>');
+    expect(rowsAfter.map(timeless)).toEqual(rowsBefore.map(timeless));
     expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
   });
 });
