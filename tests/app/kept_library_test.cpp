@@ -29,8 +29,9 @@ const std::set<std::string> kReadsOnly = {
     "get_trash_auto_purge", "get_ugc_status", "get_whats_new_seen", "inspect_collection", "list_categories", "list_collections", "list_filename_history",
     "list_inbox_collections", "list_inbox_files", "list_inbox_infos", "list_local_maps", "list_map_versions", "list_playlists",
     "list_screenshots", "list_steam_screenshots", "open_inbox_folder", "open_ugc_folder", "parse_inbox_filename",
-    "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_receive_collection", "preview_rename_many",
-    "preview_rename_map", "preview_selection", "preview_version_merge", "pugc_info_from_text", "restart_app", "reveal_database", "sender_infos",
+    "preview_categories", "preview_cleanup_names", "preview_map_name", "preview_placement", "preview_receive_collection",
+    "preview_rename_many", "preview_rename_map", "preview_selection", "preview_version_merge", "pugc_info_from_text",
+    "restart_app", "reveal_database", "sender_infos",
     "reveal_map_file", "take_restored_ui"};
 
 class KeptLibraryCommands : public test::UgcBridgeTest {

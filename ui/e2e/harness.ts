@@ -201,7 +201,7 @@ export async function callInPage(page: Page, core: Core, name: string, args: unk
 }
 
 /** Commands the interface calls before the core has them; their failed loads are expected until they land. */
-export const WAITING_COMMANDS = ['sender_infos'];
+export const WAITING_COMMANDS: string[] = [];
 
 /** The console errors beside the failed loads (400) of the waiting commands and of those named. */
 export function unexpectedErrors(errors: string[], refused: string[] = []): string[] {

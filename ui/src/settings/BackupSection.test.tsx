@@ -220,7 +220,8 @@ describe('restoring', () => {
     );
     expect(screen.getByRole('group')).toBeTruthy();
     expect(button('Restore')).toHaveProperty('disabled', false);
-    expect(onBusy).toHaveBeenLastCalledWith(false);
+    // The busy state is reported from an effect, which may run after the alert is drawn.
+    await waitFor(() => expect(onBusy).toHaveBeenLastCalledWith(false));
     fireEvent.click(button('Cancel'));
     expect(screen.queryByRole('group')).toBeNull();
     expect(document.activeElement).toBe(button('Restore backup …'));
