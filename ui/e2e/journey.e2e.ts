@@ -621,6 +621,9 @@ describe.sequential('a new user’s way through the program', () => {
     await card(TITLES[0]).waitFor({ state: 'detached' });
     await page.getByText('Der Papierkorb ist leer').waitFor();
     expect(Object.keys(gameFiles(core.ugc))).toEqual(['Harbor_Siege_v3.pugc', 'RACE - Desert Run - Mara.pugc']);
+    // As the dialog said, the file lies in the system's trash.
+    const systemTrash = join(core.root, 'data', 'Trash', 'files');
+    expect(readdirSync(systemTrash).map((f) => sha(readFileSync(join(systemTrash, f))))).toEqual([sha(DOWNLOADS[0].bytes)]);
     expect((await maps()).map((m) => m.displayName).sort()).toEqual(['Desert Run', 'Harbor Siege']);
     await shot('deleted');
     expect(unexpectedErrors(opened.consoleErrors)).toEqual([]);
