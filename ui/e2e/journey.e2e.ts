@@ -599,6 +599,7 @@ describe.sequential('a new user’s way through the program', () => {
     expect(await notice.textContent()).toBe('Gesichert: 3 Maps, 3 Bilder und 3 Map-Dateien in „Sicherung.zip“.');
     expect(asked[0]).toMatchObject({ options: { defaultPath: expect.stringMatching(/^Vantrel-Sicherung-\d{4}-\d\d-\d\d\.zip$/) } });
     expect(existsSync(backupFile)).toBe(true);
+    await notice.scrollIntoViewIfNeeded();
     await shot('backup-written');
     await settings.getByRole('button', { name: 'Schließen', exact: true }).click();
     await settings.waitFor({ state: 'detached' });
@@ -638,6 +639,7 @@ describe.sequential('a new user’s way through the program', () => {
     const question = section.getByRole('group', { name: /^Sicherung vom \d\d\.\d\d\.\d{4} wiederherstellen\?$/ });
     await question.waitFor();
     expect(await question.textContent()).toContain('3 Maps, 3 Playlists, 3 Bilder, 3 Map-Dateien.');
+    await question.scrollIntoViewIfNeeded();
     await shot('restore-question');
     await question.getByRole('button', { name: 'Wiederherstellen', exact: true }).click();
     const done = section.getByRole('status');
