@@ -28,20 +28,20 @@ StartupProblem problem_from(const Error& e, const fs::path& path) {
 }
 
 namespace {
-// A failed take-over: the catalog stays closed and the interface shows why.
-// An earlier catalog SQLite cannot read is named as the file it is; any
-// other failure is one of moving the data from the earlier folder.
+// The catalog stays closed; the interface shows `e` and reveals `path`.
+void register_problem(Bridge& bridge, const Error& e, const fs::path& path) {
+  bridge.register_startup(StartupState{path, problem_from(e, path)});
+}
+
+// A failed take-over. An earlier catalog SQLite cannot read is named as the
+// file it is; any other failure is one of moving the data from the earlier
+// folder.
 void register_take_over_problem(Bridge& bridge, Error cause, const fs::path& legacy, const fs::path& data_dir) {
   log::error("quorvik_lib", "Datenumzug fehlgeschlagen: {}", cause.display());
-  StartupState st;
-  if (db::is_unreadable_file(cause)) {
-    st.reveal_path = folders::catalog_path(legacy);
-    st.problem = problem_from(cause, st.reveal_path);
-  } else {
-    st.reveal_path = legacy;
-    st.problem = problem_from(Error::data_move(legacy.string(), data_dir.string(), cause.display()), legacy);
-  }
-  bridge.register_startup(std::move(st));
+  if (db::is_unreadable_file(cause))
+    register_problem(bridge, cause, folders::catalog_path(legacy));
+  else
+    register_problem(bridge, Error::data_move(legacy.string(), data_dir.string(), cause.display()), legacy);
 }
 
 // The allocator keeps a pool per arena, and by default hands every thread
@@ -134,10 +134,7 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
   // failure leaves the catalog closed, with the data folder as the problem.
   if (auto restored = backup::restore_pending_before_start(data_dir); !restored) {
     log::error("quorvik_lib", "Wiederherstellen fehlgeschlagen: {}", restored.error().display());
-    StartupState st;
-    st.reveal_path = data_dir;
-    st.problem = problem_from(restored.error(), data_dir);
-    bridge.register_startup(std::move(st));
+    register_problem(bridge, restored.error(), data_dir);
     return {};
   } else if (*restored) {
     log::info("quorvik_lib", "Sicherung eingesetzt, bisherige Daten in {}", (*restored)->string());
@@ -154,10 +151,7 @@ Status setup(Bridge& bridge, PreStart pre, const SetupFolders& folders) {
   auto db = db::Db::open(catalog);
   if (!db) {
     log::error("quorvik_lib", "DB lässt sich nicht öffnen: {}", db.error().display());
-    StartupState st;
-    st.reveal_path = catalog;
-    st.problem = problem_from(db.error(), catalog);
-    bridge.register_startup(std::move(st));
+    register_problem(bridge, db.error(), catalog);
     return {};
   }
 

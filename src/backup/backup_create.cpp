@@ -1,9 +1,7 @@
 #include "backup/backup_create.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <memory>
 #include <system_error>
@@ -13,6 +11,7 @@
 #include "backup/catalog_copy.hpp"
 #include "backup/ui_state.hpp"
 #include "collections/zip_archive.hpp"
+#include "collections/zip_file_source.hpp"
 #include "core/io.hpp"
 #include "db/db.hpp"
 #include "db/scan_rows.hpp"
@@ -165,93 +164,36 @@ class PictureCollector {
   uint64_t total_ = 0;
 };
 
-// A file as libzip copies it into the archive, read only then: refused
-// when it is no longer the file that was listed (another size, a link, for
-// a picture no signature) or when the pictures written pass their total.
-struct FileSource {
+// A file as libzip copies it into the archive: refused when it is no
+// longer the file that was listed (another size, a link, for a picture no
+// signature) or when the pictures written pass their total.
+class BackupFile : public zipl::FileSource {
+ public:
   enum class Kind { Catalog, Picture, Map };
-  Kind kind;
-  fs::path path;
-  uint64_t size;
+  BackupFile(Kind kind, fs::path path, uint64_t size)
+      : FileSource(std::move(path), size, Links::Refuse), kind_(kind) {}
   uint64_t* pictures_written = nullptr;  // Picture: the running total and its limit
   uint64_t pictures_limit = 0;
-  int fd = -1;
-  uint64_t copied = 0;
-  std::optional<Error> failure;
-  zip_error_t error;
 
-  FileSource(Kind k, fs::path p, uint64_t s) : kind(k), path(std::move(p)), size(s) { zip_error_init(&error); }
-  ~FileSource() {
-    if (fd >= 0) ::close(fd);
-    zip_error_fini(&error);
+ protected:
+  Error changed_error() const override {
+    return Error::io_kind(IoKind::InvalidData, "changed while the backup was written: " + path().string());
   }
-
-  zip_int64_t fail(Error e) {
-    if (!failure) failure = std::move(e);
-    zip_error_set(&error, ZIP_ER_READ, 0);
-    return -1;
+  Result<bool> opened(int fd) override {
+    if (kind_ != Kind::Picture) return true;
+    char head[12];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0) return Error::io(errno, "read " + path().string());
+    return picture_extension(std::string_view(head, static_cast<std::size_t>(got))).has_value();
   }
-  zip_int64_t changed() {
-    return fail(Error::io_kind(IoKind::InvalidData, "changed while the backup was written: " + path.string()));
+  bool bytes_read(const void*, std::size_t got, uint64_t) override {
+    if (kind_ != Kind::Picture) return true;
+    *pictures_written += got;
+    return *pictures_written <= pictures_limit;
   }
 
-  zip_int64_t open() {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(Error::io(errno, "open " + path.string()));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(Error::io(errno, "stat " + path.string()));
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size) return changed();
-    if (kind == Kind::Picture) {
-      char head[12];
-      const ssize_t got = ::pread(fd, head, sizeof head, 0);
-      if (got < 0) return fail(Error::io(errno, "read " + path.string()));
-      if (!picture_extension(std::string_view(head, static_cast<std::size_t>(got)))) return changed();
-    }
-    return 0;
-  }
-
-  zip_int64_t read(void* data, zip_uint64_t len) {
-    ssize_t got;
-    do got = ::read(fd, data, len);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) return fail(Error::io(errno, "read " + path.string()));
-    copied += static_cast<uint64_t>(got);
-    if (copied > size) return changed();
-    if (got == 0 && copied != size) return changed();
-    if (kind == Kind::Picture && got > 0) {
-      *pictures_written += static_cast<uint64_t>(got);
-      if (*pictures_written > pictures_limit) return changed();
-    }
-    return got;
-  }
-
-  static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto& s = *static_cast<FileSource*>(self);
-    switch (cmd) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s.error);
-        if (st == nullptr) return -1;
-        zip_stat_init(st);
-        st->size = s.size;
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_OPEN: return s.open();
-      case ZIP_SOURCE_READ: return s.read(data, len);
-      case ZIP_SOURCE_CLOSE:
-        if (s.fd >= 0) ::close(s.fd);
-        s.fd = -1;
-        return 0;
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&s.error, data, len);
-      case ZIP_SOURCE_FREE: return 0;
-      default:
-        zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  }
+ private:
+  Kind kind_;
 };
 
 struct ArchiveContent {
@@ -264,47 +206,27 @@ struct ArchiveContent {
   uint64_t pictures_limit = 0;
 };
 
-Status add_file(zipl::Writer& writer, std::vector<std::unique_ptr<FileSource>>& sources, std::string_view name,
-                std::unique_ptr<FileSource> source, zipl::Compression compression) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* src = zip_source_function_create(&FileSource::call, source.get(), &error);
-  if (src == nullptr) {
-    Error e = collection::zip_error(&error);
-    zip_error_fini(&error);
-    return e;
-  }
-  zip_error_fini(&error);
-  sources.push_back(std::move(source));
-  return writer.add(name, src, compression);
-}
-
 Status write_part(const fs::path& part, const ArchiveContent& content) {
   VT_TRY_ASSIGN(platform::OutputFile file, io::from_platform(platform::OutputFile::create(part)));
-  std::vector<std::unique_ptr<FileSource>> sources;
+  zipl::FileSources sources;
   uint64_t pictures_written = 0;
   {
     VT_TRY_ASSIGN(zipl::Writer writer, zipl::Writer::create(file));
     VT_TRY(writer.add_buffer(kInfoEntry, content.info_text, zipl::Compression::Deflate));
-    VT_TRY(add_file(writer, sources, kCatalogEntry,
-                    std::make_unique<FileSource>(FileSource::Kind::Catalog, content.catalog, content.catalog_size),
-                    zipl::Compression::Deflate));
+    VT_TRY(sources.add(writer, kCatalogEntry,
+                       std::make_unique<BackupFile>(BackupFile::Kind::Catalog, content.catalog, content.catalog_size),
+                       zipl::Compression::Deflate));
     if (content.ui) VT_TRY(writer.add_buffer(kUiEntry, *content.ui, zipl::Compression::Deflate));
     for (const auto& p : *content.pictures) {
-      auto source = std::make_unique<FileSource>(FileSource::Kind::Picture, p.source, p.size);
+      auto source = std::make_unique<BackupFile>(BackupFile::Kind::Picture, p.source, p.size);
       source->pictures_written = &pictures_written;
       source->pictures_limit = content.pictures_limit;
-      VT_TRY(add_file(writer, sources, std::string(kDataPrefix) + p.name, std::move(source),
-                      zipl::Compression::Store));
+      VT_TRY(sources.add(writer, std::string(kDataPrefix) + p.name, std::move(source), zipl::Compression::Store));
     }
     for (const auto& m : *content.maps)
-      VT_TRY(add_file(writer, sources, m.entry_name,
-                      std::make_unique<FileSource>(FileSource::Kind::Map, m.source, m.size),
-                      zipl::Compression::Store));
-    Status finished = writer.finish();
-    for (const auto& s : sources)
-      if (s->failure) return *s->failure;
-    VT_TRY(finished);
+      VT_TRY(sources.add(writer, m.entry_name, std::make_unique<BackupFile>(BackupFile::Kind::Map, m.source, m.size),
+                         zipl::Compression::Store));
+    VT_TRY(sources.finish(writer));
   }
   VT_TRY(io::from_platform(file.sync()));
   return io::from_platform(file.close());

@@ -1,9 +1,6 @@
 // Writing a built collection, and the export, preview and last-sender work
 // of the commands.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +10,7 @@
 #include "collections/collection.hpp"
 #include "collections/collection_read.hpp"
 #include "collections/zip_archive.hpp"
+#include "collections/zip_file_source.hpp"
 #include "core/io.hpp"
 #include "db/db.hpp"
 #include "db/settings.hpp"
@@ -34,108 +32,37 @@ constexpr std::string_view kExtension = "vantrel";
 // A picture as libzip copies it into the archive: read again from its
 // file, hashed and counted on the way, and refused when it is no longer the
 // picture the build saw (another size, other bytes) or gone.
-struct PictureCopy {
-  const PictureEntry* entry;
-  int fd = -1;
-  uint64_t copied = 0;
-  bool checked = false;  // the end was reached and the bytes matched
-  std::unique_ptr<platform::Sha256> sha;
-  std::optional<Error> failure;
-  zip_error_t error;
+class PictureCopy : public zip::FileSource {
+ public:
+  explicit PictureCopy(const PictureEntry& e) : FileSource(e.path, e.size, Links::Follow), hash_(e.hash) {}
 
-  explicit PictureCopy(const PictureEntry& e) : entry(&e) { zip_error_init(&error); }
-  ~PictureCopy() {
-    if (fd >= 0) ::close(fd);
-    zip_error_fini(&error);
+ protected:
+  Error changed_error() const override { return picture_changed(text::to_valid_utf8(path().string())); }
+  Result<bool> opened(int) override {
+    sha_ = std::make_unique<platform::Sha256>();
+    return true;
   }
-
-  zip_int64_t fail(Error e) {
-    if (!failure) failure = std::move(e);
-    zip_error_set(&error, ZIP_ER_READ, 0);
-    return -1;
+  bool bytes_read(const void* data, std::size_t got, uint64_t copied) override {
+    if (copied > kLimits.max_image_bytes) return false;
+    sha_->update(data, got);
+    return true;
   }
+  bool ended() override { return sha_->hex() == hash_; }
 
-  zip_int64_t open() {
-    fd = ::open(entry->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(Error::io(errno, "open " + entry->path.string()));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(Error::io(errno, "stat " + entry->path.string()));
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != entry->size) return changed();
-    sha = std::make_unique<platform::Sha256>();
-    return 0;
-  }
-
-  zip_int64_t read(void* data, zip_uint64_t len) {
-    if (checked) return 0;
-    ssize_t got;
-    do got = ::read(fd, data, len);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) return fail(Error::io(errno, "read " + entry->path.string()));
-    copied += static_cast<uint64_t>(got);
-    if (copied > entry->size || copied > kLimits.max_image_bytes) return changed();
-    if (got > 0) {
-      sha->update(data, static_cast<std::size_t>(got));
-      return got;
-    }
-    if (copied != entry->size || sha->hex() != entry->hash) return changed();
-    checked = true;
-    return 0;
-  }
-
-  zip_int64_t changed() { return fail(picture_changed(text::to_valid_utf8(entry->path.string()))); }
-
-  static zip_int64_t call(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto& p = *static_cast<PictureCopy*>(self);
-    switch (cmd) {
-      case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &p.error);
-        if (st == nullptr) return -1;
-        zip_stat_init(st);
-        st->size = p.entry->size;
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_OPEN: return p.open();
-      case ZIP_SOURCE_READ: return p.read(data, len);
-      case ZIP_SOURCE_CLOSE:
-        if (p.fd >= 0) ::close(p.fd);
-        p.fd = -1;
-        return 0;
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&p.error, data, len);
-      case ZIP_SOURCE_FREE: return 0;
-      default:
-        zip_error_set(&p.error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  }
+ private:
+  std::string hash_;
+  std::unique_ptr<platform::Sha256> sha_;
 };
 
 Status write_part(const fs::path& part, const BuiltCollection& built) {
   VT_TRY_ASSIGN(platform::OutputFile file, io::from_platform(platform::OutputFile::create(part)));
-  std::vector<std::unique_ptr<PictureCopy>> copies;
+  zip::FileSources copies;
   {
     VT_TRY_ASSIGN(zip::Writer writer, zip::Writer::create(file));
     VT_TRY(writer.add_buffer(kManifestName, built.manifest_text, zip::Compression::Deflate));
-    for (const auto& p : built.pictures) {
-      copies.push_back(std::make_unique<PictureCopy>(p));
-      zip_error_t error;
-      zip_error_init(&error);
-      zip_source_t* src = zip_source_function_create(&PictureCopy::call, copies.back().get(), &error);
-      if (src == nullptr) {
-        Error e = zip_error(&error);
-        zip_error_fini(&error);
-        return e;
-      }
-      zip_error_fini(&error);
-      VT_TRY(writer.add(p.name, src, zip::Compression::Store));
-    }
-    Status finished = writer.finish();
-    for (const auto& c : copies)
-      if (c->failure) return *c->failure;
-    VT_TRY(finished);
+    for (const auto& p : built.pictures)
+      VT_TRY(copies.add(writer, p.name, std::make_unique<PictureCopy>(p), zip::Compression::Store));
+    VT_TRY(copies.finish(writer));
   }
   VT_TRY(io::from_platform(file.sync()));
   return io::from_platform(file.close());

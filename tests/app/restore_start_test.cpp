@@ -22,18 +22,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using test::RestoreFolders;
 
-struct Started {
-  Bridge bridge;
-  Status status;
-  json call(const std::string& name, json args = json::object()) {
-    return json::parse(bridge.call_and_wait(Call::with_json(name, std::move(args))).body);
-  }
-};
+using Started = test::StartedBridge;
 
-SetupFolders folders_of(const RestoreFolders& f) {
-  return SetupFolders{[d = f.data_dir()]() -> Result<fs::path> { return d; },
-                      [dl = f.temp().path() / "Downloads"] { return dl; }};
-}
+SetupFolders folders_of(const RestoreFolders& f) { return test::setup_folders(f.data_dir(), f.temp().path()); }
 
 folders::Lookups lookups_of(const RestoreFolders& f) {
   folders::Lookups sys;

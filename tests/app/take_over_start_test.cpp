@@ -21,18 +21,10 @@ using nlohmann::json;
 using test::make_library;
 using test::TakeOverHome;
 
-struct Started {
-  Bridge bridge;
-  Status setup_status;
-
-  json call(const std::string& name, json args = json::object()) {
-    return json::parse(bridge.call_and_wait(Call::with_json(name, std::move(args))).body);
-  }
-};
+using Started = test::StartedBridge;
 
 SetupFolders folders_of(const fs::path& data_dir, const TakeOverHome& h) {
-  return SetupFolders{[data_dir]() -> Result<fs::path> { return data_dir; },
-                      [dl = h.temp().path() / "Downloads"] { return dl; }};
+  return test::setup_folders(data_dir, h.temp().path());
 }
 
 // Start-up and the setup step, as the program runs them.
@@ -43,7 +35,7 @@ std::unique_ptr<Started> start(const TakeOverHome& h) {
     return nullptr;
   }
   auto s = std::make_unique<Started>();
-  s->setup_status = setup(s->bridge, std::move(*pre), folders_of(h.data_dir(), h));
+  s->status = setup(s->bridge, std::move(*pre), folders_of(h.data_dir(), h));
   return s;
 }
 
@@ -101,7 +93,7 @@ TEST(TakeOverStart, AnEarlierCatalogSQLiteCannotReadIsTheProblemFailedWithItsPat
     c.spoil(h.e1() / "catalog.db");
     const auto before = test::manifest(h.e1());
     auto s = start(h);
-    ASSERT_TRUE(s && s->setup_status.ok()) << c.what;
+    ASSERT_TRUE(s && s->status.ok()) << c.what;
     json p = s->call("get_startup_problem");
     ASSERT_TRUE(p.is_object()) << c.what << ": " << p;
     EXPECT_EQ(p["kind"], "failed") << c.what << ": " << p;
@@ -123,7 +115,7 @@ TEST(TakeOverStart, AnyOtherFailureIsMoveFailedWithTheEarlierFolder) {
     platform::testing::FailureScope scope;
     platform::testing::fail_next(platform::testing::Op::Rename, EACCES);
     auto s = start(h);
-    ASSERT_TRUE(s && s->setup_status.ok());
+    ASSERT_TRUE(s && s->status.ok());
     json p = s->call("get_startup_problem");
     ASSERT_TRUE(p.is_object()) << p;
     EXPECT_EQ(p["kind"], "moveFailed");
@@ -137,7 +129,7 @@ TEST(TakeOverStart, AnyOtherFailureIsMoveFailedWithTheEarlierFolder) {
 
     // The next start takes over from the untouched earlier folder.
     auto next = start(h);
-    ASSERT_TRUE(next && next->setup_status.ok());
+    ASSERT_TRUE(next && next->status.ok());
     EXPECT_EQ(next->call("get_startup_problem"), nullptr);
     EXPECT_EQ(next->call("list_local_maps").size(), 2u);
   }

@@ -24,9 +24,7 @@ class ReceiveCommand : public test::UgcBridgeTest {
  protected:
   void SetUp() override {
     UgcBridgeTest::SetUp();
-    for (const char* name : {"Alpha", "Beta", "Gamma"})
-      std::ofstream(ugc / (std::string(name) + ".pugc"), std::ios::binary) << name;
-    ok("rescan_library");
+    scanned_maps({"Alpha", "Beta", "Gamma"});
 
     fs::create_directories(b.temp().path() / "sender");
     sender = test::ok(db::Db::open(b.temp().path() / "sender" / "catalog.db"));

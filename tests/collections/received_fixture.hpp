@@ -2,7 +2,6 @@
 // A receiver's library of three maps in the UGC folder and a received
 // collection written as rows, in exactly the states a case needs: its items
 // with their link columns, a sender playlist and the playlists following it.
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,9 +15,7 @@ class ReceivedRows : public UgcBridgeTest {
  protected:
   void SetUp() override {
     UgcBridgeTest::SetUp();
-    for (const char* name : {"Alpha", "Beta", "Gamma"})
-      std::ofstream(ugc / (std::string(name) + ".pugc"), std::ios::binary) << name;
-    ok("rescan_library");
+    scanned_maps({"Alpha", "Beta", "Gamma"});
     for (const auto& m : ok("list_local_maps")) map[m["filename"].get<std::string>()] = m["id"].get<int64_t>();
     alpha = map["Alpha.pugc"];
     beta = map["Beta.pugc"];

@@ -4,6 +4,15 @@
 
 namespace vantrel::test {
 
+app::SetupFolders setup_folders(const std::filesystem::path& data_dir, const std::filesystem::path& temp) {
+  return app::SetupFolders{[data_dir]() -> Result<std::filesystem::path> { return data_dir; },
+                           [dl = temp / "Downloads"] { return dl; }};
+}
+
+nlohmann::json StartedBridge::call(const std::string& name, nlohmann::json args) {
+  return nlohmann::json::parse(bridge.call_and_wait(app::Call::with_json(name, std::move(args))).body);
+}
+
 BridgeFixture::BridgeFixture(bool run_setup)
     : data_dir_(temp_.path() / "data" / "de.kestrawn.vantrel"), bridge_(std::make_unique<app::Bridge>()) {
   if (run_setup) {
@@ -15,9 +24,7 @@ BridgeFixture::BridgeFixture(bool run_setup)
 BridgeFixture::~BridgeFixture() { bridge_.reset(); }
 
 Status BridgeFixture::setup() {
-  app::SetupFolders folders{[dir = data_dir_]() -> Result<std::filesystem::path> { return dir; },
-                            [dl = temp_.path() / "Downloads"] { return dl; }};
-  return app::setup(*bridge_, app::PreStart{data_dir_, {}}, folders);
+  return app::setup(*bridge_, app::PreStart{data_dir_, {}}, setup_folders(data_dir_, temp_.path()));
 }
 
 app::Answer BridgeFixture::call(const std::string& name, nlohmann::json args) {

@@ -13,6 +13,19 @@
 
 namespace vantrel::test {
 
+// The setup step's folders in a test: the data folder `data_dir`, the
+// downloads folder "Downloads" in `temp`.
+app::SetupFolders setup_folders(const std::filesystem::path& data_dir, const std::filesystem::path& temp);
+
+// A bridge whose setup step the test runs itself (after its own start-up or
+// over its own folders), and the status that step gave.
+struct StartedBridge {
+  app::Bridge bridge;
+  Status status;
+  // The answer's JSON (success or the error string).
+  nlohmann::json call(const std::string& name, nlohmann::json args = nlohmann::json::object());
+};
+
 class BridgeFixture {
  public:
   // Runs the setup step with the data folder `<temp>/data/de.kestrawn.vantrel`

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,12 @@ class UgcBridgeTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("QUORVIK_UGC_FOLDER");
     set_lang(Lang::De);
+  }
+
+  // A map file "<name>.pugc" holding its name for each of `names`, then a scan.
+  void scanned_maps(std::initializer_list<const char*> names) {
+    for (const char* name : names) std::ofstream(ugc / (std::string(name) + ".pugc"), std::ios::binary) << name;
+    ok("rescan_library");
   }
 
   // The answer of a call that must succeed, and the text of one that must fail.

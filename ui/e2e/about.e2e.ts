@@ -1,19 +1,10 @@
 // The about dialog from the header and from the settings, with the licence
 // notices the program ships; the what's-new dialog once per version.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { APP_VERSION, callCore, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { APP_VERSION, browserForFile, callCore, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 const TEXTS = {
   de: {
@@ -51,7 +42,7 @@ describe.each(['de', 'en'] as const)('about and what is new (%s)', (lang) => {
   });
 
   it("shows this version's new things once, and not after a reload", async () => {
-    const { context, page, consoleErrors } = await openPage(browser, core, t.locale, { width: 800, height: 600 });
+    const { context, page, consoleErrors } = await openPage(browser(), core, t.locale, { width: 800, height: 600 });
     try {
       const dialog = page.getByRole('dialog', { name: t.whatsNew });
       await dialog.waitFor();
@@ -75,7 +66,7 @@ describe.each(['de', 'en'] as const)('about and what is new (%s)', (lang) => {
   });
 
   it('opens the about dialog from the header and the settings, with the notices the program ships', async () => {
-    const { context, page, consoleErrors } = await openPage(browser, core, t.locale, { width: 800, height: 600 });
+    const { context, page, consoleErrors } = await openPage(browser(), core, t.locale, { width: 800, height: 600 });
     try {
       await page.getByRole('button', { name: /by Kestrawn · v0\.6\.0/ }).click();
       const about = page.getByRole('dialog', { name: t.about });

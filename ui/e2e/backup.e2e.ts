@@ -10,11 +10,11 @@
 import { execFileSync } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, openSync, readdirSync, statSync, ftruncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import {
+  browserForFile,
   callCore,
-  launchBrowser,
   mapBytes,
   openPage,
   OUTPUT_DIR,
@@ -28,14 +28,7 @@ const SMALL = { width: 800, height: 600 };
 const MAPS = 300;
 const PNG = (n: number) => Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), Buffer.from(`picture ${n}\n`.repeat(50))]);
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 async function call<T = unknown>(core: Core, name: string, args: unknown = {}): Promise<T> {
   const r = await callCore(core, name, args);
@@ -95,7 +88,7 @@ describe('backup and restore in the settings', () => {
     const core = await libraryOf300();
     const backupFile = join(core.root, 'Backups', 'Sicherung.zip');
     mkdirSync(join(core.root, 'Backups'));
-    const { context, page, consoleErrors } = await openPage(browser, core, 'en-GB');
+    const { context, page, consoleErrors } = await openPage(browser(), core, 'en-GB');
     try {
       const save = await scriptDialog(page, 'save', [backupFile]);
       const playlists = (await playlistNames(core)).length;  // the two of the test and the program's own
@@ -225,7 +218,7 @@ describe('backup and restore in the settings', () => {
       ];
       for (const c of cases) {
         const lang = c.locale.slice(0, 2);
-        const { context, page, consoleErrors } = await openPage(browser, core, c.locale);
+        const { context, page, consoleErrors } = await openPage(browser(), core, c.locale);
         try {
           const opened = await scriptDialog(page, 'open', [null, bad, good]);
           const dialog = await openSettings(page, c.settings);
@@ -284,7 +277,7 @@ describe('backup and restore in the settings', () => {
         closeSync(fd);
       }
     });
-    const { context, page, consoleErrors } = await openPage(browser, core, 'en-GB');
+    const { context, page, consoleErrors } = await openPage(browser(), core, 'en-GB');
     try {
       const dest = join(core.root, 'small.zip');
       await scriptDialog(page, 'save', [dest]);

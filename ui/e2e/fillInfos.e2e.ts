@@ -4,9 +4,9 @@
 // back, and a take-over the core refuses.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, mapBytes, openPage, OUTPUT_DIR, pasteText, startCore, unexpectedErrors, type Core } from './harness';
+import type { Locator, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import { browserForFile, callCore, mapBytes, openPage, OUTPUT_DIR, pasteText, startCore, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 // One poll is 1,500 ms; the review must be there within one more.
@@ -103,14 +103,7 @@ interface Map {
 const listMaps = async (c: Core) => (await callCore(c, 'list_local_maps')).body as Map[];
 const byFile = async (c: Core, name: string) => (await listMaps(c)).find((m) => m.filename === name)!;
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 let core: Core | undefined;
 afterEach(async () => {
@@ -156,7 +149,7 @@ describe('the fill-infos dialog', () => {
     const inbox = (name: string) => join(core!.inbox, name);
     writeFileSync(inbox('pugc-info-old.json'), infoText({ slug: 'old', title: 'Old Map' }));
 
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     const opened: string[] = [];
     await context.route(/curseforge\.com/, async (route) => {
       opened.push(route.request().url());
@@ -268,7 +261,7 @@ describe('the fill-infos dialog', () => {
     core = await coreWithMaps(['Delta.pugc']);
     const made = await callCore(core, 'create_category', { name: 'SKYFALL', keywords: ['skyfall'] });
     expect(made.status).toBe(200);
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     await context.route(/curseforge\.com/, (route) => route.fulfill({ status: 200, body: '' }));
     try {
       const dialog = await openAssistant(page, lang);

@@ -2,18 +2,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callInPage, DIST_DIR, launchBrowser, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
+import { browserForFile, callInPage, DIST_DIR, openPage, OUTPUT_DIR, startCore, unexpectedErrors, type Core } from './harness';
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 describe('the frame in serve mode', () => {
   let core: Core;
@@ -28,7 +20,7 @@ describe('the frame in serve mode', () => {
     ['de-DE', 'de', 'Tastenkürzel (?)', 'Bereiche von UGC'],
     ['en-US', 'en', 'Keyboard shortcuts (?)', 'UGC sections'],
   ])('loads in %s without a console error, in the browser language', async (locale, lang, shortcuts, tabs) => {
-    const { context, page, consoleErrors } = await openPage(browser, core, locale);
+    const { context, page, consoleErrors } = await openPage(browser(), core, locale);
     try {
       await page.getByRole('button', { name: shortcuts }).waitFor();
       await page.getByRole('tablist', { name: tabs }).waitFor();
@@ -47,7 +39,7 @@ describe('the frame in serve mode', () => {
 
   it('keeps the brand line at every width, shortened to the version below 1181 px', async () => {
     for (const [width, shown] of [[1280, 'by Kestrawn · v0.6.0'], [1180, 'v0.6.0'], [800, 'v0.6.0']] as const) {
-      const { context, page } = await openPage(browser, core, 'en-US', { width, height: 600 });
+      const { context, page } = await openPage(browser(), core, 'en-US', { width, height: 600 });
       try {
         const line = page.getByRole('button', { name: 'by Kestrawn · v0.6.0' });
         await line.waitFor();
@@ -63,7 +55,7 @@ describe('the frame in serve mode', () => {
   });
 
   it('switches the language and keeps the core error texts in step', async () => {
-    const { context, page, consoleErrors } = await openPage(browser, core, 'de-DE');
+    const { context, page, consoleErrors } = await openPage(browser(), core, 'de-DE');
     try {
       await page.getByRole('button', { name: 'Tastenkürzel (?)' }).waitFor();
       // The core speaks German now; a Config error carries the German detail line.
@@ -85,7 +77,7 @@ describe('the frame in serve mode', () => {
   });
 
   it('opens the shortcuts overview on ? and F1, closes it on Esc', async () => {
-    const { context, page } = await openPage(browser, core, 'de-DE');
+    const { context, page } = await openPage(browser(), core, 'de-DE');
     try {
       await page.getByRole('button', { name: 'Tastenkürzel (?)' }).waitFor();
       const dialog = page.getByRole('dialog', { name: 'Tastenkürzel' });
@@ -105,7 +97,7 @@ describe('the frame in serve mode', () => {
   });
 
   it('paints first within the goal, with a small bundle (measured, written to the output folder)', async () => {
-    const { context, page } = await openPage(browser, core, 'de-DE');
+    const { context, page } = await openPage(browser(), core, 'de-DE');
     try {
       await page.getByRole('button', { name: 'Tastenkürzel (?)' }).waitFor();
       const timing = await page.evaluate(() => {
@@ -150,7 +142,7 @@ describe('a catalog from a newer version', () => {
     ['de-DE', 'Vantrel ist veraltet', 'Ordner öffnen'],
     ['en-US', 'Vantrel is out of date', 'Open folder'],
   ])('shows the start-up problem screen alone (%s)', async (locale, heading, button) => {
-    const { context, page, consoleErrors } = await openPage(browser, core, locale);
+    const { context, page, consoleErrors } = await openPage(browser(), core, locale);
     try {
       await page.getByRole('heading', { name: heading }).waitFor();
       await page.getByRole('button', { name: button }).waitFor();

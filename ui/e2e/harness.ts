@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type ConsoleMessage, type Page, type Request } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const UI_DIR = resolve(here, '..');
@@ -156,6 +157,26 @@ export async function callCore(core: Core, name: string, args: unknown = {}) {
 export async function launchBrowser(): Promise<Browser> {
   // playwright-core starts chromium without its sandbox, which running as root needs.
   return chromium.launch({ executablePath: CHROMIUM, headless: true });
+}
+
+/**
+ * One browser for all tests of the file that calls this at its top level:
+ * launched before them (with the output folder made) and closed after them.
+ * The function returned gives it inside a test.
+ */
+export function browserForFile(): () => Browser {
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    mkdirSync(OUTPUT_DIR, { recursive: true });
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return () => {
+    if (!browser) throw new Error('the browser is launched before the tests only');
+    return browser;
+  };
 }
 
 export interface OpenedPage {

@@ -7,13 +7,13 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
 import {
+  browserForFile,
   callCore,
   coreWithLibrary,
   drag,
-  launchBrowser,
   mapBytes,
   openPage,
   OUTPUT_DIR,
@@ -106,14 +106,7 @@ const TEXTS = {
 } as const;
 type Lang = keyof typeof TEXTS;
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 let core: Core | undefined;
 afterEach(async () => {
@@ -123,7 +116,7 @@ afterEach(async () => {
 
 
 async function openInbox(c: Core, lang: Lang, viewport = SMALL) {
-  const opened = await openPage(browser, c, TEXTS[lang].locale, viewport);
+  const opened = await openPage(browser(), c, TEXTS[lang].locale, viewport);
   await opened.page.getByRole('tab', { name: /^Inbox/ }).click();
   await opened.page.evaluate(() => document.fonts.ready);
   return opened;

@@ -4,11 +4,11 @@
 // and the ways to close.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page, Request } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, coreWithLibrary, launchBrowser, mapBytes, openPage, OUTPUT_DIR, pasteText, unexpectedErrors, type Core } from './harness';
+import type { Page, Request } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import { browserForFile, callCore, coreWithLibrary, mapBytes, openPage, OUTPUT_DIR, pasteText, unexpectedErrors, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 const POLL_WAIT = 7_000;
@@ -93,14 +93,7 @@ const TEXTS = {
 } as const;
 type Lang = keyof typeof TEXTS;
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 let core: Core | undefined;
 afterEach(async () => {
@@ -147,7 +140,7 @@ describe('the inbox file dialog', () => {
     writeFileSync(file, bytes('Sky'));
     setOrigin(file, 'https://mediafilez.forgecdn.net/files/5123/456/Sky%20Tower%20v1.2.pugc');
     writeFileSync(join(core.inbox, 'pugc-info-sky-tower.json'), infoText('sky-tower', 'Sky Tower by Kestrel', 'Kestrel', 5123456, 'v1.3'));
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     await context.route(/curseforge\.com/, (route) => route.fulfill({ status: 200, body: '' }));
     const shot = (name: string) => page.screenshot({ path: join(OUTPUT_DIR, `inbox-dialog-${name}-${lang}.png`) });
     try {
@@ -218,7 +211,7 @@ describe('the inbox file dialog', () => {
     const tx = TEXTS[lang];
     core = await coreWithLibrary();
     const bravo = (await listMaps(core)).find((m) => m.filename === 'Bravo.pugc')!;
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     const sent = takeOvers(page);
     const shot = (name: string) => page.screenshot({ path: join(OUTPUT_DIR, `inbox-dialog-${name}-${lang}.png`) });
     const archived = () => (existsSync(join(core!.ugc, '_Archive')) ? readdirSync(join(core!.ugc, '_Archive')) : []);
@@ -269,7 +262,7 @@ describe('the inbox file dialog', () => {
     const tx = TEXTS[lang];
     core = await coreWithLibrary();
     writeFileSync(join(core.inbox, 'Charlie.pugc'), bytes('Charlie'));
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     try {
       await page.getByRole('tab', { name: /^Inbox/ }).click();
       let dialog = await openDialog(page, lang, 'Charlie.pugc');

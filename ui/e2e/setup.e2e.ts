@@ -4,20 +4,12 @@
 // stored by the core, and every way out marks setup as done.
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { callCore, launchBrowser, openPage, OUTPUT_DIR, scriptFolderDialog, startCore, type Core } from './harness';
+import { afterEach, describe, expect, it } from 'vitest';
+import { browserForFile, callCore, openPage, OUTPUT_DIR, scriptFolderDialog, startCore, type Core } from './harness';
 
 const SMALL = { width: 800, height: 600 };
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 let core: Core | undefined;
 afterEach(async () => {
@@ -62,7 +54,7 @@ describe('the setup wizard', () => {
   it.each(['de', 'en'] as const)('leads a first start through its pages (%s)', async (lang) => {
     const tx = TEXTS[lang];
     core = await startCore(undefined, { markSetupDone: false, inboxVar: false, ugcFolder: false });
-    const { context, page, consoleErrors } = await openPage(browser, core, tx.locale, SMALL);
+    const { context, page, consoleErrors } = await openPage(browser(), core, tx.locale, SMALL);
     const shot = (name: string) => page.screenshot({ path: join(OUTPUT_DIR, `setup-${name}-${lang}.png`) });
     try {
       const asked = await scriptFolderDialog(page, [join(core.root, 'Browser Downloads'), core.ugc]);
@@ -132,7 +124,7 @@ describe('the setup wizard', () => {
 
   it('“Later” on the welcome page ends setup for good: no wizard after a restart', async () => {
     core = await startCore(undefined, { markSetupDone: false });
-    let { context, page } = await openPage(browser, core, 'de-DE', SMALL);
+    let { context, page } = await openPage(browser(), core, 'de-DE', SMALL);
     try {
       const wizard = page.getByRole('dialog', { name: 'Einrichtung', exact: true });
       await wizard.waitFor();
@@ -142,7 +134,7 @@ describe('the setup wizard', () => {
       await context.close();
 
       await core.restart();
-      ({ context, page } = await openPage(browser, core, 'de-DE', SMALL));
+      ({ context, page } = await openPage(browser(), core, 'de-DE', SMALL));
       // The header's status answers alongside the start decisions; a wizard would show within moments.
       await page.locator('.ingame-status').waitFor();
       await page.waitForTimeout(300);

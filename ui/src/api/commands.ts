@@ -4,6 +4,7 @@
 // Each screen's subsystem adds its own wrappers here (see commandMap.ts for
 // how); the map dialogs' sit in dialogCommands.ts, the backup's in
 // backupCommands.ts.
+import type { SenderField, SenderInfo } from './collectionCommands';
 import { callCommand } from './commandMap';
 
 export type StartupProblemKind = 'failed' | 'tooNew' | 'moveFailed';
@@ -386,18 +387,8 @@ export interface InboxFile {
   newVersionOf: number | null;
   suggestedLabel: string;
   info: { path: string; matchedBy: 'fileId' | 'filename'; version: string | null } | null;
-  collection: {
-    itemId: number;
-    collectionTitle: string;
-    sender: string | null;
-    name: string;
-    creator: string | null;
-    version: string | null;
-    category: string | null;
-    tags: string[];
-    rating: number | null;
-    sourceUrl: string | null;
-  } | null;
+  /** The sender's values from a received collection that lists this file. */
+  collection: Pick<SenderInfo, 'itemId' | 'collectionTitle' | 'sender' | SenderField> | null;
 }
 
 export interface NameOverride {

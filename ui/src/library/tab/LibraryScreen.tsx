@@ -24,7 +24,7 @@ import { MapCard } from './MapCard';
 import { bodyHeight, MapGrid, type GridLayout } from './MapGrid';
 import { MapMenu, type MenuAt } from './MapMenu';
 import { ContextMenu } from './ContextMenu';
-import { categoryKey, type Stack } from './mapView';
+import { categoryKey, viewFilters, type Stack } from './mapView';
 import { HiddenSidebarTools } from './SideViews';
 import type { MapDialogMode } from './stands';
 import { StatusLine } from './StatusLine';
@@ -77,15 +77,7 @@ export function LibraryScreen({ onCountChange, onUgcChanged, active, onCleanup, 
   const missing = useMissingItems({ shown, maps, playlists, reload, onError: actions.setError });
   const [missingMenu, setMissingMenu] = useState<{ item: MissingItem; x: number; y: number } | null>(null);
   const shownMissing = useMemo(
-    () =>
-      visibleMissing(missing.items, {
-        search,
-        categories: view.categories,
-        tags: view.tags,
-        unnamedOnly: view.unnamedOnly && !shown,
-        variants: view.variants,
-        placement: view.placement,
-      }),
+    () => visibleMissing(missing.items, viewFilters(view, search, shown)),
     [missing.items, search, view.categories, view.tags, view.unnamedOnly, view.variants, view.placement, shown],
   );
   // The missing cards follow the map cards, so a long followed playlist scrolls as any other view.

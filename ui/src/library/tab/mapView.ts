@@ -2,7 +2,7 @@
 // the toolbar and the sidebar. Pure functions over the loaded list; the
 // screen memoises them per change of their inputs.
 import type { Category, LocalMap, Playlist } from '../../api/commands';
-import type { PlacementFilter, SortKey, VariantFilter, ViewStatus } from './viewSettings';
+import type { PlacementFilter, SortKey, VariantFilter, ViewSettings, ViewStatus } from './viewSettings';
 
 export const collator = new Intl.Collator('de', { sensitivity: 'base', numeric: true });
 
@@ -36,6 +36,19 @@ export interface Filters {
   unnamedOnly: boolean;
   variants: VariantFilter;
   placement: PlacementFilter;
+}
+
+/** The filters of the library view; "unnamed only" stays off while a playlist is shown. */
+export function viewFilters(view: ViewSettings, search: string, shown: Playlist | null): Filters {
+  return {
+    status: view.status,
+    search,
+    categories: view.categories,
+    tags: view.tags,
+    unnamedOnly: view.unnamedOnly && !shown,
+    variants: view.variants,
+    placement: view.placement,
+  };
 }
 
 /** The search rule; a "#" alone filters nothing. */

@@ -2,7 +2,7 @@
 // inputs: filtered, sorted or in the shown playlist's order, and stacked.
 import { useMemo } from 'react';
 import type { Category, LocalMap, Playlist } from '../../api/commands';
-import { applyFilters, baseList, inPlaylistOrder, libraryCounts, singles, sortMaps, stackMaps } from './mapView';
+import { applyFilters, baseList, inPlaylistOrder, libraryCounts, singles, sortMaps, stackMaps, viewFilters } from './mapView';
 import type { ViewSettings } from './viewSettings';
 
 /** A playlist's new order, shown until the playlists load again. */
@@ -27,16 +27,7 @@ export function useShownMaps({ maps, byId, categories, view, search, shown, sele
   const counts = useMemo(() => libraryCounts(maps), [maps]);
   const base = useMemo(() => baseList(maps, view.status, search), [maps, view.status, search]);
   const filtered = useMemo(
-    () =>
-      applyFilters(base, {
-        status: view.status,
-        search,
-        categories: view.categories,
-        tags: view.tags,
-        unnamedOnly: view.unnamedOnly && !shown,
-        variants: view.variants,
-        placement: view.placement,
-      }),
+    () => applyFilters(base, viewFilters(view, search, shown)),
     [base, view.status, search, view.categories, view.tags, view.unnamedOnly, view.variants, view.placement, shown],
   );
   const ordered = useMemo(() => {
