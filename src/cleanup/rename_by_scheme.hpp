@@ -2,6 +2,7 @@
 // The bulk rename shared by `rename_many` and the tidy-up's name step:
 // every given map to its proposed name, in passes, so that a map whose name
 // another map of the batch still holds gets it once that map has moved on.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,10 +25,16 @@ struct ItemResult {
   std::optional<std::string> error;
 };
 
+// The renames committed together: each commit writes this many rows in one
+// transaction (a few milliseconds of the catalog's lock at most), and a
+// kill leaves at most this many files for the rescan to give back.
+inline constexpr std::size_t kRenamesPerCommit = 100;
+
 // Results in the order of the ids; ids without a map are left out. The
 // library is read once for the whole batch; a read error ends the work (the
-// renames before it stay).
+// renames committed before it stay, the others are moved back).
 Result<std::vector<ItemResult>> rename_maps_by_scheme(db::Db& db, const std::filesystem::path& ugc,
-                                                      const std::vector<int64_t>& ids);
+                                                      const std::vector<int64_t>& ids,
+                                                      std::size_t per_commit = kRenamesPerCommit);
 
 }  // namespace vantrel::cleanup
