@@ -13,7 +13,7 @@ Result<std::vector<ItemResult>> rename_maps_by_scheme(db::Db& db, const fs::path
                                                       std::size_t per_commit) {
   // One snapshot of the library for the batch: a rename changes only file
   // names, which no other map's proposal depends on.
-  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  VT_TRY_ASSIGN(auto maps, db::get_maps(db, ids));
   VT_TRY_ASSIGN(rename::BatchNames batch, rename::BatchNames::read(db));
   std::unordered_map<int64_t, const db::MapRecord*> by_id;
   for (const auto& m : maps) by_id.emplace(m.id, &m);

@@ -8,11 +8,13 @@
 #include "core/io.hpp"
 #include "core/language.hpp"
 #include "core/logging.hpp"
+#include "db/categories.hpp"
 #include "db/db.hpp"
 #include "db/history.hpp"
 #include "db/map_writes.hpp"
 #include "library/placement.hpp"
 #include "maps/version_files.hpp"
+#include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "naming/file_name_check.hpp"
 #include "platform/files.hpp"
@@ -181,11 +183,13 @@ std::vector<Status> RenameBatch::commit() {
 Status RenameBatch::write_rows(std::vector<Status>& rows) {
   return db_.with([&](db::Conn& c) -> Status {
     VT_TRY_ASSIGN(db::Tx tx, c.begin());
+    VT_TRY_ASSIGN(naming::KeywordTable words, db::category_keywords(c));
+    const naming::CategoryIndex categories(words);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const Item& item = items_[i];
       rows[i] = [&]() -> Status {
         VT_TRY_ASSIGN(db::Tx row, c.begin());
-        VT_TRY(db::set_map_filename(c, item.map_id, item.new_name, item.source));
+        VT_TRY(db::set_map_filename(c, item.map_id, item.new_name, item.source, &categories));
         if (item.display_name) VT_TRY(db::set_display_name(c, item.map_id, *item.display_name));
         return row.commit();
       }();
@@ -281,8 +285,8 @@ std::optional<std::string> not_installed_problem(const db::MapRecord& map) {
 
 Result<std::vector<RenamePreviewRow>> preview_rename_many(db::Db& db, const fs::path& ugc,
                                                           const std::vector<int64_t>& ids) {
-  // One read of the library and of the names for the whole batch.
-  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  // One read of the batch's maps and of the names for the whole batch.
+  VT_TRY_ASSIGN(auto maps, db::get_maps(db, ids));
   VT_TRY_ASSIGN(BatchNames batch, BatchNames::read(db));
   std::unordered_map<int64_t, const db::MapRecord*> by_id;
   for (const auto& m : maps) by_id.emplace(m.id, &m);
