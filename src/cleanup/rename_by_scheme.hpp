@@ -26,9 +26,10 @@ struct ItemResult {
 };
 
 // The renames committed together: each commit writes this many rows in one
-// transaction (a few milliseconds of the catalog's lock at most), and a
-// kill leaves at most this many files for the rescan to give back.
-inline constexpr std::size_t kRenamesPerCommit = 100;
+// transaction (under 10 ms of the catalog's lock), and a kill leaves at
+// most this many files under new names for the rescan to find by their
+// content. Each commit waits on two syncs (the folders' and the catalog's).
+inline constexpr std::size_t kRenamesPerCommit = 250;
 
 // Results in the order of the ids; ids without a map are left out. The
 // library is read once for the whole batch; a read error ends the work (the
