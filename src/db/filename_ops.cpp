@@ -54,11 +54,12 @@ Result<std::vector<int64_t>> find_map_by_filename(Conn& c, std::string_view name
   return out;
 }
 
-Status set_map_filename(Conn& c, int64_t map_id, std::string_view new_name, RenameSource source) {
+Status set_map_filename(Conn& c, int64_t map_id, std::string_view new_name, RenameSource source,
+                        const naming::CategoryIndex* categories) {
   VT_TRY_ASSIGN(Tx tx, c.begin());
   VT_TRY_ASSIGN(std::string old_name, c.query_text("SELECT filename FROM maps WHERE id = ?1", map_id));
   VT_TRY(c.run("UPDATE maps SET filename = ?1, updated_at = datetime('now') WHERE id = ?2", new_name, map_id));
-  VT_TRY(set_category_hint(c, map_id, new_name));
+  VT_TRY(categories ? set_category_hint(c, map_id, new_name, *categories) : set_category_hint(c, map_id, new_name));
   VT_TRY(add_filename_history(c, map_id, old_name, new_name, source));
   return tx.commit();
 }

@@ -122,6 +122,17 @@ Result<std::vector<MapRecord>> list_maps(Db& db) {
   return db.with([](Conn& c) { return load_maps(c); });
 }
 
+Result<std::vector<MapRecord>> get_maps(Db& db, const std::vector<int64_t>& ids) {
+  return db.with([&](Conn& c) -> Result<std::vector<MapRecord>> {
+    VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
+    std::vector<MapRecord> out;
+    std::unordered_set<int64_t> seen;
+    for (int64_t id : ids)
+      if (const MapRecord* m = lib->find(id); m && seen.insert(id).second) out.push_back(*m);
+    return out;
+  });
+}
+
 Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id) {
   VT_TRY_ASSIGN(const DerivedLibrary* lib, derived_library(c));
   const MapRecord* m = lib->find(id);

@@ -161,6 +161,10 @@ struct PubgSelection {
 Result<std::vector<MapRecord>> load_maps(Conn& c);
 // The same under the lock.
 Result<std::vector<MapRecord>> list_maps(Db& db);
+// The records of `ids`, derived as in the list, each once and in no order;
+// ids without a map are left out. For a batch that needs a few records of a
+// large library (a copy of every record costs more than the batch).
+Result<std::vector<MapRecord>> get_maps(Db& db, const std::vector<int64_t>& ids);
 // The record with that id, derived exactly as in the list; none for an id
 // without map.
 Result<std::optional<MapRecord>> get_map(Conn& c, int64_t id);

@@ -8,11 +8,13 @@
 #include "core/io.hpp"
 #include "core/language.hpp"
 #include "core/logging.hpp"
+#include "db/categories.hpp"
 #include "db/db.hpp"
 #include "db/history.hpp"
 #include "db/map_writes.hpp"
 #include "library/placement.hpp"
 #include "maps/version_files.hpp"
+#include "naming/category_hint.hpp"
 #include "naming/file_name.hpp"
 #include "naming/file_name_check.hpp"
 #include "platform/files.hpp"
@@ -113,37 +115,103 @@ Status move_map_file(const fs::path& ugc, const fs::path& folder, std::string_vi
   return {};
 }
 
-Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::string_view old_name,
-                       std::string_view new_name, db::RenameSource source, BatchNames* batch) {
+RenameBatch::RenameBatch(db::Db& db, const fs::path& ugc, BatchNames* names) : db_(db), ugc_(ugc), names_(names) {}
+
+RenameBatch::~RenameBatch() {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) move_back(*it);
+}
+
+Status RenameBatch::add(int64_t map_id, std::string_view old_name, std::string_view new_name,
+                        db::RenameSource source, std::optional<std::string> display_name) {
   std::vector<int64_t> owners;
-  if (batch) {
-    owners = batch->owners(new_name);
+  if (names_) {
+    owners = names_->owners(new_name);
   } else {
-    VT_TRY_ASSIGN(owners, db.with([&](db::Conn& c) { return db::find_map_by_filename(c, new_name); }));
+    VT_TRY_ASSIGN(owners, db_.with([&](db::Conn& c) { return db::find_map_by_filename(c, new_name); }));
   }
   if (std::any_of(owners.begin(), owners.end(), [&](int64_t id) { return id != map_id; }))
     return Error::user(fmt::format("Eine andere Map in der Library heißt schon „{}“.", new_name),
                        fmt::format("Another map in the library is already called “{}”.", new_name));
   VT_TRY(versions::check_new_file_name(new_name));
   // The folder needs only the status and the standby flag: no full record.
-  VT_TRY_ASSIGN(fs::path folder, db.with([&](db::Conn& c) -> Result<fs::path> {
+  VT_TRY_ASSIGN(fs::path folder, db_.with([&](db::Conn& c) -> Result<fs::path> {
                   VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT status, standby FROM maps WHERE id = ?1", map_id));
                   VT_TRY_ASSIGN(bool row, st.step());
-                  if (!row) return ugc;
+                  if (!row) return ugc_;
                   auto status = db::parse_status(st.col_text(0));
-                  return placement::status_folder(ugc, status ? *status : db::MapStatus::Installed, st.col_int(1) != 0)
-                      .value_or(ugc);
+                  return placement::status_folder(ugc_, status ? *status : db::MapStatus::Installed,
+                                                  st.col_int(1) != 0)
+                      .value_or(ugc_);
                 }));
 
-  VT_TRY(move_map_file(ugc, folder, old_name, new_name, batch));
-  Status written = db.with([&](db::Conn& c) { return db::set_map_filename(c, map_id, new_name, source); });
-  if (written) {
-    if (batch) batch->renamed(map_id, folder, old_name, new_name);
-    return {};
+  VT_TRY(move_map_file(ugc_, folder, old_name, new_name, names_));
+  if (names_) names_->moved(folder, old_name, new_name);
+  items_.push_back(Item{map_id, std::move(folder), std::string(old_name), std::string(new_name), source,
+                        std::move(display_name)});
+  return {};
+}
+
+std::vector<Status> RenameBatch::commit() {
+  std::vector<Status> rows(items_.size());
+  if (items_.empty()) return rows;
+  // The new names reach the disk before the catalog names them.
+  std::vector<fs::path> folders;
+  for (const Item& item : items_)
+    if (std::find(folders.begin(), folders.end(), item.folder) == folders.end()) folders.push_back(item.folder);
+  Status done;
+  for (const fs::path& folder : folders)
+    if (done) done = io::from_platform(platform::fsync_dir(folder));
+  if (done) done = write_rows(rows);
+  if (!done) {
+    log::error(kTarget, "{} Umbenennungen zurückgenommen: {}", items_.size(), done.error().display());
+    for (Status& row : rows)
+      if (row) row = done;
   }
-  if (Status back = move_map_file(ugc, folder, new_name, old_name); !back)
-    log::error(kTarget, "Zurückbenennen von {} fehlgeschlagen: {}", new_name, back.error().display());
-  return written;
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    if (rows[i]) {
+      if (names_) names_->renamed(items_[i].map_id, items_[i].old_name, items_[i].new_name);
+    } else {
+      move_back(items_[i]);
+    }
+  }
+  items_.clear();
+  return rows;
+}
+
+// One transaction; a row that fails is rolled back to its savepoint, the
+// others are kept.
+Status RenameBatch::write_rows(std::vector<Status>& rows) {
+  return db_.with([&](db::Conn& c) -> Status {
+    VT_TRY_ASSIGN(db::Tx tx, c.begin());
+    VT_TRY_ASSIGN(naming::KeywordTable words, db::category_keywords(c));
+    const naming::CategoryIndex categories(words);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const Item& item = items_[i];
+      rows[i] = [&]() -> Status {
+        VT_TRY_ASSIGN(db::Tx row, c.begin());
+        VT_TRY(db::set_map_filename(c, item.map_id, item.new_name, item.source, &categories));
+        if (item.display_name) VT_TRY(db::set_display_name(c, item.map_id, *item.display_name));
+        return row.commit();
+      }();
+    }
+    return tx.commit();
+  });
+}
+
+void RenameBatch::move_back(const Item& item) {
+  // The real folder is read again: the batch's view of it may be stale now.
+  if (Status back = move_map_file(ugc_, item.folder, item.new_name, item.old_name); !back) {
+    log::error(kTarget, "Zurückbenennen von {} fehlgeschlagen: {}", item.new_name, back.error().display());
+    return;
+  }
+  if (names_) names_->moved(item.folder, item.new_name, item.old_name);
+}
+
+Status rename_map_file(db::Db& db, const fs::path& ugc, int64_t map_id, std::string_view old_name,
+                       std::string_view new_name, db::RenameSource source, BatchNames* batch) {
+  RenameBatch one(db, ugc, batch);
+  VT_TRY(one.add(map_id, old_name, new_name, source));
+  return one.commit().front();
 }
 
 RenameProposal rename_proposal(const fs::path& ugc, const db::MapRecord& map, BatchNames* batch) {
@@ -176,22 +244,29 @@ Result<std::string> rename_after_edit(db::Db& db, const fs::path& ugc, int64_t m
 }
 
 Result<std::string> rename_after_edit(db::Db& db, const fs::path& ugc, const db::MapRecord& map, BatchNames* batch) {
+  RenameBatch one(db, ugc, batch);
+  VT_TRY_ASSIGN(std::string name, one.add_after_edit(map));
+  if (one.size() == 0) return name;
+  VT_TRY(one.commit().front());
+  return name;
+}
+
+Result<std::string> RenameBatch::add_after_edit(const db::MapRecord& map) {
   if (map.status == db::MapStatus::Archived)
     return Error::user("Archivierte Maps werden nicht umbenannt — sie tragen im Archiv ihren Stammnamen und bekommen "
                        "beim Zurueckholen den PUBG-Namen.",
                        "Archived maps are not renamed — in the archive they keep their full name and get the PUBG "
                        "name when restored.");
-  RenameProposal p = rename_proposal(ugc, map, batch);
+  RenameProposal p = rename_proposal(ugc_, map, names_);
   if (!p.changes) return p.current;
-  VT_TRY(rename_map_file(db, ugc, map.id, p.current, p.proposed, db::RenameSource::SmartRename, batch));
-
   // A list number the user typed into the name is now the in-game number's job.
+  std::optional<std::string> display_name;
   if (map.display_name) {
     std::string_view trimmed = text::trim(*map.display_name);
     std::string_view stripped = text::trim_start(naming::strip_number_prefix(trimmed).second);
-    if (stripped != trimmed && !stripped.empty())
-      VT_TRY(db.with([&](db::Conn& c) { return db::set_display_name(c, map.id, stripped); }));
+    if (stripped != trimmed && !stripped.empty()) display_name = std::string(stripped);
   }
+  VT_TRY(add(map.id, p.current, p.proposed, db::RenameSource::SmartRename, std::move(display_name)));
   return p.proposed;
 }
 
@@ -210,8 +285,8 @@ std::optional<std::string> not_installed_problem(const db::MapRecord& map) {
 
 Result<std::vector<RenamePreviewRow>> preview_rename_many(db::Db& db, const fs::path& ugc,
                                                           const std::vector<int64_t>& ids) {
-  // One read of the library and of the names for the whole batch.
-  VT_TRY_ASSIGN(auto maps, db::list_maps(db));
+  // One read of the batch's maps and of the names for the whole batch.
+  VT_TRY_ASSIGN(auto maps, db::get_maps(db, ids));
   VT_TRY_ASSIGN(BatchNames batch, BatchNames::read(db));
   std::unordered_map<int64_t, const db::MapRecord*> by_id;
   for (const auto& m : maps) by_id.emplace(m.id, &m);
@@ -280,15 +355,17 @@ std::optional<std::string> BatchNames::entry(const fs::path& folder, std::string
   return found->second.front();
 }
 
-void BatchNames::renamed(int64_t map_id, const fs::path& folder, std::string_view old_name, std::string_view new_name) {
-  auto& old_ids = maps_[text::to_lower(old_name)];
-  std::erase(old_ids, map_id);
-  maps_[text::to_lower(new_name)].push_back(map_id);
+void BatchNames::moved(const fs::path& folder, std::string_view old_name, std::string_view new_name) {
   auto it = folders_.find(folder);
   if (it == folders_.end()) return;
   std::erase(it->second[text::to_lower(old_name)], std::string(old_name));
   auto& names = it->second[text::to_lower(new_name)];
   names.insert(std::lower_bound(names.begin(), names.end(), new_name), std::string(new_name));
+}
+
+void BatchNames::renamed(int64_t map_id, std::string_view old_name, std::string_view new_name) {
+  std::erase(maps_[text::to_lower(old_name)], map_id);
+  maps_[text::to_lower(new_name)].push_back(map_id);
 }
 
 Result<std::string> restore_filename(db::Db& db, const fs::path& ugc, int64_t map_id, std::string_view filename) {

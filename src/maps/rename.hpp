@@ -7,6 +7,10 @@
 // Callers hold the library lock (the work lock of every command that moves
 // map files); each catalog step below takes the connection lock for itself,
 // and the file moves run between them without it.
+//
+// A sweep over many maps goes through one RenameBatch: the files are moved
+// first, then their rows are committed together (a commit per map made a
+// sweep of 500 wait on 500 syncs of the catalog).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -39,8 +43,10 @@ class BatchNames {
   // name when present, else the first in byte order; the folder is listed
   // on first use (a folder that cannot be listed holds nothing).
   std::optional<std::string> entry(const std::filesystem::path& folder, std::string_view name);
-  void renamed(int64_t map_id, const std::filesystem::path& folder, std::string_view old_name,
-               std::string_view new_name);
+  // A file of `folder` that now has `new_name`.
+  void moved(const std::filesystem::path& folder, std::string_view old_name, std::string_view new_name);
+  // A map whose row now names `new_name` (after its commit).
+  void renamed(int64_t map_id, std::string_view old_name, std::string_view new_name);
 
  private:
   std::unordered_map<std::string, std::vector<int64_t>> maps_;
@@ -62,8 +68,60 @@ std::optional<std::string> archived_name_taken(const std::filesystem::path& ugc,
 Status move_map_file(const std::filesystem::path& ugc, const std::filesystem::path& folder, std::string_view old_name,
                      std::string_view new_name, BatchNames* batch = nullptr);
 
+// Renames whose rows are committed together. `add` checks one map's rename
+// and moves its file at once; `commit` syncs each folder the moves touched,
+// then writes every row in one transaction, each row in a savepoint of its
+// own. A row that cannot be written has its file moved back alone; a failed
+// sync or commit moves every file of the batch back, and so does a batch
+// that is dropped uncommitted. So no file stays under a name the catalog
+// does not know, except after a kill between the moves and the commit:
+// then each moved file lies under a name no row has, with the content of
+// its row, and the rescan gives the row its file back.
+//
+// A name that a map of the batch gives up stays its own until the commit
+// (the catalog still names it), so no other map of the batch takes it: a
+// file never takes the place of another that a kill could leave unknown.
+class RenameBatch {
+ public:
+  RenameBatch(db::Db& db, const std::filesystem::path& ugc, BatchNames* names = nullptr);
+  RenameBatch(const RenameBatch&) = delete;
+  RenameBatch& operator=(const RenameBatch&) = delete;
+  ~RenameBatch();
+
+  // Checks the rename of the map, whose present file name is `old_name`,
+  // and moves its file; on an error nothing was moved. `display_name`, when
+  // given, is written with the row.
+  Status add(int64_t map_id, std::string_view old_name, std::string_view new_name, db::RenameSource source,
+             std::optional<std::string> display_name = std::nullopt);
+  // The rename of `rename_after_edit` added: the name the map gets once the
+  // batch is committed (its present one when it keeps it, and then nothing
+  // is added).
+  Result<std::string> add_after_edit(const db::MapRecord& map);
+  // The renames added since the last commit.
+  std::size_t size() const { return items_.size(); }
+  // The outcome of each rename added since the last commit, in the order
+  // added; the batch is empty afterwards.
+  std::vector<Status> commit();
+
+ private:
+  struct Item {
+    int64_t map_id = 0;
+    std::filesystem::path folder;
+    std::string old_name, new_name;
+    db::RenameSource source = db::RenameSource::SmartRename;
+    std::optional<std::string> display_name;
+  };
+  Status write_rows(std::vector<Status>& rows);
+  void move_back(const Item& item);
+
+  db::Db& db_;
+  std::filesystem::path ugc_;
+  BatchNames* names_;
+  std::vector<Item> items_;
+};
+
 // The map's file and row together, with its history row; `old_name` is the
-// map's present file name.
+// map's present file name. A batch of one.
 Status rename_map_file(db::Db& db, const std::filesystem::path& ugc, int64_t map_id, std::string_view old_name,
                        std::string_view new_name, db::RenameSource source, BatchNames* batch = nullptr);
 
@@ -87,6 +145,7 @@ Result<std::string> rename_after_edit(db::Db& db, const std::filesystem::path& u
 // The same for a record the caller read (a batch reads the library once).
 Result<std::string> rename_after_edit(db::Db& db, const std::filesystem::path& ugc, const db::MapRecord& map,
                                       BatchNames* batch = nullptr);
+
 
 // "Archiviert — erst reaktivieren" / "Archived — reactivate it first" for an
 // archived or wish-list map, the trash's own text for a trashed one; none for

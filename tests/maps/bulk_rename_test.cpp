@@ -2,9 +2,13 @@
 // passes that let a chain through, and what each map's result says.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "cleanup/rename_by_scheme.hpp"
 #include "core/language.hpp"
 #include "maps/rename.hpp"
+#include "platform/fault_injection.hpp"
 #include "support/map_files_fixture.hpp"
 
 namespace vantrel {
@@ -28,8 +32,8 @@ class BulkRename : public test::MapFilesTest {
              (r.problem ? " (" + *r.problem + ")" : "");
     return out;
   }
-  std::string rename(const std::vector<int64_t>& ids) {
-    auto results = cleanup::rename_maps_by_scheme(lib.db(), lib.ugc(), ids);
+  std::string rename(const std::vector<int64_t>& ids, std::size_t per_commit = cleanup::kRenamesPerCommit) {
+    auto results = cleanup::rename_maps_by_scheme(lib.db(), lib.ugc(), ids, per_commit);
     EXPECT_TRUE(results.ok());
     std::string out;
     for (const auto& r : *results)
@@ -76,6 +80,58 @@ TEST_F(BulkRename, MapsOutsideTheGameGetTheirOwnText) {
                 std::to_string(blocked) +
                 " no Blocked.pugc (The UGC folder already contains “Foreign Name.pugc”. Please choose a different "
                 "name.)");
+}
+
+// The rows of a sweep are committed together after its files were moved:
+// when the commit cannot be made, every file of the batch goes back to the
+// name its row still has; a row refused alone takes only its own file back.
+TEST_F(BulkRename, AFailedCommitMovesEveryFileOfItsBatchBack) {
+  using platform::testing::Op;
+  std::vector<int64_t> ids;
+  for (std::string n : {"One", "Two", "Three", "Four", "Five"}) ids.push_back(named(n + ".pugc", n + " New"));
+  const std::string before = names(lib.ugc());
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    const char* error;
+  } cases[] = {
+      {"the folder sync fails", [] { platform::testing::fail_next(Op::Fsync, EIO); },
+       "A file could not be read or written."},
+      {"the commit is refused",
+       [&] {
+         // A deferred key is checked by the commit alone, after every row was written.
+         lib.exec("CREATE TABLE refuse (map_id INTEGER REFERENCES maps(id) DEFERRABLE INITIALLY DEFERRED)");
+         lib.exec("CREATE TRIGGER refuse_commit AFTER UPDATE OF filename ON maps "
+                  "BEGIN INSERT INTO refuse VALUES (-1); END");
+       },
+       "The app's database could not be read or written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::FailureScope scope;
+    c.arm();
+    auto results = cleanup::rename_maps_by_scheme(lib.db(), lib.ugc(), ids);
+    ASSERT_TRUE(results.ok());
+    ASSERT_EQ(results->size(), ids.size());
+    for (const auto& r : *results) {
+      EXPECT_FALSE(r.ok) << r.filename;
+      EXPECT_EQ(r.error.value_or(""), c.error);
+    }
+    EXPECT_EQ(names(lib.ugc()), before);
+    EXPECT_EQ(cell("SELECT group_concat(filename, '|') FROM (SELECT filename FROM maps ORDER BY filename)"), before);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM map_filename_history"), "0");
+  }
+  lib.exec("DROP TRIGGER refuse_commit");
+
+  // One row refused in the first of two batches: only its map keeps its
+  // name and file.
+  lib.exec("CREATE TRIGGER refuse_two BEFORE UPDATE OF filename ON maps WHEN NEW.filename = 'Two New.pugc' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  auto n = [&](int k) { return std::to_string(ids[k]); };
+  EXPECT_EQ(rename(ids, 3), n(0) + " ok One New.pugc; " + n(1) +
+                                " no Two.pugc (The app's database could not be read or written.); " + n(2) +
+                                " ok Three New.pugc; " + n(3) + " ok Four New.pugc; " + n(4) + " ok Five New.pugc");
+  EXPECT_EQ(names(lib.ugc()), "Five New.pugc|Four New.pugc|One New.pugc|Three New.pugc|Two.pugc");
 }
 
 }  // namespace

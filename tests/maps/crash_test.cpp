@@ -21,6 +21,7 @@
 #include "library/library.hpp"
 #include "cleanup/archive.hpp"
 #include "cleanup/merge.hpp"
+#include "cleanup/rename_by_scheme.hpp"
 #include "library/placement.hpp"
 #include "maps/rename.hpp"
 #include "maps/trash.hpp"
@@ -142,6 +143,72 @@ TEST(MapsCrash, KilledRenamesAndActivationsLoseAndDuplicateNothing) {
         expect_rows_at_their_places(c, ugc, originals.size());
       });
   EXPECT_GE(killed, 50u);
+}
+
+// Sweeps of the bulk rename over 30 maps, committed seven rows at a time,
+// killed at random: the names go round in a chain (each map wants the name
+// its neighbour still has), so the sweeps take many passes and batches.
+TEST(MapsCrash, KilledBatchedSweepsLoseAndDuplicateNothing) {
+  set_lang(Lang::En);
+  constexpr int kSweepMaps = 30;
+  test::CrashSetup s;
+  auto stem = [](int i) {
+    return std::string("Field ") + static_cast<char>('A' + i / 26) + static_cast<char>('a' + i % 26);
+  };
+  std::set<std::string> originals;
+  for (int i = 0; i < kSweepMaps; ++i) {
+    std::string b = "sweep map " + std::to_string(i) + ":";
+    b.resize(100 + s.rng() % 400, static_cast<char>('a' + s.rng() % 26));
+    originals.insert(hash::sha256_hex(b));
+    test::write_file(s.ugc / (stem(i) + ".pugc"), b);
+  }
+  std::vector<int64_t> ids;
+  {
+    auto db = open_catalog(s.catalog);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(library::rescan(*db, s.ugc, s.pictures).ok());
+    auto listed = db->with([](db::Conn& c) -> Result<std::vector<int64_t>> {
+      std::vector<int64_t> out;
+      VT_TRY_ASSIGN(db::Stmt st, c.prepare("SELECT id FROM maps ORDER BY filename"));
+      VT_TRY(st.each([&](db::Stmt& r) { out.push_back(r.col_int(0)); }));
+      return out;
+    });
+    ASSERT_TRUE(listed.ok());
+    ids = *listed;
+  }
+  ASSERT_EQ(ids.size(), static_cast<std::size_t>(kSweepMaps));
+
+  uint64_t killed = test::killed_rounds(
+      s.catalog, s.ugc, s.pictures, {s.seed, s.rounds, 2000, 60000}, s.rng,
+      [&](db::Db& db, std::mt19937_64& r) {
+        // Each map's name moves one step along the chain, or back.
+        const int shift = static_cast<int>(r() % 2);
+        (void)db.with([&](db::Conn& c) -> Status {
+          VT_TRY_ASSIGN(db::Tx tx, c.begin());
+          for (int i = 0; i < kSweepMaps; ++i)
+            VT_TRY(c.run("UPDATE maps SET display_name = ?1 WHERE id = ?2", stem(i + shift), ids[i]));
+          return tx.commit();
+        });
+        (void)cleanup::rename_maps_by_scheme(db, s.ugc, ids, 7);
+      },
+      [&](db::Conn& c) {
+        test::expect_each_file_once(s.ugc, originals);
+        EXPECT_EQ(c.query_int("SELECT COUNT(*) FROM maps").value_or(-1), kSweepMaps);
+        test::expect_rows_at_their_places(c, s.ugc);
+      });
+  EXPECT_GE(killed, 50u);
+
+  // Undisturbed, a sweep goes through all the same.
+  auto db = open_catalog(s.catalog);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->with([&](db::Conn& c) -> Status {
+                  for (int i = 0; i < kSweepMaps; ++i)
+                    VT_TRY(c.run("UPDATE maps SET display_name = ?1 WHERE id = ?2", stem(i + 1), ids[i]));
+                  return {};
+                }).ok());
+  auto results = cleanup::rename_maps_by_scheme(*db, s.ugc, ids, 7);
+  ASSERT_TRUE(results.ok());
+  for (const auto& r : *results) EXPECT_TRUE(r.ok) << r.id << ": " << r.error.value_or("");
 }
 
 // Moves between the status folders, merges and their undo, killed at random.
