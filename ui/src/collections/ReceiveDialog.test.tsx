@@ -97,13 +97,17 @@ describe('the receive dialog', () => {
         itemId === 3 ? new Failure('The map is gone.') : new Promise((r) => (answer = r)),
     });
     fireEvent.click(await screen.findByRole('checkbox', { name: 'Add as my own playlists' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Add collection' }));
+    // As by keyboard: the focus is on the button that goes away, and lands on the one that closes.
+    const submit = screen.getByRole('button', { name: 'Add collection' });
+    submit.focus();
+    fireEvent.click(submit);
     expect(await screen.findByText('Collection added')).toBeTruthy();
     expect(calls.find((c) => c.name === 'receive_collection')!.args).toEqual({ path: '/in/Night Runs.vantrel', ownPlaylists: true });
     expect(calls.find((c) => c.name === 'collection_possible_matches')!.args).toEqual({ collectionId: 5 });
     expect(screen.getByText('You already have 2 of 6 maps, 4 are still missing.')).toBeTruthy();
     expect(screen.getByText('New categories: Zombie and Race')).toBeTruthy();
     expect(onReceived).toHaveBeenCalledTimes(1);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
 
     const yes = await screen.findAllByRole('button', { name: 'Yes, the same' });
     fireEvent.click(yes[0]);

@@ -124,7 +124,8 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
       </div>
       <div className="sheet-foot">
         {summary ? (
-          <button type="button" className="btn btn-primary" autoFocus onClick={onClose}>
+          // Its own key: without it React would reuse the cancel button's element, and autoFocus acts only on a new one.
+          <button key="close" type="button" className="btn btn-primary" autoFocus onClick={onClose}>
             {t(closeKey(matches.length, confirmed.length))}
           </button>
         ) : (
