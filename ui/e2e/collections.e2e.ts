@@ -371,7 +371,8 @@ describe('the receive dialog in the smallest window', () => {
       await tabTo(page, tx.confirm);
       await page.keyboard.press('Enter');
       await dialog.getByText(tx.confirmed).waitFor();
-      await tabTo(page, tx.finish);
+      // The row's button is gone; the focus waits on the closing button, now reading Done.
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe(tx.finish);
       await page.keyboard.press('Enter');
       await waitFor(async () => (await page.getByRole('dialog').count()) === 0, 'the dialog to close');
 

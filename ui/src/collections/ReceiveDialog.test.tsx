@@ -110,11 +110,13 @@ describe('the receive dialog', () => {
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
 
     const yes = await screen.findAllByRole('button', { name: 'Yes, the same' });
+    yes[0].focus();
     fireEvent.click(yes[0]);
     fireEvent.click(yes[0]);
     await waitFor(() => expect(calls.filter((c) => c.name === 'confirm_collection_match')).toHaveLength(1));
     answer(null);
     expect(await screen.findByText('Linked')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
     expect(screen.getByText('You already have 2 of 6 maps, 3 are still missing.')).toBeTruthy();
     expect(onReceived).toHaveBeenCalledTimes(2);
 

@@ -80,6 +80,12 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
       }
     });
 
+  // A confirmed row's button gives way to its "Linked" mark; a focus that went with it moves to the closing button.
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (confirmed.length > 0 && (document.activeElement === document.body || !document.activeElement)) closeButton.current?.focus();
+  }, [confirmed.length]);
+
   const confirm = async (m: PossibleMatch) => {
     if (!summary || confirming.current.has(m.itemId)) return;
     confirming.current.add(m.itemId);
@@ -125,7 +131,7 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
       <div className="sheet-foot">
         {summary ? (
           // Its own key: without it React would reuse the cancel button's element, and autoFocus acts only on a new one.
-          <button key="close" type="button" className="btn btn-primary" autoFocus onClick={onClose}>
+          <button key="close" ref={closeButton} type="button" className="btn btn-primary" autoFocus onClick={onClose}>
             {t(closeKey(matches.length, confirmed.length))}
           </button>
         ) : (
