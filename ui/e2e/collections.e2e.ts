@@ -347,6 +347,8 @@ describe('the receive dialog in the smallest window', () => {
       const box = (await dialog.boundingBox())!;
       expect(box.width).toBeLessThanOrEqual(800);
       expect(box.y + box.height).toBeLessThanOrEqual(600);
+      // The first field has the focus once the preview is there.
+      expect(await dialog.getByRole('checkbox', { name: tx.own }).evaluate((el) => el === document.activeElement)).toBe(true);
       await shot(page, `receive-small-${lang}`);
 
       // Tab stays inside; Space ticks the own-playlists box, which hides the rule about the followed playlist.

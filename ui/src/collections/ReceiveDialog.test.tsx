@@ -52,6 +52,8 @@ describe('the receive dialog', () => {
     open({ preview_receive_collection: preview() });
     expect(screen.getByRole('heading').textContent).toBe('Checking the collection …');
     expect(await screen.findByRole('heading', { name: 'Add collection “Night Runs”' })).toBeTruthy();
+    // Opened with only Cancel to focus; with the preview the focus goes to the first field.
+    expect(document.activeElement).toBe(screen.getByRole('checkbox', { name: 'Add as my own playlists' }));
     const text = document.body.textContent!;
     expect(text).toContain('From Mara · created 5 Mar 2026 · playlists “Zombies” and “Races” · 2 screenshots');
     expect(screen.getByText('Mara').tagName).toBe('B');
