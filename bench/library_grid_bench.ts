@@ -417,7 +417,7 @@ it('following playlist', async () => {
   console.log(
     `followed playlist of ${FOLLOWED} (${FOLLOWED / PRESENT_EVERY} present): first cards ${runs.followed.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
       `whole view ${runs.followed.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${followedWhole.toFixed(0)}, ${med('items', runs.followed)} cells; ` +
-      `the missing list's request ${runs.followed.map((x) => x.missingCall.toFixed(0)).join(', ')} ms of it); ` +
+      `the missing list's request ${runs.followed.map((x) => x.missingCall.toFixed(0)).join(', ')} ms of it, 0 when the cards came from the list fetched beforehand); ` +
       `own playlist of its present maps: first cards ${runs.own.map((x) => x.firstCards.toFixed(0)).join(', ')} ms, ` +
       `whole view ${runs.own.map((x) => x.whole.toFixed(0)).join(', ')} ms (median ${ownWhole.toFixed(0)}); ` +
       `scrolling the followed grid: longest task ${scrollTask.toFixed(0)} ms, ${emptyStops} empty stops`,

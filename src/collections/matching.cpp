@@ -18,12 +18,40 @@ Error playlist_gone() {
   return Error::user("Diese Playlist gibt es nicht mehr.", "This playlist no longer exists.");
 }
 
-// One missing card: the item, its first picture and its suggested map.
-constexpr const char* kMissingItemSql =
+// The missing cards of a following playlist in one statement: the item, its
+// first picture and its suggested map, for the whole collection by item
+// position or for one sender playlist (found by its exact name) by member
+// position. A statement per member made a list of 2,000 as slow as the own
+// playlist's whole view.
+constexpr const char* kMissingColumns =
     "SELECT i.id, i.name, i.creator, i.version, i.category_name, i.source_url, "
     "(SELECT g.path FROM collection_item_images g WHERE g.item_id = i.id ORDER BY g.position, g.id LIMIT 1), "
-    "m.id, m.display_name, m.filename, m.thumbnail_path, i.declined_map_id IS NOT NULL "
-    "FROM collection_items i LEFT JOIN maps m ON m.id = i.suggested_map_id WHERE i.id = ?1";
+    "m.id, m.display_name, m.filename, m.thumbnail_path, i.declined_map_id IS NOT NULL ";
+constexpr const char* kMissingOfCollection =
+    "FROM collection_items i LEFT JOIN maps m ON m.id = i.suggested_map_id "
+    "WHERE i.collection_id = ?1 AND i.map_id IS NULL ORDER BY i.position, i.id";
+constexpr const char* kMissingOfSenderPlaylist =
+    "FROM collection_playlists p JOIN collection_playlist_items pi ON pi.playlist_id = p.id "
+    "JOIN collection_items i ON i.id = pi.item_id LEFT JOIN maps m ON m.id = i.suggested_map_id "
+    "WHERE p.collection_id = ?1 AND p.name = ?2 AND i.map_id IS NULL ORDER BY pi.position, p.id";
+
+MissingItem missing_row(const db::Stmt& st) {
+  MissingItem m;
+  m.item_id = st.col_int(0);
+  m.name = st.col_text(1);
+  m.creator = st.col_opt_text(2);
+  m.version = st.col_opt_text(3);
+  m.category = st.col_opt_text(4);
+  m.source_url = st.col_opt_text(5);
+  m.image = st.col_opt_text(6);
+  m.suggested_map_id = st.col_opt_int(7);
+  if (m.suggested_map_id) {
+    m.suggested_name = shown_map_name(st.col_opt_text(8), st.col_text(9));
+    m.suggested_image = st.col_opt_text(10);
+  }
+  m.declined = st.col_int(11) != 0;
+  return m;
+}
 
 Result<std::vector<MissingItem>> missing_items(db::Conn& c, int64_t playlist_id) {
   std::vector<MissingItem> out;
@@ -39,30 +67,11 @@ Result<std::vector<MissingItem>> missing_items(db::Conn& c, int64_t playlist_id)
     list = st.col_text(1);
   }
   if (!collection) return out;
-  VT_TRY_ASSIGN(auto members, db::collection_item_list(c, *collection, list));
-  VT_TRY_ASSIGN(db::Stmt st, c.prepare(kMissingItemSql));
-  for (const auto& [item, map] : members) {
-    if (map) continue;
-    VT_TRY(st.reset());
-    VT_TRY(st.bind_all(item));
-    VT_TRY_ASSIGN(bool row, st.step());
-    if (!row) continue;
-    MissingItem m;
-    m.item_id = st.col_int(0);
-    m.name = st.col_text(1);
-    m.creator = st.col_opt_text(2);
-    m.version = st.col_opt_text(3);
-    m.category = st.col_opt_text(4);
-    m.source_url = st.col_opt_text(5);
-    m.image = st.col_opt_text(6);
-    m.suggested_map_id = st.col_opt_int(7);
-    if (m.suggested_map_id) {
-      m.suggested_name = shown_map_name(st.col_opt_text(8), st.col_text(9));
-      m.suggested_image = st.col_opt_text(10);
-    }
-    m.declined = st.col_int(11) != 0;
-    out.push_back(std::move(m));
-  }
+  Result<db::Stmt> st =
+      list.empty() ? c.prepare(std::string(kMissingColumns) + kMissingOfCollection, *collection)
+                   : c.prepare(std::string(kMissingColumns) + kMissingOfSenderPlaylist, *collection, list);
+  if (!st) return std::move(st).error();
+  VT_TRY(st->each([&](db::Stmt& s) { out.push_back(missing_row(s)); }));
   return out;
 }
 

@@ -54,7 +54,7 @@ Result<std::vector<std::pair<int64_t, std::optional<int64_t>>>> collection_item_
                         : c.prepare("SELECT i.id, i.map_id FROM collection_playlists p "
                                     "JOIN collection_playlist_items pi ON pi.playlist_id = p.id "
                                     "JOIN collection_items i ON i.id = pi.item_id "
-                                    "WHERE p.collection_id = ?1 AND p.name = ?2 ORDER BY pi.position",
+                                    "WHERE p.collection_id = ?1 AND p.name = ?2 ORDER BY pi.position, p.id",
                                     collection_id, playlist);
   if (!st) return std::move(st).error();
   VT_TRY(st->each([&](Stmt& s) { out.emplace_back(s.col_int(0), s.col_opt_int(1)); }));

@@ -171,6 +171,22 @@ TEST_F(Matching, MissingCardsComeInTheListsOrderWithTheSuggestionAndTheFirstPict
   EXPECT_TRUE(ok("collection_possible_matches", {{"collectionId", 9999}}).empty());
 }
 
+TEST_F(Matching, TwoSenderPlaylistsOfOneNameGoByPositionThenByListInTheCardsAndTheMembers) {
+  // Items made in reverse, so that no order of ids or rows can pass for the list's order.
+  const int64_t d = item(coll, 3, "D");
+  const int64_t c = item(coll, 2, "C", {.map = beta, .kind = "'hash'"});
+  const int64_t b2 = item(coll, 1, "B");
+  const int64_t a = item(coll, 0, "A", {.map = alpha, .kind = "'hash'"});
+  sender_playlist(coll, "Evening", {a, b2});
+  sender_playlist(coll, "Evening", {c, d});
+  const int64_t evening = following(coll, "Evening · from Bo", "Evening");
+  std::vector<int64_t> order;
+  for (const auto& card : ok("collection_missing", {{"playlistId", evening}})) order.push_back(card["itemId"]);
+  EXPECT_EQ(order, (std::vector<int64_t>{b2, d}));
+  ok("confirm_collection_match", {{"itemId", d}, {"mapId", gamma}});
+  EXPECT_EQ(members(evening), (std::vector<int64_t>{alpha, beta, gamma}));
+}
+
 TEST_F(Matching, OfTwoDeclinesSentAtOnceExactlyOneTakesEffect) {
   for (int round = 0; round < 20; ++round) {
     const int64_t id = item(coll, round, "Item", {.suggested = alpha});

@@ -1,7 +1,7 @@
 // Collections between two data folders: a sender shares a playlist through
 // the export dialog and the scripted save dialog; the file lands in the
 // receiver's inbox folder, where the receive dialog takes it in.
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
@@ -16,7 +16,6 @@ import {
   scriptSaveDialog,
   unexpectedErrors,
   waitFor,
-  UI_DIR,
   type Core,
 } from './harness';
 
@@ -184,10 +183,8 @@ const RECEIVE = {
 
 const inboxTab = (page: Page) => page.getByRole('tab', { name: /^Inbox/ });
 
-// The receive dialog opens on the core's preview; until the core has it, these wait.
-const previewLanded = readFileSync(join(UI_DIR, '..', 'src', 'app', 'command_table.cpp'), 'utf8').includes('"preview_receive_collection"');
 
-describe.runIf(previewLanded)('receiving a collection', () => {
+describe('receiving a collection', () => {
   it.each(['de', 'en'] as const)('shares, lists it in the inbox, receives it and confirms a match (%s)', async (lang) => {
     const tx = { ...TEXTS[lang], ...RECEIVE[lang] };
     const { from } = await sendersLibrary(cores);
@@ -309,11 +306,84 @@ describe.runIf(previewLanded)('receiving a collection', () => {
       await dialog.getByRole('button', { name: /^(Later|Done)$/ }).click();
       await page.getByRole('tab', { name: /^Library/ }).click();
       await withSidebar(page);
-      await page.locator('.side-entry', { hasText: `Zombies · from ${evil}` }).click({ button: 'right' });
+      // The following playlist's name keeps to 40 characters: the suffix stays whole, the base is cut.
+      await page.locator('.side-entry', { hasText: `Zomb · from ${evil}` }).click({ button: 'right' });
       await page.getByRole('menuitem', { name: `✕ Remove collection from ${evil} …` }).click();
       await page.getByRole('dialog', { name: `Remove the collection “<sender/>” from ${evil}?` }).waitFor();
       expect(await page.locator('img[src="x"]').count()).toBe(0);
       expect(alerts).toEqual([]);
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+/** Presses Tab until the focus is on the control that reads `name`. */
+async function tabTo(page: Page, name: string) {
+  for (let i = 0; i < 30; i++) {
+    await page.keyboard.press('Tab');
+    if ((await page.evaluate(() => document.activeElement?.textContent?.trim())) === name) return;
+  }
+  throw new Error(`no tab stop "${name}"`);
+}
+
+describe('the receive dialog in the smallest window', () => {
+  it.each(['de', 'en'] as const)('fits, and is used by keyboard from opening to the confirmed match (%s)', async (lang) => {
+    const tx = { ...TEXTS[lang], ...RECEIVE[lang] };
+    const { from, playlist } = await sendersLibrary(cores);
+    const to = await receiversLibrary(cores, lang);
+    await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [playlist] }, title: 'Zombies', sender: 'Mara', dest: join(to.inbox, 'Zombies.vantrel') });
+    const { page, consoleErrors, context } = await openPage(browser, to, tx.locale, { width: 800, height: 600 });
+    try {
+      await inboxTab(page).click();
+      const button = page.getByRole('button', { name: tx.inboxButton });
+      await button.waitFor({ timeout: 15_000 });
+      await button.focus();
+      await page.keyboard.press('Enter');
+      const dialog = page.getByRole('dialog', { name: tx.title });
+      await dialog.getByRole('button', { name: tx.submit }).waitFor();
+      await page.evaluate(() => document.fonts.ready);
+      const box = (await dialog.boundingBox())!;
+      expect(box.width).toBeLessThanOrEqual(800);
+      expect(box.y + box.height).toBeLessThanOrEqual(600);
+      // The first field has the focus once the preview is there.
+      expect(await dialog.getByRole('checkbox', { name: tx.own }).evaluate((el) => el === document.activeElement)).toBe(true);
+      await shot(page, `receive-small-${lang}`);
+
+      // Tab stays inside; Space ticks the own-playlists box, which hides the rule about the followed playlist.
+      for (let i = 0; i < 8; i++) await page.keyboard.press('Tab');
+      expect(await dialog.evaluate((d) => d.contains(document.activeElement))).toBe(true);
+      const ownBox = dialog.getByRole('checkbox', { name: tx.own });
+      await ownBox.focus();
+      await page.keyboard.press('Space');
+      expect(await ownBox.isChecked()).toBe(true);
+      expect(await dialog.textContent()).not.toContain(tx.playlistRule);
+      await page.keyboard.press('Space');
+      expect(await dialog.textContent()).toContain(tx.playlistRule);
+
+      await tabTo(page, tx.submit);
+      await page.keyboard.press('Enter');
+      await dialog.getByText(tx.done).waitFor();
+      // The one footer button has the focus; the match is reached by Tab and confirmed by Enter.
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe(lang === 'de' ? 'Später' : 'Later');
+      const after = (await dialog.boundingBox())!;
+      expect(after.y + after.height).toBeLessThanOrEqual(600);
+      await shot(page, `received-small-${lang}`);
+      await tabTo(page, tx.confirm);
+      await page.keyboard.press('Enter');
+      await dialog.getByText(tx.confirmed).waitFor();
+      // The row's button is gone; the focus waits on the closing button, now reading Done.
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe(tx.finish);
+      await page.keyboard.press('Enter');
+      await waitFor(async () => (await page.getByRole('dialog').count()) === 0, 'the dialog to close');
+
+      // Opened again and left by Escape.
+      await button.focus();
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog', { name: tx.updateTitle }).waitFor();
+      await page.keyboard.press('Escape');
+      await waitFor(async () => (await page.getByRole('dialog').count()) === 0, 'the dialog to close');
       expect(unexpectedErrors(consoleErrors)).toEqual([]);
     } finally {
       await context.close();

@@ -3,12 +3,12 @@
 // playlist follows it in the sidebar, locked against hand edits, with the
 // missing maps as cards after the map cards, the activation hint, the
 // detach and remove entries, and the sender's infos on the fact sheet.
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { must, receiversLibrary, sendersLibrary } from './collectionFixtures';
-import { launchBrowser, openPage, OUTPUT_DIR, UI_DIR, unexpectedErrors, waitFor, type Core } from './harness';
+import { launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
 
 const TEXTS = {
   de: {
@@ -89,8 +89,8 @@ async function received(lang: Lang): Promise<{ to: Core; file: string }> {
   return { to, file };
 }
 
-async function openLibrary(core: Core, lang: Lang) {
-  const opened = await openPage(browser, core, TEXTS[lang].locale);
+async function openLibrary(core: Core, lang: Lang, viewport?: { width: number; height: number }) {
+  const opened = await openPage(browser, core, TEXTS[lang].locale, viewport);
   await opened.page.evaluate(() => localStorage.setItem('pugc.libraryView', JSON.stringify({ sidebarOpen: true })));
   await opened.page.reload();
   await opened.page.waitForSelector('.lib-sidebar');
@@ -198,10 +198,8 @@ describe('a received collection in the library', () => {
   });
 });
 
-// The sender's infos beside a map come from the core's sender_infos; until it has them, this waits.
-const senderInfosLanded = readFileSync(join(UI_DIR, '..', 'src', 'app', 'command_table.cpp'), 'utf8').includes('"sender_infos"');
 
-describe.runIf(senderInfosLanded)('the sender-infos panel', () => {
+describe('the sender-infos panel', () => {
   it.each(['de', 'en'] as const)('takes one field, then all, over; a map in the trash shows none (%s)', async (lang) => {
     const tx = SENDER[lang];
     const { to } = await received(lang);
@@ -240,3 +238,34 @@ describe.runIf(senderInfosLanded)('the sender-infos panel', () => {
   });
 });
 
+describe('the sender-infos panel in the smallest window', () => {
+  it.each(['de', 'en'] as const)('fits, and takes everything over by keyboard (%s)', async (lang) => {
+    const tx = SENDER[lang];
+    const { to } = await received(lang);
+    const { page, consoleErrors, context } = await openLibrary(to, lang, { width: 800, height: 600 });
+    try {
+      // The card opens by keyboard; the panel's buttons are tab stops of the fact sheet.
+      await page.getByRole('button', { name: /^Alpha/ }).focus();
+      await page.keyboard.press('Enter');
+      const box = page.getByRole('article', { name: tx.from });
+      await box.waitFor();
+      await page.evaluate(() => document.fonts.ready);
+      const sheet = (await page.getByRole('dialog').boundingBox())!;
+      expect(sheet.width).toBeLessThanOrEqual(800);
+      expect(sheet.y + sheet.height).toBeLessThanOrEqual(600);
+      await box.scrollIntoViewIfNeeded();
+      await shot(page, `sender-small-${lang}`);
+      let reached = false;
+      for (let i = 0; i < 40 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        reached = (await page.evaluate(() => document.activeElement?.textContent?.trim())) === tx.adoptAll;
+      }
+      expect(reached).toBe(true);
+      await page.keyboard.press('Enter');
+      await waitFor(async () => (await box.locator('dt').count()) === 0, 'every row to go');
+      expect(unexpectedErrors(consoleErrors)).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -52,6 +52,8 @@ describe('the receive dialog', () => {
     open({ preview_receive_collection: preview() });
     expect(screen.getByRole('heading').textContent).toBe('Checking the collection …');
     expect(await screen.findByRole('heading', { name: 'Add collection “Night Runs”' })).toBeTruthy();
+    // Opened with only Cancel to focus; with the preview the focus goes to the first field.
+    expect(document.activeElement).toBe(screen.getByRole('checkbox', { name: 'Add as my own playlists' }));
     const text = document.body.textContent!;
     expect(text).toContain('From Mara · created 5 Mar 2026 · playlists “Zombies” and “Races” · 2 screenshots');
     expect(screen.getByText('Mara').tagName).toBe('B');
@@ -97,20 +99,26 @@ describe('the receive dialog', () => {
         itemId === 3 ? new Failure('The map is gone.') : new Promise((r) => (answer = r)),
     });
     fireEvent.click(await screen.findByRole('checkbox', { name: 'Add as my own playlists' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Add collection' }));
+    // As by keyboard: the focus is on the button that goes away, and lands on the one that closes.
+    const submit = screen.getByRole('button', { name: 'Add collection' });
+    submit.focus();
+    fireEvent.click(submit);
     expect(await screen.findByText('Collection added')).toBeTruthy();
     expect(calls.find((c) => c.name === 'receive_collection')!.args).toEqual({ path: '/in/Night Runs.vantrel', ownPlaylists: true });
     expect(calls.find((c) => c.name === 'collection_possible_matches')!.args).toEqual({ collectionId: 5 });
     expect(screen.getByText('You already have 2 of 6 maps, 4 are still missing.')).toBeTruthy();
     expect(screen.getByText('New categories: Zombie and Race')).toBeTruthy();
     expect(onReceived).toHaveBeenCalledTimes(1);
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
 
     const yes = await screen.findAllByRole('button', { name: 'Yes, the same' });
+    yes[0].focus();
     fireEvent.click(yes[0]);
     fireEvent.click(yes[0]);
     await waitFor(() => expect(calls.filter((c) => c.name === 'confirm_collection_match')).toHaveLength(1));
     answer(null);
     expect(await screen.findByText('Linked')).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
     expect(screen.getByText('You already have 2 of 6 maps, 3 are still missing.')).toBeTruthy();
     expect(onReceived).toHaveBeenCalledTimes(2);
 

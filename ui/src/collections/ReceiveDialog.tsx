@@ -16,7 +16,7 @@ import {
 import { ErrorNotice } from '../common/ErrorNotice';
 import { errorText } from '../common/errorText';
 import { formatTimestamp } from '../common/format';
-import { Modal } from '../common/Modal';
+import { firstFocus, Modal } from '../common/Modal';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
 import './collections.css';
 import { joinList } from './collectionText';
@@ -80,6 +80,21 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
       }
     });
 
+  // The sheet took the focus while only Cancel was there; once the preview is, it goes where a sheet puts it first.
+  const cancelButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    const cancel = cancelButton.current;
+    if (!preview || !cancel || document.activeElement !== cancel) return;
+    const sheet = cancel.closest<HTMLElement>('[role="dialog"]');
+    if (sheet) firstFocus(sheet)?.focus();
+  }, [preview]);
+
+  // A confirmed row's button gives way to its "Linked" mark; a focus that went with it moves to the closing button.
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    if (confirmed.length > 0 && (document.activeElement === document.body || !document.activeElement)) closeButton.current?.focus();
+  }, [confirmed.length]);
+
   const confirm = async (m: PossibleMatch) => {
     if (!summary || confirming.current.has(m.itemId)) return;
     confirming.current.add(m.itemId);
@@ -124,12 +139,13 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
       </div>
       <div className="sheet-foot">
         {summary ? (
-          <button type="button" className="btn btn-primary" autoFocus onClick={onClose}>
+          // Its own key: without it React would reuse the cancel button's element, and autoFocus acts only on a new one.
+          <button key="close" ref={closeButton} type="button" className="btn btn-primary" autoFocus onClick={onClose}>
             {t(closeKey(matches.length, confirmed.length))}
           </button>
         ) : (
           <>
-            <button type="button" className="btn" disabled={busy} onClick={close}>
+            <button ref={cancelButton} type="button" className="btn" disabled={busy} onClick={close}>
               {t('common.cancel')}
             </button>
             {preview && (

@@ -176,6 +176,25 @@ describe('the missing cards of a followed playlist', () => {
     expect(names().filter((n) => n === 'list_local_maps').length).toBeGreaterThan(loads);
   });
 
+  it('of another followed playlist are fetched beforehand and drawn at once when it is opened', async () => {
+    const other: Playlist = { ...followed, id: 9, name: 'Sprint · from Mara', position: 2, mapIds: [2] };
+    let opened = false;
+    const { calls } = core({
+      list_playlists: [followed, other],
+      // Asked again once it is on view, the core does not answer: the cards come from the earlier answer.
+      collection_missing: ({ playlistId }: { playlistId: number }) =>
+        playlistId !== 9 ? [] : opened ? new Promise(() => {}) : [missing(21, 'Far')],
+    });
+    render(tab());
+    const sprint = await screen.findByRole('button', { name: /^Sprint · from Mara/ });
+    await waitFor(() => expect(calls.some((c) => c.name === 'collection_missing' && (c.args as { playlistId: number }).playlistId === 9)).toBe(true));
+    await new Promise((r) => setTimeout(r, 50));
+    opened = true;
+    fireEvent.click(sprint);
+    expect(await screen.findByRole('article', { name: 'Far – you don’t have it yet' })).toBeTruthy();
+    expect(calls.filter((c) => (c.args as { playlistId?: number } | null)?.playlistId === 9).length).toBeGreaterThan(1);
+  });
+
   it('go with a tag search, and come back with an empty search', async () => {
     core({ collection_missing: ITEMS });
     render(tab());
