@@ -247,7 +247,9 @@ Result<std::string> rename_after_edit(db::Db& db, const fs::path& ugc, const db:
   RenameBatch one(db, ugc, batch);
   VT_TRY_ASSIGN(std::string name, one.add_after_edit(map));
   if (one.size() == 0) return name;
-  VT_TRY(one.commit().front());
+  // The batch's statuses are kept: a status taken from the temporary list would not outlive it.
+  const std::vector<Status> done = one.commit();
+  VT_TRY(done.front());
   return name;
 }
 
