@@ -3,13 +3,13 @@
 // receiver's inbox folder, where the receive dialog takes it in.
 import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
 import { must, receiversLibrary, sendersLibrary } from './collectionFixtures';
 import {
+  browserForFile,
   coreWithLibrary,
   drag,
-  launchBrowser,
   mapBytes,
   openPage,
   OUTPUT_DIR,
@@ -43,14 +43,7 @@ const TEXTS = {
 } as const;
 type Lang = keyof typeof TEXTS;
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 
 const cores: Core[] = [];
 afterEach(async () => {
@@ -88,7 +81,7 @@ describe('sharing a playlist', () => {
   it.each(['de', 'en'] as const)('saves it through the save dialog, and keeps the inputs on a failure (%s)', async (lang) => {
     const tx = TEXTS[lang];
     const from = await sender();
-    const { page, consoleErrors, context } = await openPage(browser, from, tx.locale);
+    const { page, consoleErrors, context } = await openPage(browser(), from, tx.locale);
     const dest = join(from.root, 'out');
     mkdirSync(dest);
     const asked = await scriptSaveDialog(page, ['/proc/no-such-place/Zombies.vantrel', join(dest, 'Zombies')]);
@@ -118,7 +111,7 @@ describe('sharing a playlist', () => {
 
   it('fits the smallest window and is used by keyboard', async () => {
     const from = await sender();
-    const { page, context } = await openPage(browser, from, 'en-US', { width: 800, height: 600 });
+    const { page, context } = await openPage(browser(), from, 'en-US', { width: 800, height: 600 });
     const dialog = await openShare(page, 'en');
     // The first field has the focus; Tab stays inside; Escape closes.
     expect(await page.evaluate(() => (document.activeElement as HTMLInputElement | null)?.type)).toBe('radio');
@@ -190,7 +183,7 @@ describe('receiving a collection', () => {
     const { from } = await sendersLibrary(cores);
     const to = await receiversLibrary(cores, lang);
     // The sender shares through the dialog; the file goes straight into the receiver's inbox folder.
-    const sent = await openPage(browser, from, tx.locale);
+    const sent = await openPage(browser(), from, tx.locale);
     await scriptSaveDialog(sent.page, [join(to.inbox, 'Zombies.vantrel')]);
     const share = await openShare(sent.page, lang);
     await share.getByLabel(tx.sender).fill('Mara');
@@ -199,7 +192,7 @@ describe('receiving a collection', () => {
     await share.getByText(tx.saved).waitFor();
     await sent.context.close();
 
-    const { page, consoleErrors, context } = await openPage(browser, to, tx.locale);
+    const { page, consoleErrors, context } = await openPage(browser(), to, tx.locale);
     try {
       await inboxTab(page).click();
       const button = page.getByRole('button', { name: tx.inboxButton });
@@ -260,7 +253,7 @@ describe('receiving a collection', () => {
       await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [playlist] }, title, sender: 'Mara', dest: join(out, `${title}.vantrel`) });
     }
     writeFileSync(join(out, 'Echo.pugc'), mapBytes('Echo'));
-    const { page, consoleErrors, context } = await openPage(browser, to, 'en-US');
+    const { page, consoleErrors, context } = await openPage(browser(), to, 'en-US');
     try {
       await inboxTab(page).click();
       await drag(page, 'drop', [join(out, 'First.vantrel'), join(out, 'Echo.pugc'), join(out, 'Second.vantrel')]);
@@ -285,7 +278,7 @@ describe('receiving a collection', () => {
     const { from, playlist } = await sendersLibrary(cores);
     const to = await receiversLibrary(cores, 'en');
     await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [playlist] }, title: '<sender/>', sender: evil, dest: join(to.inbox, 'evil.vantrel') });
-    const { page, consoleErrors, context } = await openPage(browser, to, 'en-US');
+    const { page, consoleErrors, context } = await openPage(browser(), to, 'en-US');
     const alerts: string[] = [];
     page.on('dialog', (d) => {
       alerts.push(d.message());
@@ -334,7 +327,7 @@ describe('the receive dialog in the smallest window', () => {
     const { from, playlist } = await sendersLibrary(cores);
     const to = await receiversLibrary(cores, lang);
     await must(from, 'export_collection', { selection: { kind: 'playlists', ids: [playlist] }, title: 'Zombies', sender: 'Mara', dest: join(to.inbox, 'Zombies.vantrel') });
-    const { page, consoleErrors, context } = await openPage(browser, to, tx.locale, { width: 800, height: 600 });
+    const { page, consoleErrors, context } = await openPage(browser(), to, tx.locale, { width: 800, height: 600 });
     try {
       await inboxTab(page).click();
       const button = page.getByRole('button', { name: tx.inboxButton });

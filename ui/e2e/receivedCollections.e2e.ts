@@ -3,12 +3,11 @@
 // playlist follows it in the sidebar, locked against hand edits, with the
 // missing maps as cards after the map cards, the activation hint, the
 // detach and remove entries, and the sender's infos on the fact sheet.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
 import { must, receiversLibrary, sendersLibrary } from './collectionFixtures';
-import { launchBrowser, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
+import { browserForFile, openPage, OUTPUT_DIR, unexpectedErrors, waitFor, type Core } from './harness';
 
 const TEXTS = {
   de: {
@@ -66,14 +65,7 @@ const TEXTS = {
 } as const;
 type Lang = keyof typeof TEXTS;
 
-let browser: Browser;
-beforeAll(async () => {
-  mkdirSync(OUTPUT_DIR, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForFile();
 const cores: Core[] = [];
 afterEach(async () => {
   for (const c of cores.splice(0)) await c.stop();
@@ -90,7 +82,7 @@ async function received(lang: Lang): Promise<{ to: Core; file: string }> {
 }
 
 async function openLibrary(core: Core, lang: Lang, viewport?: { width: number; height: number }) {
-  const opened = await openPage(browser, core, TEXTS[lang].locale, viewport);
+  const opened = await openPage(browser(), core, TEXTS[lang].locale, viewport);
   await opened.page.evaluate(() => localStorage.setItem('pugc.libraryView', JSON.stringify({ sidebarOpen: true })));
   await opened.page.reload();
   await opened.page.waitForSelector('.lib-sidebar');
