@@ -48,6 +48,19 @@ function open(answers: Record<string, unknown>) {
 }
 
 describe('the receive dialog', () => {
+  it('shows the summary of a received collection when listing its matches fails', async () => {
+    const { onReceived } = open({
+      preview_receive_collection: preview(),
+      receive_collection: summary(),
+      collection_possible_matches: new Failure('The catalog is busy.'),
+    });
+    fireEvent.click(await screen.findByRole('button', { name: 'Add collection' }));
+    expect(await screen.findByText('Collection added')).toBeTruthy();
+    expect(screen.getByText('The catalog is busy.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Add collection' })).toBeNull();
+    expect(onReceived).toHaveBeenCalledTimes(1);
+  });
+
   it('shows the facts, the figures, the rules and the own-playlists box', async () => {
     open({ preview_receive_collection: preview() });
     expect(screen.getByRole('heading').textContent).toBe('Checking the collection …');
@@ -109,9 +122,10 @@ describe('the receive dialog', () => {
     expect(screen.getByText('You already have 2 of 6 maps, 4 are still missing.')).toBeTruthy();
     expect(screen.getByText('New categories: Zombie and Race')).toBeTruthy();
     expect(onReceived).toHaveBeenCalledTimes(1);
+    // The summary comes with its matches: the closing button never read "Done" first.
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Later' }));
 
-    const yes = await screen.findAllByRole('button', { name: 'Yes, the same' });
+    const yes = screen.getAllByRole('button', { name: 'Yes, the same' });
     yes[0].focus();
     fireEvent.click(yes[0]);
     fireEvent.click(yes[0]);

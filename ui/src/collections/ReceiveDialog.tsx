@@ -2,7 +2,7 @@
 // then the summary and the maps that only match by file name, to confirm
 // one by one. Everything from the file (sender, title, names) is shown as
 // text. A preview for an earlier path, or one after closing, is dropped.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
 import {
   collectionPossibleMatches,
@@ -71,18 +71,27 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
   const receive = () =>
     run(async () => {
       const s = await receiveCollection(path, own);
-      if (!open.current) return;
-      setSummary(s);
-      onReceived(s);
-      if (s.possible > 0) {
-        const list = await collectionPossibleMatches(s.collectionId);
-        if (open.current) setMatches(list);
+      // The result shows once, with its matches: a closing button that read "Done" and then "Later" would move under
+      // the user. The collection is in either way, so a failed listing still shows the summary, beside its error.
+      let list: PossibleMatch[] = [];
+      let failure: unknown = null;
+      if (s.possible > 0 && open.current) {
+        try {
+          list = await collectionPossibleMatches(s.collectionId);
+        } catch (e) {
+          failure = e;
+        }
       }
+      if (!open.current) return;
+      onReceived(s);
+      setMatches(list);
+      setSummary(s);
+      if (failure) throw failure;
     });
 
   // The sheet took the focus while only Cancel was there; once the preview is, it goes where a sheet puts it first.
   const cancelButton = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const cancel = cancelButton.current;
     if (!preview || !cancel || document.activeElement !== cancel) return;
     const sheet = cancel.closest<HTMLElement>('[role="dialog"]');
@@ -91,7 +100,7 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
 
   // A confirmed row's button gives way to its "Linked" mark; a focus that went with it moves to the closing button.
   const closeButton = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (confirmed.length > 0 && (document.activeElement === document.body || !document.activeElement)) closeButton.current?.focus();
   }, [confirmed.length]);
 
