@@ -4,7 +4,7 @@
 // in one opening is one cleanup pass: the first apply sends `newPass` true,
 // every later one false, also after a failed first one. One command runs at
 // a time; meanwhile the footer, "Later" and Escape do nothing.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   analyzeCleanup,
@@ -131,7 +131,7 @@ export function CleanupWizard({ onClose, onChanged }: CleanupWizardProps) {
   const body = useRef<HTMLDivElement>(null);
   const shown = `${page}/${analysis !== null}`;
   const shownBefore = useRef(shown);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (shownBefore.current === shown || !body.current) return;
     shownBefore.current = shown;
     const sheet = body.current.closest<HTMLElement>('.modal-sheet');

@@ -90,6 +90,7 @@ export function ReceiveDialog({ path, onClose, onReceived }: ReceiveDialogProps)
     });
 
   // The sheet took the focus while only Cancel was there; once the preview is, it goes where a sheet puts it first.
+  // Layout effects, here and below: the focus moves in the commit that drew the change, before a key can land.
   const cancelButton = useRef<HTMLButtonElement>(null);
   useLayoutEffect(() => {
     const cancel = cancelButton.current;

@@ -90,10 +90,11 @@ describe('backing up', () => {
     fireEvent.click(button('Back up library …'));
     await screen.findByRole('button', { name: 'Backing up …' });
     expect(button('Restore backup …')).toHaveProperty('disabled', true);
-    expect(onBusy).toHaveBeenLastCalledWith(true);
+    await waitFor(() => expect(onBusy).toHaveBeenLastCalledWith(true));
     finish({ ...INFO, mapFiles: 0 });
     expect((await screen.findByRole('status')).textContent).toBe('Backed up: 300 maps, 40 images in “x.zip”.');
-    expect(onBusy).toHaveBeenLastCalledWith(false);
+    // The opener hears of it in a passive effect, which may follow the drawn status.
+    await waitFor(() => expect(onBusy).toHaveBeenLastCalledWith(false));
     expect((core.calls.find((c) => c.name === 'create_backup')!.args as { includeMaps: boolean }).includeMaps).toBe(
       false,
     );
@@ -171,7 +172,7 @@ describe('restoring', () => {
     expect(button('Back up library …')).toHaveProperty('disabled', true);
     expect(button('Restore backup …')).toHaveProperty('disabled', true);
     expect(checkBox().disabled).toBe(true);
-    expect(onBusy).toHaveBeenLastCalledWith(true);
+    await waitFor(() => expect(onBusy).toHaveBeenLastCalledWith(true));
     expect(document.activeElement).toBe(button('Restart Vantrel'));
     expect(core.calls.find((c) => c.name === 'restore_backup')!.args).toEqual({
       path: '/home/u/old.zip',

@@ -3,7 +3,7 @@
 // confirmation that shows what it holds. A prepared restore takes effect at
 // the next start, so afterwards the section offers only the restart and
 // keeps the sheet open (onBusyChange) until then.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import {
   backupFileName,
@@ -73,12 +73,13 @@ export function BackupSection({ onBusyChange }: { onBusyChange: (busy: boolean) 
 
   // The keyboard follows the boxes: into the question when it opens, back to
   // the button that opened it when it is cancelled, to the restart once done.
-  useEffect(() => {
+  // In the same commit as the change, so no key press finds the focus behind.
+  useLayoutEffect(() => {
     if (pending) cancelButton.current?.focus();
     else if (focusRestoreButton.current) restoreButton.current?.focus();
     focusRestoreButton.current = false;
   }, [pending]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (done) restartButton.current?.focus();
   }, [done]);
 

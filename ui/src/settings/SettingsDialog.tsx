@@ -4,7 +4,7 @@
 // nothing, since the library is being changed or re-read; the same holds
 // while the backup section works and after it prepared a restore, which only
 // the restart completes.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getCleanupUndoCount, undoCleanup, type UndoResult } from '../api/commands';
 import {
@@ -73,7 +73,7 @@ export function SettingsDialog({ onClose, onChanged, onSetup, onCleanup, onAbout
   }, [readUndoCount]);
 
   // The confirmation replaced the link: the focus goes back where it belongs.
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (confirmUndo || !focusAfterUndo.current) return;
     (focusAfterUndo.current === 'link' ? undoLink.current : undoNoteRef.current)?.focus();
     focusAfterUndo.current = null;
