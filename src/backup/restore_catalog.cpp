@@ -173,8 +173,10 @@ Status check_migrated_catalog(const fs::path& catalog) {
   if (!c) return not_a_backup();
   auto staged = tables_of(*c);
   if (!staged) return not_a_backup();
-  for (const auto& [table, columns] : *fresh) {
-    auto have = std::find_if(staged->begin(), staged->end(), [&](const auto& t) { return t.first == table; });
+  for (const auto& entry : *fresh) {
+    // By entry, not a structured binding: clang 14, which builds the fuzz targets, cannot capture one.
+    const auto& columns = entry.second;
+    auto have = std::find_if(staged->begin(), staged->end(), [&](const auto& t) { return t.first == entry.first; });
     if (have == staged->end()) return not_a_backup();
     for (const auto& column : columns)
       if (std::find(have->second.begin(), have->second.end(), column) == have->second.end()) return not_a_backup();
