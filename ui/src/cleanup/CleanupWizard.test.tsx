@@ -369,6 +369,47 @@ describe('failures on the way', () => {
   });
 });
 
+describe('the groups step in batches', () => {
+  it('counts the picks as they go and, after a batch failed, sends only the rest in the same pass', async () => {
+    const groups = Array.from({ length: 9 }, (_, i) => ({
+      ...FULL.groups[0],
+      keepId: 100 + i,
+      otherId: 200 + i,
+      otherName: `Old ${i}`,
+    }));
+    let release: (v: unknown) => void = () => undefined;
+    let calls = 0;
+    const { args } = open({
+      analyze_cleanup: analysis({ groups }),
+      apply_cleanup_groups: ({ picks }: { picks: { otherId: number }[] }) => {
+        calls += 1;
+        const answer = picks.map((p) => ({ otherId: p.otherId, ok: true, error: null }));
+        if (calls === 1) return new Promise((done) => (release = () => done(answer)));
+        if (calls === 2) return new Failure('The catalog is busy.');
+        return answer;
+      },
+    });
+    fireEvent.click(await screen.findByRole('button', { name: "Let's go" }));
+    click('Apply and continue');
+    const status = await screen.findByRole('status');
+    expect(status.textContent).toBe('Applying your choices …0 / 9');
+    act(() => release(undefined));
+    expect((await screen.findByRole('alert')).textContent).toBe('The catalog is busy.');
+    expect(screen.getByRole('heading', { level: 3 }).textContent).toBe('Versions and fixes');
+    click('Apply and continue');
+    await screen.findByText('Done');
+
+    const sent = args('apply_cleanup_groups') as { picks: { otherId: number }[]; newPass: boolean }[];
+    const ids = (a: { picks: { otherId: number }[] }[]) => a.flatMap((c) => c.picks.map((p) => p.otherId));
+    expect(sent.map((a) => a.newPass)).toEqual([true, ...sent.slice(1).map(() => false)]);
+    expect(ids(sent.slice(0, 1))).toEqual([200, 201, 202, 203]);
+    // The failed batch's picks go again, the four applied ones do not.
+    expect(ids(sent.slice(1, 2))[0]).toBe(204);
+    expect(ids(sent.slice(2))).toEqual([204, 205, 206, 207, 208]);
+    expect(screen.getByText('9 versions merged')).toBeTruthy();
+  });
+});
+
 describe('in German', () => {
   beforeEach(() => void i18next.changeLanguage('de'));
 

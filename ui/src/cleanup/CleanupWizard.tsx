@@ -14,10 +14,13 @@ import {
   applyCleanupNames,
   undoCleanup,
   type CleanupAnalysis,
+  type GroupResult,
   type UndoResult,
 } from '../api/commands';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { errorText } from '../common/errorText';
+import { inBatches, type Progress } from '../common/progress';
+import { WorkProgress } from '../common/WorkProgress';
 import { firstFocus, Modal } from '../common/Modal';
 import { useBusyAction } from '../library/dialogs/useBusyAction';
 import { useLibrary, useLibraryStore } from '../library/store/useLibrary';
@@ -84,6 +87,10 @@ export function CleanupWizard({ onClose, onChanged }: CleanupWizardProps) {
   const [playlist, setPlaylist] = useState<string | null>(null);
   const [changed, setChanged] = useState(false);
   const [undo, setUndo] = useState<UndoResult | null>(null);
+  // The groups step runs in batches with its count shown; the answers of a
+  // run that stopped part-way stay, and the next try sends only the rest.
+  const [progress, setProgress] = useState<Progress | null>(null);
+  const groupResults = useRef<GroupResult[]>([]);
 
   const steps = analysis ? stepList(analysis) : [];
   const names = analysis?.names ?? [];
@@ -180,7 +187,24 @@ export function CleanupWizard({ onClose, onChanged }: CleanupWizardProps) {
     apply('groups', async (newPass) => {
       const groups = analysis?.groups ?? [];
       const sent = groupPicks(groups, groupChoices);
-      return groupOutcome(groups, sent, await applyCleanupGroups(sent, newPass), t);
+      const results = groupResults.current;
+      const offset = results.length;
+      let first = newPass;
+      try {
+        await inBatches(
+          sent.slice(offset),
+          async (batch) => {
+            const answer = await applyCleanupGroups(batch, first);
+            first = false;
+            results.push(...answer);
+            return answer;
+          },
+          (p) => setProgress({ done: offset + p.done, total: sent.length }),
+        );
+      } finally {
+        setProgress(null);
+      }
+      return groupOutcome(groups, sent, results, t);
     });
 
   const applyFavorites = () =>
@@ -288,7 +312,9 @@ export function CleanupWizard({ onClose, onChanged }: CleanupWizardProps) {
       break;
     }
     case 'groups':
-      content = (
+      content = progress ? (
+        <WorkProgress label={t('cleanup.applyingGroups')} progress={progress} />
+      ) : (
         <GroupsPage
           groups={analysis?.groups ?? []}
           choices={groupChoices}
