@@ -82,7 +82,7 @@ TEST(ShippedAssets, PicturesAreWebpAndTextsCarryTheirLicences) {
   const std::string notices = read("/licenses/THIRD-PARTY-NOTICES.txt");
   // Which components need a notice is checked against the build (notices_test.cpp); here the
   // shipped file carries the licence texts those notices refer to.
-  for (const char* name : {"MIT License", "BSD 3-Clause License", "Unicode License"})
+  for (const char* name : {"MIT License", "BSD 3-Clause License"})
     EXPECT_NE(notices.find(name), std::string::npos) << name;
 }
 

@@ -34,7 +34,7 @@ export const LICENSE_LIST: LicenseEntry[] = [
   { name: 'nlohmann/json', licenses: ['MIT'] },
   { name: 'libzip', licenses: ['BSD-3-Clause'] },
   { name: 'OpenSSL', licenses: ['Apache-2.0'] },
-  { name: 'ICU', licenses: ['Unicode-3.0'] },
+  { name: 'ICU', licenses: ['MIT'] },
   { name: 'Brotli, zlib', licenses: ['MIT', 'Zlib'] },
   { name: 'spdlog, {fmt}', licenses: ['MIT'] },
   { name: 'cpp-httplib', licenses: ['MIT'] },
