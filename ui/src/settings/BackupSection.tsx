@@ -19,7 +19,7 @@ import { restartApp } from '../api/commands';
 import { openDialog, saveDialog, type DialogFilter } from '../api/shell';
 import { ErrorNotice } from '../common/ErrorNotice';
 import { errorText } from '../common/errorText';
-import { snapshotUiState } from '../shell/uiState';
+import { collectUiState } from '../shell/uiState';
 import { confirmContent, confirmTitle, previewText, savedNotice, sendsMaps } from './backupLogic';
 
 type Busy = 'create' | 'restore' | null;
@@ -93,7 +93,7 @@ export function BackupSection({ onBusyChange }: { onBusyChange: (busy: boolean) 
       const dest = await saveDialog({ defaultPath: await backupFileName(), filters });
       if (!dest) return;
       setBusy('create');
-      const info = await createBackup(dest, sendsMaps(includeMaps, preview), snapshotUiState());
+      const info = await createBackup(dest, sendsMaps(includeMaps, preview), collectUiState());
       setNotice(savedNotice(info, dest, t));
     } catch (e) {
       setError(errorText(e));
@@ -126,7 +126,7 @@ export function BackupSection({ onBusyChange }: { onBusyChange: (busy: boolean) 
     setError('');
     setBusy('restore');
     try {
-      const result = await restoreBackup(pending.path, snapshotUiState());
+      const result = await restoreBackup(pending.path, collectUiState());
       setDone(result);
       setPending(null);
     } catch (e) {

@@ -23,10 +23,11 @@ export function resolveLanguage(choice: string | null | undefined, preferred: re
   return first === 'de' || first.startsWith('de-') ? 'de' : 'en';
 }
 
-export function languageChoice(): LanguageChoice {
+/** The stored choice; `storage` defaults to the page's local storage. */
+export function languageChoice(storage: Storage | null = uiStorage()): LanguageChoice {
   let v: string | null = null;
   try {
-    v = uiStorage()?.getItem(LANGUAGE_KEY) ?? null;
+    v = storage?.getItem(LANGUAGE_KEY) ?? null;
   } catch {
     v = null;
   }
@@ -38,11 +39,11 @@ export function initialLanguage(): Language {
   return resolveLanguage(c === 'auto' ? null : c, preferredLanguages());
 }
 
-export async function setLanguageChoice(choice: LanguageChoice): Promise<void> {
+/** Stores the choice ("auto" removes it) in `storage`, by default the page's local storage, and switches to it. */
+export async function setLanguageChoice(choice: LanguageChoice, storage: Storage | null = uiStorage()): Promise<void> {
   try {
-    const s = uiStorage();
-    if (choice === 'auto') s?.removeItem(LANGUAGE_KEY);
-    else s?.setItem(LANGUAGE_KEY, choice);
+    if (choice === 'auto') storage?.removeItem(LANGUAGE_KEY);
+    else storage?.setItem(LANGUAGE_KEY, choice);
   } catch {
     // a choice that cannot be stored is used for this session only
   }

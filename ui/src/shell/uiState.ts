@@ -1,6 +1,7 @@
 // The interface's own state in the page's local storage, as a backup carries
 // it: a snapshot of this program's keys, applying one, and taking the one a
-// restore left behind.
+// restore left behind. Every function takes the storage it reads or writes;
+// left out, that is the page's local storage, and null stands for none.
 import { takeRestoredUi } from '../api/commands';
 
 const STATE_PREFIXES = ['pugc', 'vantrel'] as const;
@@ -16,20 +17,21 @@ export function uiStorage(): Storage | null {
   }
 }
 
+// The prefix alone decides here; the core also caps a key's length, so a
+// longer key is sent and dropped there rather than guessed at twice.
 function isCovered(key: string): boolean {
   return STATE_PREFIXES.some((p) => key.startsWith(p));
 }
 
-/** JSON text of every stored key that begins with "pugc" or "vantrel"; null without storage. */
-export function snapshotUiState(): string | null {
-  const s = uiStorage();
-  if (!s) return null;
+/** JSON text of every stored key that begins with "pugc" or "vantrel"; null without storage or on any error. */
+export function collectUiState(storage: Storage | null = uiStorage()): string | null {
+  if (!storage) return null;
   try {
     const out: Record<string, string> = {};
-    for (let i = 0; i < s.length; i++) {
-      const key = s.key(i);
+    for (let i = 0; i < storage.length; i++) {
+      const key = storage.key(i);
       if (key === null || !isCovered(key)) continue;
-      const value = s.getItem(key);
+      const value = storage.getItem(key);
       if (value === null) continue;
       out[key] = value;
     }
@@ -39,10 +41,13 @@ export function snapshotUiState(): string | null {
   }
 }
 
-/** Replaces every covered key by the snapshot's text members; false when nothing could be applied. */
-export function applyUiState(text: string): boolean {
-  const s = uiStorage();
-  if (!s) return false;
+/**
+ * Replaces every covered key by the snapshot's text members. False, with the
+ * storage untouched, for a text that is not a JSON object; false also when
+ * the storage fails midway, and then it may be partly replaced.
+ */
+export function applyUiState(text: string, storage: Storage | null = uiStorage()): boolean {
+  if (!storage) return false;
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -51,14 +56,15 @@ export function applyUiState(text: string): boolean {
   }
   if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) return false;
   try {
+    // Keys are gathered before any removal: removing shifts the indexes.
     const old: string[] = [];
-    for (let i = 0; i < s.length; i++) {
-      const key = s.key(i);
+    for (let i = 0; i < storage.length; i++) {
+      const key = storage.key(i);
       if (key !== null && isCovered(key)) old.push(key);
     }
-    for (const key of old) s.removeItem(key);
+    for (const key of old) storage.removeItem(key);
     for (const [key, value] of Object.entries(parsed as Record<string, unknown>)) {
-      if (isCovered(key) && typeof value === 'string') s.setItem(key, value);
+      if (isCovered(key) && typeof value === 'string') storage.setItem(key, value);
     }
     return true;
   } catch {
@@ -66,7 +72,12 @@ export function applyUiState(text: string): boolean {
   }
 }
 
-export async function takeRestoredUiState(): Promise<boolean> {
+/**
+ * Takes the state a restore left (the core hands it out once) and applies it.
+ * The core is asked even without storage, so the taken state is not offered
+ * again at the next start.
+ */
+export async function applyRestoredUiState(storage: Storage | null = uiStorage()): Promise<boolean> {
   let text: string | null;
   try {
     text = await takeRestoredUi();
@@ -75,5 +86,5 @@ export async function takeRestoredUiState(): Promise<boolean> {
     return false;
   }
   if (typeof text !== 'string' || text === '') return false;
-  return applyUiState(text);
+  return applyUiState(text, storage);
 }
