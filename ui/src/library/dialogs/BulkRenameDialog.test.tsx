@@ -6,10 +6,16 @@ import { fakeCore } from '../../test/fakeCore';
 import { BulkRenameDialog } from './BulkRenameDialog';
 
 beforeEach(() => void i18next.changeLanguage('en'));
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe('the bulk rename dialog', () => {
   it('shows its progress while the batches run, then what came of them', async () => {
+    // The clock stands still, so the second batch takes all six that are left
+    // however long the first one waited for its answer.
+    vi.spyOn(performance, 'now').mockReturnValue(0);
     const ids = Array.from({ length: 10 }, (_, i) => i + 1);
     const waiting: (() => void)[] = [];
     fakeCore({
