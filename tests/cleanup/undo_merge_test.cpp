@@ -166,6 +166,33 @@ TEST_F(UndoFailures, ASecondUndoAfterOneThatEndedWithAnErrorFinishes) {
   EXPECT_EQ(library_state(), before);
 }
 
+// The names step renamed a map that a later step merged away. While that
+// merge cannot be undone, the map's entry waits in the journal; the undo
+// that brings the map back gives it its old name too.
+TEST_F(UndoFailures, TheEntryOfAMapMergedAwayWaitsForItsMerge) {
+  auto id = maps({"Arena v1.pugc", "Arena v2.pugc"});
+  const int64_t gone = id[0], keep = id[1];
+  sql("UPDATE maps SET tags = '[\"Night\"]' WHERE id = " + n(keep));  // a restore writes the tags as a list
+  const auto before = library_state();
+  step(true, {gone}, [&](int64_t m) { rename_to(m, "Clean", "Clean.pugc"); });
+  {
+    auto start = test::ok(db().with([&](db::Conn& c) { return begin_pass(c, false); }));
+    test::ok(merge_as_versions(db(), ugc, keep, gone, false));
+    test::ok(db().with([&](db::Conn& c) { return end_pass(c, start); }));
+  }
+  test::write_file(ugc / "Clean.pugc", "someone else's");
+  EXPECT_EQ(undo(), report(0, {}, {"Clean: The UGC folder already contains “Clean.pugc”."}));
+  const Journal left = journal();
+  EXPECT_EQ(left.merges.size(), 1u);
+  ASSERT_EQ(left.entries.size(), 1u) << "the entry stays with its merge";
+  EXPECT_EQ(left.entries[0].map_id, gone);
+
+  fs::remove(ugc / "Clean.pugc");
+  EXPECT_EQ(undo(), report(1)) << "the map counts with its merge";
+  EXPECT_EQ(library_state(), before) << "back under its name from before the tidy-up";
+  EXPECT_TRUE(journal().empty());
+}
+
 TEST_F(UndoFailures, DuplicateStepsComeBackFromTheTrashOrStayWhenTheirMapIsGone) {
   auto id = maps({"Keep.pugc", "Copy.pugc", "Other.pugc"});
   sql("UPDATE maps SET tags = '[\"Fun\"]' WHERE id = " + n(id[0]));

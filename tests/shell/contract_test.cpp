@@ -76,6 +76,7 @@ TEST(Contract, BridgeAndLoopbackAnswerAlike) {
       {"tidy-up pick of an unknown category", "apply_cleanup_categories",
        R"({"picks":[{"mapId":5,"category":"Nowhere"}],"newPass":true})"},
       {"tidy-up pick without its category", "apply_cleanup_categories", R"({"picks":[{"mapId":5}],"newPass":true})"},
+      {"tidy-up undo count", "get_cleanup_undo_count", "{}"},
       {"merge preview of one map twice", "preview_version_merge", R"({"a":5,"b":5})"},
       {"undo of no merge", "undo_version_merge", R"({"goneId":5})"},
       {"collection files of the inbox", "list_inbox_collections", "{}"},
