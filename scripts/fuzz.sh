@@ -6,13 +6,14 @@
 #   scripts/fuzz.sh collection_manifest_fuzz 600
 #   scripts/fuzz.sh pugc_info_fuzz 600
 #   scripts/fuzz.sh backup_check_fuzz 600
+#   scripts/fuzz.sh journal_fuzz 600
 #
 # The run grows a working corpus in build-fuzz/corpus/<target>, seeded from
 # the committed one; a finding is written as build-fuzz/findings/<target>/crash-*
 # (fix it, then add the file to the committed corpus, which replays as a test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TARGET="${1:?target: collection_read_fuzz, collection_manifest_fuzz or pugc_info_fuzz}"
+TARGET="${1:?target: collection_read_fuzz, collection_manifest_fuzz, pugc_info_fuzz, backup_check_fuzz or journal_fuzz}"
 SECONDS_TO_RUN="${2:-600}"
 BUILD_DIR="${VANTREL_FUZZ_DIR:-build-fuzz}"
 
@@ -30,6 +31,7 @@ case "$TARGET" in
   collection_manifest_fuzz) seeds=(tests/collections/fuzz_corpus/manifest) ;;
   pugc_info_fuzz) seeds=(tests/inbox/fuzz_corpus tests/inbox/fixtures) ;;
   backup_check_fuzz) seeds=(tests/backup/fuzz_corpus) ;;
+  journal_fuzz) seeds=(tests/cleanup/fuzz_corpus) ;;
   *) echo "unknown target $TARGET" >&2; exit 2 ;;
 esac
 
