@@ -446,9 +446,22 @@ describe.each(Object.entries(TEXTS))('applying the tidy-up (%s)', (lang, tx) => 
         for (const b of await wizard.getByRole('button', { name: tx.different }).all()) await b.click();
         expect(await wizard.getByRole('button', { name: tx.different, pressed: true }).count()).toBe(3);
       }
+      // Held back until its count has been seen.
+      let release!: () => void;
+      const held = new Promise<void>((r) => (release = r));
+      await page.route(/\/ipc\/apply_cleanup_groups$/, async (route) => {
+        await held;
+        await route.continue();
+      });
       await wizard.getByRole('button', { name: tx.applyGroups }).click();
+      const progress = wizard.locator('.work-progress');
+      await progress.waitFor();
+      expect(await progress.locator('.work-progress-count').textContent()).toMatch(/^0 \/ [1-9]/);
+      await shot(page, `cleanup-groups-progress-${lang}`, progress);
+      release();
 
       await wizard.getByRole('heading', { name: tx.favorites }).waitFor();
+      await page.unroute(/\/ipc\/apply_cleanup_groups$/);
       await wizard.getByRole('button', { name: 'Bridge Battle', exact: true }).click();
       const playlist = wizard.getByRole('textbox', { name: tx.playlist });
       const create = wizard.getByRole('button', { name: tx.applyFavorites });
